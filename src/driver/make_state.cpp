@@ -38,7 +38,7 @@ void StartUp(MakeState& state) {
 }
 
 void EndRun(MakeState& state, ExitStatus status) {
-  EndRun(state, status);
+  state.platform.Exit(status);
   // A platform whose exit returned would let the run go on past its end.
   std::abort();
 }
