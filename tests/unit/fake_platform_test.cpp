@@ -1,0 +1,216 @@
+// The fake's console rules are what every screen assertion in the other
+// tests rests on, so they are pinned here.
+
+#include "fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velm {
+namespace {
+
+struct CellIs {
+  int row;
+  int column;
+  char character;
+};
+
+struct PlainCase {
+  const char* name;
+  int start_row;
+  int start_column;
+  std::string bytes;
+  int cursor_row;
+  int cursor_column;
+  std::vector<CellIs> cells;
+  int beeps;
+};
+
+class PlainOutputTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainOutputTest, FollowsTheConsoleRules) {
+  const PlainCase& c = GetParam();
+  FakePlatform fake;
+  fake.SetCursor(c.start_row, c.start_column);
+  fake.WritePlain(c.bytes);
+  EXPECT_EQ(fake.screen.CursorRow(), c.cursor_row);
+  EXPECT_EQ(fake.screen.CursorColumn(), c.cursor_column);
+  for (const CellIs& cell : c.cells) {
+    EXPECT_EQ(fake.screen.Char(cell.row, cell.column),
+              static_cast<unsigned char>(cell.character))
+        << "row " << cell.row << ", column " << cell.column;
+  }
+  EXPECT_EQ(fake.screen.Beeps(), c.beeps);
+  EXPECT_EQ(fake.plain_output, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainOutputTest,
+    ::testing::Values(
+        PlainCase{"WrapsAtOnceAfterColumn80", 3, 79, "AB", 4, 1,
+                  {{3, 79, 'A'}, {3, 80, 'B'}, {4, 1, ' '}}, 0},
+        PlainCase{"CarriageReturnGoesToColumn1", 3, 5, "xy\rZ", 3, 2,
+                  {{3, 1, 'Z'}, {3, 5, 'x'}, {3, 6, 'y'}}, 0},
+        PlainCase{"LineFeedKeepsTheColumn", 3, 5, "\nQ", 4, 6, {{4, 5, 'Q'}, {3, 5, ' '}}, 0},
+        PlainCase{"BellCountsAndMovesNothing", 3, 5, "\a\a", 3, 5, {{3, 5, ' '}}, 2},
+        PlainCase{"ColumnBeyond80WrapsFirst", 3, 92, "A", 4, 2, {{4, 1, 'A'}, {3, 80, ' '}}, 0},
+        PlainCase{"OtherControlBytesAreCharacters", 3, 1, "\t\x1A\x1B", 3, 4,
+                  {{3, 1, '\t'}, {3, 2, '\x1A'}, {3, 3, '\x1B'}}, 0},
+        PlainCase{"RowBeyondTheScreenIsTheLastRow", 40, 1, "A", 25, 2, {{25, 1, 'A'}}, 0}),
+    [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+
+TEST(FakeScreenTest, PlainOutputKeepsTheCellsAttribute) {
+  FakePlatform fake;
+  fake.ScreenWrite(2, 1, 112, "banner");
+  fake.SetCursor(2, 1);
+  fake.WritePlain("plain!!");
+  EXPECT_EQ(fake.screen.RowText(2), "plain!!");
+  EXPECT_EQ(fake.screen.Attr(2, 6), 112);
+  EXPECT_EQ(fake.screen.Attr(2, 7), 7);
+}
+
+// Both ways of moving down from the last row scroll the cells together with
+// their attributes and leave a blank last row in attribute 7.
+class ScrollTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScrollTest, CarriesCellsWithTheirAttributes) {
+  FakePlatform fake(4);
+  fake.ScreenWrite(1, 1, 112, "top");
+  fake.ScreenWrite(2, 1, 112, "second");
+  fake.SetCursor(4, 80);
+  fake.ScreenWrite(4, 1, 15, "status");
+  fake.WritePlain(GetParam());
+
+  EXPECT_EQ(fake.screen.RowText(1), "second");
+  EXPECT_EQ(fake.screen.Attr(1, 1), 112);
+  EXPECT_EQ(fake.screen.RowText(3).substr(0, 6), "status");
+  EXPECT_EQ(fake.screen.Attr(3, 6), 15);
+  EXPECT_EQ(fake.screen.Row(4), std::string(80, ' '));
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(fake.screen.Attr(4, column), 7);
+  EXPECT_EQ(fake.screen.CursorRow(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, ScrollTest, ::testing::Values("\n", "x"));
+
+TEST(FakeScreenTest, ScreenWriteWrapsRowsAndDropsWhatPassesTheLastCell) {
+  FakePlatform fake(3);
+  fake.SetCursor(2, 7);
+  fake.ScreenWrite(1, 79, 0x170, "abcd");
+  fake.ScreenWrite(3, 78, 15, "ABCDEFG");
+
+  EXPECT_EQ(fake.screen.Row(1), std::string(78, ' ') + "ab") << "no scrolling, no wrap-around";
+  EXPECT_EQ(fake.screen.RowText(2), "cd");
+  EXPECT_EQ(fake.screen.Attr(2, 2), 0x70);
+  EXPECT_EQ(fake.screen.Row(3).substr(77), "ABC");
+  EXPECT_EQ(fake.screen.Attr(3, 80), 15);
+  EXPECT_EQ(fake.screen.CursorRow(), 2);
+  EXPECT_EQ(fake.screen.CursorColumn(), 7);
+  EXPECT_TRUE(fake.console_output.empty());
+}
+
+TEST(FakeScreenTest, ScreenWriteOfNothingChangesNoCell) {
+  FakePlatform fake;
+  fake.ScreenWrite(5, 3, 15, "");
+  EXPECT_EQ(fake.screen.Attr(5, 3), 7);
+}
+
+TEST(FakeScreenTest, WriteAtCursorLeavesTheCursorBehindTheTextOnItsRow) {
+  FakePlatform fake;
+  fake.SetCursor(24, 2);
+  const std::string message(90, 'm');
+  fake.WriteAtCursor(message, 15);
+
+  EXPECT_EQ(fake.screen.Row(24).substr(1), std::string(79, 'm'));
+  EXPECT_EQ(fake.screen.RowText(25), std::string(11, 'm'));
+  EXPECT_EQ(fake.screen.Attr(24, 1), 7);
+  EXPECT_EQ(fake.screen.Attr(24, 2), 15);
+  EXPECT_EQ(fake.screen.Attr(25, 11), 15);
+  EXPECT_EQ(fake.screen.Attr(25, 12), 7);
+  EXPECT_EQ(fake.screen.CursorRow(), 24);
+  EXPECT_EQ(fake.screen.CursorColumn(), 92);
+  EXPECT_EQ(fake.console_output, message);
+  EXPECT_TRUE(fake.plain_output.empty());
+
+  // Beyond column 80 the next character goes to column 1 of the next row.
+  fake.WritePlain("P");
+  EXPECT_EQ(fake.screen.Char(25, 1), 'P');
+  EXPECT_EQ(fake.screen.Attr(25, 1), 15);
+}
+
+TEST(FakeScreenTest, WriteAtCursorOnTheLastRowDoesNotScroll) {
+  FakePlatform fake(3);
+  fake.ScreenWrite(1, 1, 7, "top");
+  fake.SetCursor(3, 75);
+  fake.WriteAtCursor("0123456789", 15);
+  EXPECT_EQ(fake.screen.RowText(1), "top");
+  EXPECT_EQ(fake.screen.Row(3).substr(74), "012345");
+  EXPECT_EQ(fake.screen.CursorColumn(), 85);
+}
+
+TEST(FakeScreenTest, PlainModeIsAConsoleWithoutAScreen) {
+  FakePlatform fake;
+  fake.plain_mode = true;
+  fake.WritePlain("a");
+  fake.ClearScreen();
+  fake.SetCursor(10, 10);
+  fake.ScreenWrite(1, 1, 112, "banner");
+  fake.WriteAtCursor("msg", 15);
+  fake.WritePlain("\r\n");
+
+  EXPECT_EQ(fake.plain_output, "amsg\r\n");
+  EXPECT_EQ(fake.console_output, "amsg\r\n");
+  EXPECT_EQ(fake.screen.RowText(1), "amsg");
+  EXPECT_EQ(fake.screen.Attr(1, 2), 7);
+  EXPECT_EQ(fake.screen.CursorRow(), 2);
+}
+
+TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndPastTheEnd) {
+  FakePlatform fake;
+  fake.AddFile("a.bas", "0123456789", 1);
+  fake.files["a.bas"].read_error_at = 6;
+  ASSERT_TRUE(fake.OpenInputFile("a.bas"));
+  char buffer[8];
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 6);
+  EXPECT_EQ(fake.ReadInput(buffer, 8), -1);
+  fake.MoveInputPosition(-2);
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 2);
+  EXPECT_EQ(std::string(buffer, 2), "45");
+
+  fake.files["a.bas"].read_error_at.reset();
+  fake.MoveInputPosition(5);
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 0) << "position 11 lies past the end";
+  fake.MoveInputPosition(-3);
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 2);
+  EXPECT_EQ(fake.read_calls, 5);
+}
+
+struct StampCase {
+  int year, month, day, hour, minute, second;
+  FileStamp stamp;
+};
+
+TEST(FakeFilesTest, StampsPackTheDosFields) {
+  const StampCase cases[] = {
+      {1992, 4, 12, 13, 45, 31, 0x188C6DAF},
+      {1980, 1, 1, 0, 0, 0, 0x00210000},
+      {2044, 1, 1, 0, 0, 0, static_cast<FileStamp>(0x80210000u)},
+  };
+  for (const StampCase& c : cases) {
+    EXPECT_EQ(FakePlatform::MakeStamp(c.year, c.month, c.day, c.hour, c.minute, c.second),
+              c.stamp)
+        << c.year;
+  }
+  FakePlatform fake;
+  fake.AddFile("x.obj", "abc", 0x188C6DAF);
+  const FoundEntry entry = fake.FindEntry("x.obj", 0);
+  EXPECT_EQ(entry.date, 0x188C);
+  EXPECT_EQ(entry.time, 0x6DAF);
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_EQ(entry.attribute, kAttrArchive);
+  EXPECT_FALSE(fake.FindEntry("X.OBJ", 0).found);
+}
+
+}  // namespace
+}  // namespace velm
