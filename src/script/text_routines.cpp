@@ -9,6 +9,12 @@ namespace {
 
 int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
+void UpperCaseInPlace(std::string& text) {
+  for (char& byte : text) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  }
+}
+
 }  // namespace
 
 int FindText(std::string_view text, std::string_view pattern, int start) {
@@ -32,9 +38,7 @@ std::string ExtractText(std::string_view text, int start) {
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& byte : upper) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-  }
+  UpperCaseInPlace(upper);
   return upper;
 }
 
@@ -60,7 +64,10 @@ void NextWord(MakeState& state) {
 }
 
 void KeywordSearch(MakeState& state) {
-  state.WorkText = UpperCase(state.WordText);
+  // Copied into the text's own storage: this runs for every line of program
+  // text ahead of the script.
+  state.WorkText.assign(state.WordText);
+  UpperCaseInPlace(state.WorkText);
   state.HitPos = FindText(state.WorkText, state.SearchKey, 1);
 }
 
