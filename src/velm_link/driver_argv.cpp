@@ -1,0 +1,53 @@
+#include "velm_link/driver_argv.h"
+
+#include <string_view>
+
+namespace velm::link {
+namespace {
+
+// A name that begins with "-" would be taken for an option.
+std::string AsFileArgument(const std::string& name) {
+  return name.front() == '-' ? "./" + name : name;
+}
+
+}  // namespace
+
+std::vector<std::string> DriverCommand(const char* ccValue) {
+  std::vector<std::string> words;
+  const std::string_view value = ccValue != nullptr ? ccValue : "";
+  constexpr std::string_view kSeparators = " \t";
+  std::size_t pos = value.find_first_not_of(kSeparators);
+  while (pos != std::string_view::npos) {
+    const std::size_t end = value.find_first_of(kSeparators, pos);
+    words.emplace_back(value.substr(pos, end - pos));
+    pos = value.find_first_not_of(kSeparators, end);
+  }
+  if (words.empty()) words.emplace_back("cc");
+  return words;
+}
+
+std::vector<std::string> DriverArguments(const LinkRequest& request,
+                                         const std::vector<std::string>& driver) {
+  std::vector<std::string> argv = driver;
+  for (const std::string& object : request.objects) {
+    argv.push_back(AsFileArgument(object));
+  }
+  for (const std::string& library : request.libraries) {
+    argv.push_back(AsFileArgument(library));
+  }
+  argv.push_back("-o");
+  argv.push_back(AsFileArgument(request.runFile));
+  if (!request.mapFile.empty()) {
+    // -Wl, splits its argument at commas; -Xlinker hands it over whole.
+    if (request.mapFile.find(',') == std::string::npos) {
+      argv.push_back("-Wl,-Map=" + request.mapFile);
+    } else {
+      argv.push_back("-Xlinker");
+      argv.push_back("-Map=" + request.mapFile);
+    }
+  }
+  argv.insert(argv.end(), request.options.begin(), request.options.end());
+  return argv;
+}
+
+}  // namespace velm::link

@@ -1,0 +1,86 @@
+// velm-link: links what a velm response file names with the C compiler
+// driver, so that velm works on POSIX without a period linker.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "velm_link/driver_argv.h"
+#include "velm_link/name_lookup.h"
+#include "velm_link/read_file.h"
+#include "velm_link/resolve_request.h"
+#include "velm_link/response_file.h"
+#include "velm_link/run_driver.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+
+int Usage(std::FILE* stream, int status) {
+  std::fputs(
+      "Usage: velm-link @RESPONSEFILE\n"
+      "Links the objects and libraries that a response file in velm's layout\n"
+      "names, with the C compiler driver $CC (else cc). See velm-link(1).\n",
+      stream);
+  return status;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "velm-link: %s\n", message.c_str());
+  return kFailure;
+}
+
+int Link(const std::string& written) {
+  using namespace velm::link;
+  const std::string name = FindExisting(written).value_or(written);
+  std::string bytes;
+  if (std::string reason = ReadWholeFile(name, bytes); !reason.empty()) {
+    return Fail("cannot read " + written + ": " + reason);
+  }
+  ParsedResponse parsed = ParseResponseFile(bytes);
+  if (!parsed.error.empty()) return Fail(parsed.error);
+  const std::vector<std::string> missing = ResolveRequest(parsed.request);
+  for (const std::string& message : missing) Fail(message);
+  if (!missing.empty()) return kFailure;
+
+  const std::vector<std::string> argv =
+      DriverArguments(parsed.request, DriverCommand(std::getenv("CC")));
+  const DriverOutcome outcome = RunDriver(argv);
+  switch (outcome.kind) {
+    case DriverOutcome::Kind::kExited:
+      return outcome.code;
+    case DriverOutcome::Kind::kSignaled:
+      // Ctrl-C needs no word; any other signal would pass unexplained.
+      if (outcome.code != SIGINT) {
+        Fail(argv.front() + " was ended by signal " + std::to_string(outcome.code) +
+             " (" + strsignal(outcome.code) + ")");
+      }
+      EndBySignal(outcome.code);
+    case DriverOutcome::Kind::kNotRun:
+      break;
+  }
+  return Fail("cannot run " + argv.front() + ": " + std::strerror(outcome.code));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '\0') return Usage(stderr, kFailure);
+  const std::string argument = argv[1];
+  if (argument == "--help") return Usage(stdout, EXIT_SUCCESS);
+  if (argument == "--version") {
+    std::printf("velm-link %s\n", VELM_VERSION);
+    return EXIT_SUCCESS;
+  }
+  if (argument.front() == '-') {
+    Fail("unknown option " + argument);
+    return Usage(stderr, kFailure);
+  }
+  // "@FILE" is the usual form; a plain FILE names the response file too.
+  const std::string written = argument.front() == '@' ? argument.substr(1) : argument;
+  if (written.empty()) return Fail("\"@\" names no response file");
+  return Link(written);
+}
