@@ -1,0 +1,36 @@
+#include "platform/dos_stamp.h"
+
+#include <algorithm>
+
+namespace velm {
+
+namespace {
+
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = kFirstYear + 127;
+
+constexpr DosDateTime kFirstMoment{(0 << 9) | (1 << 5) | 1, 0};
+constexpr DosDateTime kLastMoment{(127 << 9) | (12 << 5) | 31,
+                                  (23 << 11) | (59 << 5) | 29};
+
+}  // namespace
+
+DosDateTime PackDosDateTime(std::time_t when) {
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) {
+    return when < 0 ? kFirstMoment : kLastMoment;
+  }
+  const int year = local.tm_year + 1900;
+  if (year < kFirstYear) return kFirstMoment;
+  if (year > kLastYear) return kLastMoment;
+  // A leap second (60) stays within the seconds field.
+  const int halfSeconds = std::min(local.tm_sec, 59) / 2;
+  DosDateTime packed;
+  packed.date = static_cast<std::uint16_t>(
+      (year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  packed.time = static_cast<std::uint16_t>(local.tm_hour << 11 |
+                                           local.tm_min << 5 | halfSeconds);
+  return packed;
+}
+
+}  // namespace velm

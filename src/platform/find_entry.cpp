@@ -1,0 +1,75 @@
+#include "platform/find_entry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include "platform/dos_stamp.h"
+#include "platform/name_resolution.h"
+
+namespace velm {
+
+namespace {
+
+constexpr int kSearchableAttributes =
+    kAttrHidden | kAttrSystem | kAttrDirectory;
+
+std::string_view BaseName(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+int EntryAttribute(std::string_view path, const struct stat& status) {
+  int attribute = 0;
+  if (S_ISDIR(status.st_mode)) {
+    attribute |= kAttrDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    attribute |= kAttrArchive;
+  } else {
+    attribute |= kAttrSystem;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) attribute |= kAttrReadOnly;
+  std::string_view base = BaseName(path);
+  if (base.size() > 1 && base.front() == '.' && base != "..") {
+    attribute |= kAttrHidden;
+  }
+  return attribute;
+}
+
+}  // namespace
+
+std::optional<LocatedEntry> LocateEntry(const std::string& name,
+                                        int attributeMask) {
+  // A name cut short at a NUL byte would stand for another file.
+  if (name.find('\0') != std::string::npos) return std::nullopt;
+  for (std::string& path : CandidatePaths(name)) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) continue;
+    int attribute = EntryAttribute(path, status);
+    if ((attribute & kSearchableAttributes & ~attributeMask) != 0) continue;
+    return LocatedEntry{std::move(path), status, attribute};
+  }
+  return std::nullopt;
+}
+
+FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask) {
+  FoundEntry found;
+  std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask);
+  if (!entry) return found;
+  DosDateTime stamp = PackDosDateTime(entry->status.st_mtime);
+  found.found = true;
+  found.attribute = static_cast<std::uint8_t>(entry->attribute);
+  found.time = stamp.time;
+  found.date = stamp.date;
+  if (!S_ISDIR(entry->status.st_mode)) {
+    constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
+    found.size = static_cast<std::uint32_t>(std::clamp<off_t>(
+        entry->status.st_size, 0, static_cast<off_t>(kLargest)));
+  }
+  return found;
+}
+
+}  // namespace velm

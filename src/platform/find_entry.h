@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace velm {
+
+struct LocatedEntry {
+  std::string path;  // the real path, in the letter case found on disk
+  struct stat status;
+  int attribute;
+};
+
+// The first entry a name stands for (see CandidatePaths) that exists and
+// that the attribute mask allows: directories, hidden files (a name that
+// begins with a dot) and system entries (anything neither a regular file
+// nor a directory) only when the mask has their bit. A symbolic link counts
+// as what it points to; a dangling one is missing.
+std::optional<LocatedEntry> LocateEntry(const std::string& name,
+                                        int attributeMask);
+
+// LocateEntry as a directory search result: attribute, the modification
+// time as packed local date and time, and the size (0 for a directory).
+FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask);
+
+}  // namespace velm

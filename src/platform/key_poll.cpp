@@ -1,0 +1,83 @@
+#include "platform/key_poll.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/signal_block.h"
+
+namespace velm {
+
+namespace {
+
+constexpr unsigned char kEscape = 27;
+// Longer sequences than any key sends are not waited for to the end.
+constexpr int kLongestSequence = 32;
+
+// The signals that could end or stop velm between the two mode changes.
+constexpr int kHeldDuringPoll[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+
+// Nothing waits when the terminal holds no more bytes (VMIN = VTIME = 0).
+bool ReadWaitingByte(int fd, unsigned char& byte) {
+  for (;;) {
+    ssize_t got = read(fd, &byte, 1);
+    if (got == 1) return true;
+    if (got < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// The rest of a sequence begun by Escape: CSI (ESC [ parameters, final byte
+// 0x40-0x7E), SS3 (ESC O and one byte), or ESC and one byte (Alt and a key).
+int ReadEscapeSequence(int fd) {
+  unsigned char next = 0;
+  if (!ReadWaitingByte(fd, next)) return kEscape;
+  // Escape pressed twice before the poll is still Escape.
+  if (next == kEscape) return kEscape;
+  if (next == '[') {
+    for (int i = 0; i < kLongestSequence; ++i) {
+      unsigned char byte = 0;
+      if (!ReadWaitingByte(fd, byte)) break;
+      if (byte >= 0x40 && byte <= 0x7E) return -byte;
+    }
+    return -next;
+  }
+  if (next == 'O') {
+    unsigned char key = 0;
+    return ReadWaitingByte(fd, key) && key != 0 ? -key : -next;
+  }
+  return next != 0 ? -next : -kEscape;
+}
+
+int ReadKey(int fd) {
+  unsigned char byte = 0;
+  if (!ReadWaitingByte(fd, byte)) return 0;
+  return byte == kEscape ? ReadEscapeSequence(fd) : byte;
+}
+
+}  // namespace
+
+int PollKey(int fd) {
+  if (isatty(fd) != 1) return 0;
+  // Changing the modes of the controlling terminal from the background
+  // would stop velm with SIGTTOU; a background run reads no keys.
+  pid_t foreground = tcgetpgrp(fd);
+  if (foreground != -1 && foreground != getpgrp()) return 0;
+
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return 0;
+  termios polling = saved;
+  polling.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  polling.c_cc[VMIN] = 0;
+  polling.c_cc[VTIME] = 0;
+
+  // Held back so that no signal leaves the terminal without echo.
+  SignalBlock block(kHeldDuringPoll);
+  if (tcsetattr(fd, TCSANOW, &polling) != 0) return 0;
+  int key = ReadKey(fd);
+  tcsetattr(fd, TCSANOW, &saved);
+  return key;
+}
+
+}  // namespace velm

@@ -1,0 +1,85 @@
+#include "platform/output_cleanup.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/signal_block.h"
+
+namespace velm {
+
+namespace {
+
+// The handler may use nothing but these: a fixed buffer, no allocation.
+char armedPath[PATH_MAX];
+dev_t armedDevice;
+ino_t armedInode;
+volatile sig_atomic_t armed = 0;
+
+std::array<struct sigaction, kOutputCleanupSignals.size()> previousActions;
+std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
+
+// Async-signal-safe: fstatat, unlink and raise only.
+void UnlinkIfStillOurs() {
+  struct stat status {};
+  if (fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      status.st_dev == armedDevice && status.st_ino == armedInode) {
+    unlink(armedPath);
+  }
+}
+
+void CleanupAndRaise(int signal) {
+  if (armed) UnlinkIfStillOurs();
+  // SA_RESETHAND has put back the default action and SA_NODEFER leaves the
+  // signal unblocked, so this ends velm at once with that signal.
+  raise(signal);
+}
+
+}  // namespace
+
+bool FitsOutputCleanup(const std::string& path) {
+  return path.size() < sizeof armedPath && path.find('\0') == std::string::npos;
+}
+
+void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode) {
+  RemoveArmedOutput();
+  std::memcpy(armedPath, path.c_str(), path.size() + 1);
+  armedDevice = device;
+  armedInode = inode;
+  armed = 1;
+
+  struct sigaction cleanup {};
+  cleanup.sa_handler = CleanupAndRaise;
+  cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&cleanup.sa_mask);
+  for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
+    handlerInstalled[i] = false;
+    if (sigaction(kOutputCleanupSignals[i], nullptr, &previousActions[i]) !=
+            0 ||
+        previousActions[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    handlerInstalled[i] =
+        sigaction(kOutputCleanupSignals[i], &cleanup, nullptr) == 0;
+  }
+}
+
+void RemoveArmedOutput() {
+  if (!armed) return;
+  SignalBlock block(kOutputCleanupSignals);
+  UnlinkIfStillOurs();
+  armed = 0;
+  for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
+    if (handlerInstalled[i]) {
+      sigaction(kOutputCleanupSignals[i], &previousActions[i], nullptr);
+    }
+    handlerInstalled[i] = false;
+  }
+}
+
+std::string ArmedOutputPath() { return armed ? armedPath : ""; }
+
+}  // namespace velm

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+
+namespace velm {
+
+// The signals that end velm while the output file exists: an interrupt, a
+// termination, a hang-up, or standard output closed under it.
+inline constexpr std::array<int, 4> kOutputCleanupSignals = {SIGINT, SIGTERM,
+                                                             SIGHUP, SIGPIPE};
+
+// Makes each of kOutputCleanupSignals that reaches velm delete the output
+// file (the entry that is still the one created: same device and inode) and
+// then end velm as that signal ends a process. A signal velm ignored from
+// its start stays ignored. Call with those signals blocked, so none comes
+// between the file's creation and this, and only for a name that
+// FitsOutputCleanup. A file armed before is removed first.
+void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode);
+
+// Whether the name can be kept for the signal handler (a fixed buffer).
+bool FitsOutputCleanup(const std::string& path);
+
+// Removes the file if it is still the one armed, and restores the former
+// handlers. Nothing happens when nothing is armed.
+void RemoveArmedOutput();
+
+// The name armed, or empty.
+std::string ArmedOutputPath();
+
+}  // namespace velm

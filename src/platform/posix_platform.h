@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/console_output.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "platform/platform.h"
+
+namespace velm {
+
+// The platform of a real run on a POSIX system.
+class PosixPlatform final : public Platform {
+ public:
+  // argv[1] to argv[argc - 1] make the command tail.
+  PosixPlatform(int argc, const char* const* argv);
+
+  std::string CommandTail() override;
+  Ticks TickCount() override;
+
+  void WritePlain(std::string_view bytes) override;
+  void ClearScreen() override;
+  void ScreenWrite(int row, int column, int attribute,
+                   std::string_view text) override;
+  void SetCursor(int row, int column) override;
+  void WriteAtCursor(std::string_view text, int attribute) override;
+  int KeyPoll() override;
+
+  FoundEntry FindEntry(const std::string& name, int attributeMask) override;
+  bool OpenInputFile(const std::string& name) override;
+  int ReadInput(char* buffer, int count) override;
+  void MoveInputPosition(int offset) override;
+  bool CreateOutputFile(const std::string& name) override;
+  bool WriteOutput(std::string_view bytes) override;
+  bool CloseAllFiles() override;
+  void DeleteFile(const std::string& name) override;
+
+  CommandOutcome RunCommand(const std::string& command) override;
+  std::string InterpreterName() override;
+
+  [[noreturn]] void Exit(int status) override;
+
+ private:
+  std::string commandTail_;
+  ConsoleOutput console_;
+  InputFile input_;
+  OutputFile output_;
+};
+
+}  // namespace velm

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <signal.h>
+
+#include <span>
+
+namespace velm {
+
+// Holds the given signals back for its lifetime; a signal that arrives
+// meanwhile is delivered when the block ends.
+class SignalBlock {
+ public:
+  explicit SignalBlock(std::span<const int> signals);
+  ~SignalBlock();
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace velm

@@ -1,0 +1,933 @@
+// The POSIX platform on real files, processes, pipes and pseudo-terminals.
+
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/console_mode.h"
+#include "platform/cp437.h"
+#include "platform/dos_stamp.h"
+#include "platform/key_poll.h"
+#include "platform/sgr_attribute.h"
+#include "platform/terminal_sequences.h"
+#include "platform/tick_clock.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+// ---------------------------------------------------------------- helpers
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/velm-posix-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = made != nullptr ? made : "/nonexistent";
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Sets an environment variable (nullptr unsets it) and puts it back after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+  ~ScopedTimeZone() { tzset(); }
+
+ private:
+  ScopedEnv env_;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void SetModificationTime(const std::string& path, std::time_t when) {
+  timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::uint32_t StampOf(const FoundEntry& entry) {
+  return static_cast<std::uint32_t>(entry.date) << 16 | entry.time;
+}
+
+const char* const kProgramOnly[] = {"velm"};
+
+// Cases print as their label when a test fails.
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+// Runs body in a child process and gives its wait status.
+template <typename Body>
+int StatusOfChild(Body body) {
+  pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// ---------------------------------------------------------------- stamps
+
+struct StampCase {
+  const char* label;
+  const char* zone;
+  std::time_t modified;
+  std::uint16_t date;
+  std::uint16_t time;
+};
+
+class StampTest : public testing::TestWithParam<StampCase> {};
+
+TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
+  const StampCase& c = GetParam();
+  ScopedTimeZone zone(c.zone);
+  TempDir dir;
+  WriteFile(dir / "file.bas", "x");
+  SetModificationTime(dir / "file.bas", c.modified);
+  PosixPlatform platform(1, kProgramOnly);
+
+  FoundEntry entry = platform.FindEntry(dir / "file.bas", 0x16);
+
+  ASSERT_TRUE(entry.found);
+  EXPECT_EQ(entry.date, c.date);
+  EXPECT_EQ(entry.time, c.time);
+  EXPECT_EQ(entry.size, 1u);
+  EXPECT_EQ(entry.attribute & kAttrDirectory, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, StampTest,
+    testing::Values(
+        // 2024-03-15 10:31:07 UTC: the seconds are halved and dropped.
+        StampCase{"Utc", "UTC0", 1710498667, 0x586F, 0x53E3},
+        StampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F,
+                  0x7BE3},
+        StampCase{"Before1980", "UTC0", 170856000, 0x0021, 0},
+        StampCase{"FirstMomentOf1980", "UTC0", 315532800, 0x0021, 0},
+        StampCase{"LastSecondBefore1980", "UTC0", 315532799, 0x0021, 0},
+        // 23:59:59 UTC on the last day of 1979 is already 1980 there.
+        StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021,
+                  0x2000 | (59 << 5) | 29},
+        StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
+        StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StampResolution, TwoSecondUnitsDecideEquality) {
+  ScopedTimeZone zone("UTC0");
+  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
+  struct {
+    std::time_t first, second;
+    bool equal;
+  } const cases[] = {
+      {halfPastTen, halfPastTen + 1, true},
+      {halfPastTen + 1, halfPastTen + 2, false},
+      {halfPastTen + 2, halfPastTen + 3, true},
+  };
+  TempDir dir;
+  WriteFile(dir / "a", "");
+  WriteFile(dir / "b", "");
+  PosixPlatform platform(1, kProgramOnly);
+  for (const auto& c : cases) {
+    SetModificationTime(dir / "a", c.first);
+    SetModificationTime(dir / "b", c.second);
+    EXPECT_EQ(StampOf(platform.FindEntry(dir / "a", 0x16)) ==
+                  StampOf(platform.FindEntry(dir / "b", 0x16)),
+              c.equal)
+        << c.first << " and " << c.second;
+  }
+}
+
+// ---------------------------------------------------------------- lookup
+
+struct LookupCase {
+  const char* label;  // the name looked up
+  int mask;
+  const char* expected;  // the entry whose stamp is found; nullptr: missing
+  bool directory;
+};
+
+class FindEntryTest : public testing::TestWithParam<LookupCase> {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"sub", "Tools", "only", "Mixed"}) {
+      ASSERT_EQ(mkdir((dir_ / sub).c_str(), 0755), 0);
+    }
+    std::time_t when = 1710498600;
+    // Each entry its own stamp, so the test sees which one was found. The
+    // directories get theirs last, as files created in them change them.
+    for (const char* file :
+         {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
+          "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
+      if (!EntryExists(dir_ / file)) WriteFile(dir_ / file, "x");
+      SetModificationTime(dir_ / file, when);
+      modified_[file] = when;
+      when += 60;
+    }
+    ASSERT_EQ(symlink("nowhere.bas", (dir_ / "gone.bas").c_str()), 0);
+    ASSERT_EQ(symlink("sub/main.bas", (dir_ / "link.bas").c_str()), 0);
+  }
+
+  ScopedTimeZone zone_{"UTC0"};
+  TempDir dir_;
+  std::map<std::string, std::time_t> modified_;
+};
+
+TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
+  const LookupCase& c = GetParam();
+  PosixPlatform platform(1, kProgramOnly);
+
+  FoundEntry entry = platform.FindEntry(dir_ / c.label, c.mask);
+
+  if (c.expected == nullptr) {
+    EXPECT_FALSE(entry.found);
+    return;
+  }
+  ASSERT_TRUE(entry.found);
+  DosDateTime stamp = PackDosDateTime(modified_.at(c.expected));
+  EXPECT_EQ(entry.date, stamp.date);
+  EXPECT_EQ(entry.time, stamp.time)
+      << "found another entry than " << c.expected;
+  EXPECT_EQ((entry.attribute & kAttrDirectory) != 0, c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FindEntryTest,
+    testing::Values(LookupCase{"sub/main.bas", 0x16, "sub/main.bas", false},
+                    LookupCase{"SUB/MAIN.BAS", 0x16, "sub/main.bas", false},
+                    LookupCase{"mixed/deep.bas", 0x16, "Mixed/Deep.BAS", false},
+                    LookupCase{"TOOLS", 0x16, "Tools", true},
+                    LookupCase{"Tools", 0x00, nullptr, false},
+                    LookupCase{"case.txt", 0x16, "case.txt", false},
+                    LookupCase{"CASE.TXT", 0x16, "Case.txt", false},
+                    LookupCase{"*.OBJ", 0x16, "B0.obj", false},
+                    LookupCase{"?1.obj", 0x16, "a1.obj", false},
+                    LookupCase{"b*", 0x16, "B0.obj", false},
+                    LookupCase{"only/*", 0x16, "only/zzz", false},
+                    LookupCase{"only/?", 0x16, nullptr, false},
+                    LookupCase{"only/??", 0x16, nullptr, false},
+                    LookupCase{"gone.bas", 0x16, nullptr, false},
+                    LookupCase{"GONE.BAS", 0x16, nullptr, false},
+                    LookupCase{"gone*", 0x16, nullptr, false},
+                    LookupCase{"LINK.BAS", 0x16, "sub/main.bas", false},
+                    LookupCase{".HIDDEN", 0x16, ".hidden", false},
+                    LookupCase{".hidden", 0x00, nullptr, false},
+                    LookupCase{"nothing.bas", 0x16, nullptr, false},
+                    LookupCase{"nosuch/main.bas", 0x16, nullptr, false}),
+    [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+// ---------------------------------------------------------------- input
+
+class InputFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Larger than the read buffer, in a pattern that does not repeat at any
+    // power of two.
+    for (int i = 0; i < 200000; ++i) content_ += static_cast<char>(i * 7 % 251);
+    WriteFile(dir_ / "big.txt", content_);
+  }
+
+  std::string ReadAt(PosixPlatform& platform, int count) {
+    std::string piece(static_cast<std::size_t>(count), '\0');
+    int got = platform.ReadInput(piece.data(), count);
+    piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return piece;
+  }
+
+  TempDir dir_;
+  std::string content_;
+  PosixPlatform platform_{1, kProgramOnly};
+};
+
+TEST_F(InputFileTest, ReadsLikeALineReaderAcrossBufferBoundaries) {
+  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "BIG.TXT"));
+  // Read 128 bytes, give 28 back: every read lands at a new offset.
+  std::size_t position = 0;
+  for (;;) {
+    std::string piece = ReadAt(platform_, 128);
+    ASSERT_EQ(piece, content_.substr(position, 128)) << "at " << position;
+    if (piece.size() < 128) break;
+    platform_.MoveInputPosition(-28);
+    position += 100;
+  }
+  EXPECT_EQ(ReadAt(platform_, 128), "");
+}
+
+TEST_F(InputFileTest, MovesFreelyAndPastTheEnd) {
+  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "big.txt"));
+  struct {
+    int move;
+    std::size_t position;  // after the move, before the read
+    int count;
+  } const steps[] = {
+      {65536 - 50, 65536 - 50, 128},  // straddles the first refill
+      {70000, 135614, 100000},        // more than a buffer in one read
+      {-150000, 50000, 128},          // back by more than a buffer
+      {-200000, 50128, 10},           // in front of the start: refused
+      {150000, 200138, 128},          // past the end
+  };
+  for (const auto& step : steps) {
+    platform_.MoveInputPosition(step.move);
+    std::string expected =
+        step.position < content_.size()
+            ? content_.substr(step.position,
+                              static_cast<std::size_t>(step.count))
+            : "";
+    EXPECT_EQ(ReadAt(platform_, step.count), expected)
+        << "at " << step.position;
+  }
+}
+
+TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
+  char buffer[128];
+  EXPECT_FALSE(platform_.OpenInputFile(dir_ / "none.txt"));
+  ASSERT_EQ(mkdir((dir_ / "dir.bas").c_str(), 0755), 0);
+  EXPECT_TRUE(!platform_.OpenInputFile(dir_ / "DIR.BAS") ||
+              platform_.ReadInput(buffer, 128) == -1);
+}
+
+// ---------------------------------------------------------------- output
+
+TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
+  TempDir dir;
+  const std::string path = dir / "VELM.RSP";
+  WriteFile(path, "an older and longer content");
+  PosixPlatform platform(1, kProgramOnly);
+
+  ASSERT_TRUE(platform.CreateOutputFile(path));
+  EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
+  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
+
+  platform.DeleteFile(path);
+  EXPECT_FALSE(EntryExists(path));
+  struct sigaction action {};
+  sigaction(SIGTERM, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL) << "cleanup still installed";
+}
+
+struct RefusedCase {
+  const char* label;
+  void (*plant)(const std::string& path, const std::string& target);
+};
+
+class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
+  TempDir dir;
+  const std::string path = dir / "VELM.RSP";
+  const std::string target = dir / "precious";
+  GetParam().plant(path, target);
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  const std::string targetBefore = ReadFile(target);
+  PosixPlatform platform(1, kProgramOnly);
+
+  EXPECT_FALSE(platform.CreateOutputFile(path));
+  EXPECT_FALSE(platform.WriteOutput("written"));
+  platform.DeleteFile(path);
+
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(ReadFile(target), targetBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OutputRefusalTest,
+    testing::Values(
+        RefusedCase{"SymbolicLink",
+                    [](const std::string& path, const std::string& target) {
+                      WriteFile(target, "keep me");
+                      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                    }},
+        RefusedCase{"DanglingLink",
+                    [](const std::string& path, const std::string& target) {
+                      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                    }},
+        RefusedCase{"HardLink",
+                    [](const std::string& path, const std::string& target) {
+                      WriteFile(target, "keep me");
+                      ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
+                    }},
+        RefusedCase{"Directory",
+                    [](const std::string& path, const std::string&) {
+                      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                    }},
+        RefusedCase{"Fifo",
+                    [](const std::string& path, const std::string&) {
+                      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                    }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
+  TempDir dir;
+  ASSERT_EQ(symlink((dir / "created").c_str(), (dir / "VELM.RSP").c_str()), 0);
+  PosixPlatform platform(1, kProgramOnly);
+  EXPECT_FALSE(platform.CreateOutputFile(dir / "VELM.RSP"));
+  EXPECT_FALSE(EntryExists(dir / "created"));
+}
+
+struct SignalCase {
+  const char* label;
+  int signal;
+  bool duringCommand;
+};
+
+class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
+  const SignalCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "VELM.RSP";
+
+  int status = StatusOfChild([&] {
+    signal(c.signal, SIG_DFL);  // as a run started from a shell has it
+    PosixPlatform platform(1, kProgramOnly);
+    if (!platform.CreateOutputFile(path)) _exit(2);
+    platform.WriteOutput("partial");
+    if (c.duringCommand) {
+      platform.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
+    } else {
+      raise(c.signal);
+    }
+    _exit(3);
+  });
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, OutputSignalTest,
+    testing::Values(SignalCase{"Term", SIGTERM, false},
+                    SignalCase{"Interrupt", SIGINT, false},
+                    SignalCase{"HangUp", SIGHUP, false},
+                    SignalCase{"BrokenPipe", SIGPIPE, false},
+                    SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- commands
+
+struct CommandCase {
+  const char* label;
+  std::string command;
+  const char* comspec;  // nullptr: unset
+  Kind kind;
+  int code;
+  const char* interpreter;
+};
+
+class RunCommandTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(RunCommandTest, DeliversTheOutcome) {
+  const CommandCase& c = GetParam();
+  ScopedEnv comspec("COMSPEC", c.comspec);
+  PosixPlatform platform(1, kProgramOnly);
+
+  CommandOutcome outcome = platform.RunCommand(c.command);
+
+  EXPECT_EQ(outcome.kind, c.kind);
+  if (c.kind != Kind::kCouldNotStart) {
+    EXPECT_EQ(outcome.code, c.code);
+  }
+  EXPECT_EQ(platform.InterpreterName(), c.interpreter);
+  struct sigaction action {};
+  sigaction(SIGINT, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL) << "SIGINT not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RunCommandTest,
+    testing::Values(CommandCase{"ExitStatus", "exit 3", nullptr, Kind::kExited,
+                                3, "/bin/sh"},
+                    CommandCase{"Signal", "kill -TERM $$", nullptr,
+                                Kind::kSignaled, SIGTERM, "/bin/sh"},
+                    // velm ignores SIGINT while it waits; the command does not.
+                    CommandCase{"InterruptReachesTheCommand", "kill -INT $$",
+                                nullptr, Kind::kSignaled, SIGINT, "/bin/sh"},
+                    CommandCase{"InterruptSparesVelm",
+                                "kill -INT $PPID; exit 5", nullptr,
+                                Kind::kExited, 5, "/bin/sh"},
+                    CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh",
+                                Kind::kExited, 4, "/bin/sh"},
+                    CommandCase{"EmptyComspecMeansSh", "exit 6", "",
+                                Kind::kExited, 6, "/bin/sh"},
+                    CommandCase{"MissingInterpreter", "exit 0",
+                                "/nonexistent/velm-shell", Kind::kCouldNotStart,
+                                0, "/nonexistent/velm-shell"},
+                    CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", "sh",
+                                Kind::kCouldNotStart, 0, "sh"},
+                    CommandCase{"LongCommandPassedWhole",
+                                "x=" + std::string(300, 'a') +
+                                    "; test ${#x} -eq 300 && exit 9",
+                                nullptr, Kind::kExited, 9, "/bin/sh"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Plain mode on a pipe: the screen writes nothing, text at the cursor is
+// plain, and what velm wrote comes before the command's output.
+TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    PosixPlatform platform(1, kProgramOnly);
+    platform.ClearScreen();
+    platform.ScreenWrite(1, 1, 112, "banner");
+    platform.SetCursor(6, 1);
+    platform.WritePlain("before\r\n");
+    platform.WriteAtCursor("Linking:  ", 15);
+    platform.RunCommand("echo after");
+    platform.WritePlain("end");
+    platform.Exit(1);
+  }
+  close(pipeFds[1]);
+  std::string received;
+  char chunk[256];
+  ssize_t got;
+  while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  EXPECT_EQ(received, "before\r\nLinking:  after\nend");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
+  struct {
+    std::vector<const char*> argv;
+    const char* tail;
+  } const cases[] = {
+      {{"velm"}, ""},
+      {{"velm", "MAIN"}, "MAIN"},
+      {{"velm", "MAIN", "/f2"}, "MAIN /f2"},
+      {{"velm", "two words", "", "x"}, "two words  x"},
+  };
+  for (const auto& c : cases) {
+    PosixPlatform platform(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(platform.CommandTail(), c.tail);
+  }
+}
+
+TEST(TickClock, CountsPcTimerTicksAndWraps) {
+  struct {
+    std::int64_t seconds, nanoseconds;
+    Ticks ticks;
+  } const cases[] = {
+      {0, 0, 0},
+      {0, 999999999, 18},
+      {1, 0, 18},
+      {3600, 0, 65543},
+      {65536, 0, 1193182},
+      {(std::int64_t{1} << 40) + 12345, 500000000, -570200576},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TicksFromClock(c.seconds, c.nanoseconds), c.ticks)
+        << c.seconds << " s " << c.nanoseconds << " ns";
+  }
+}
+
+// ---------------------------------------------------------------- terminal
+
+TEST(ConsoleMode, DecidesFromTheTerminalAndTheEnvironment) {
+  EXPECT_TRUE(UsesTerminalMode(true, "xterm-256color"));
+  EXPECT_TRUE(UsesTerminalMode(true, nullptr));
+  EXPECT_FALSE(UsesTerminalMode(true, "dumb"));
+  EXPECT_FALSE(UsesTerminalMode(false, "xterm"));
+  EXPECT_TRUE(ColoursWanted(nullptr));
+  EXPECT_TRUE(ColoursWanted(""));
+  EXPECT_FALSE(ColoursWanted("1"));
+
+  struct {
+    const char *lcAll, *lcCtype, *lang;
+    bool utf8;
+  } const locales[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},
+      {"", "de_DE.UTF-8", "C", true},
+      {nullptr, "POSIX", "en_US.UTF-8", false},
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const auto& l : locales) {
+    EXPECT_EQ(LocaleIsUtf8(l.lcAll, l.lcCtype, l.lang), l.utf8)
+        << (l.lcAll ? l.lcAll : "-") << " " << (l.lcCtype ? l.lcCtype : "-")
+        << " " << (l.lang ? l.lang : "-");
+  }
+}
+
+TEST(SgrAttribute, MapsPcAttributes) {
+  struct {
+    int attribute;
+    bool colour;
+    const char* sgr;
+  } const cases[] = {
+      {7, true, "\x1b[0m"},
+      {15, true, "\x1b[0;1;97;40m"},
+      {112, true, "\x1b[0;30;47m"},
+      {0x1C, true, "\x1b[0;1;91;44m"},    // bright red on blue
+      {0x8E, true, "\x1b[0;1;93;40;5m"},  // blinking yellow
+      {0x31, true, "\x1b[0;34;46m"},      // blue on cyan
+      {0x107, true, "\x1b[0m"},           // only the low byte counts
+      {7, false, "\x1b[0m"},
+      {15, false, "\x1b[0;1m"},
+      {112, false, "\x1b[0;7m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SgrSequence(c.attribute, c.colour), c.sgr)
+        << c.attribute << (c.colour ? " colour" : " NO_COLOR");
+  }
+}
+
+std::vector<std::uint32_t> DecodeUtf8(const std::string& bytes) {
+  std::vector<std::uint32_t> codePoints;
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
+    std::uint32_t value =
+        length == 1 ? byte : byte & (length == 2 ? 0x1F : 0x0F);
+    for (int k = 1; k < length; ++k) {
+      value = value << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    }
+    codePoints.push_back(value);
+    i += static_cast<std::size_t>(length);
+  }
+  return codePoints;
+}
+
+TEST(Cp437, EveryByteBecomesOneDistinctPrintableCharacter) {
+  std::map<std::uint32_t, int> seen;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string out;
+    AppendCp437Glyph(out, static_cast<unsigned char>(byte), true);
+    std::vector<std::uint32_t> decoded = DecodeUtf8(out);
+    ASSERT_EQ(decoded.size(), 1u) << byte;
+    EXPECT_FALSE(decoded[0] < 0x20 || (decoded[0] >= 0x7F && decoded[0] < 0xA0))
+        << "byte " << byte << " gives a control character";
+    if (byte >= 32) {
+      auto [it, fresh] = seen.emplace(decoded[0], byte);
+      EXPECT_TRUE(fresh) << "bytes " << it->second << " and " << byte;
+    }
+  }
+  struct {
+    unsigned char byte;
+    std::uint32_t codePoint;
+  } const known[] = {{128, 0xC7},   {176, 0x2591}, {196, 0x2500},
+                     {219, 0x2588}, {225, 0xDF},   {255, 0xA0}};
+  for (const auto& k : known) {
+    std::string out;
+    AppendCp437Glyph(out, k.byte, true);
+    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.codePoint})
+        << int{k.byte};
+  }
+}
+
+struct ScreenWriteCase {
+  const char* label;
+  int row, column, attribute;
+  std::string text;
+  ScreenSize size;
+  TerminalStyle style;
+  std::string expected;  // between the save and the restore of the cursor
+};
+
+class ScreenWriteTest : public testing::TestWithParam<ScreenWriteCase> {};
+
+TEST_P(ScreenWriteTest, WritesTheCellsInOneSequence) {
+  const ScreenWriteCase& c = GetParam();
+  std::string sequence = ScreenWriteSequence(c.row, c.column, c.attribute,
+                                             c.text, c.size, c.style);
+  std::string expected = c.expected.empty() ? ""
+                                            : "\x1b"
+                                              "7" +
+                                                  c.expected +
+                                                  "\x1b[0m\x1b"
+                                                  "8";
+  EXPECT_EQ(sequence, expected);
+}
+
+const ScreenSize kStandard{25, 80};
+const TerminalStyle kUtf8Colour{true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ScreenWriteTest,
+    testing::Values(
+        ScreenWriteCase{"Normal", 1, 1, 7, "ab", kStandard, kUtf8Colour,
+                        "\x1b[0m\x1b[1;1Hab"},
+        ScreenWriteCase{"WrapsAtColumn80", 1, 79, 112, "abc", kStandard,
+                        kUtf8Colour, "\x1b[0;30;47m\x1b[1;79Hab\x1b[2;1Hc"},
+        ScreenWriteCase{"ClipsAtTheLastCell", 25, 80, 7, "xy", kStandard,
+                        kUtf8Colour, "\x1b[0m\x1b[25;80Hx"},
+        ScreenWriteCase{"BelowTheScreen", 26, 1, 7, "xy", kStandard,
+                        kUtf8Colour, ""},
+        ScreenWriteCase{"Empty", 1, 1, 7, "", kStandard, kUtf8Colour, ""},
+        ScreenWriteCase{"InFrontOfTheScreen", 0, 80, 7, "xy", kStandard,
+                        kUtf8Colour, "\x1b[0m\x1b[1;1Hy"},
+        ScreenWriteCase{"TallerTerminal",
+                        50,
+                        1,
+                        7,
+                        "z",
+                        {50, 80},
+                        kUtf8Colour,
+                        "\x1b[0m\x1b[50;1Hz"},
+        ScreenWriteCase{"NarrowTerminal",
+                        1,
+                        39,
+                        7,
+                        "abcd",
+                        {25, 40},
+                        kUtf8Colour,
+                        "\x1b[0m\x1b[1;39Hab"},
+        ScreenWriteCase{"LineDrawingInUtf8", 4, 1, 7, "\xC4\xC4", kStandard,
+                        kUtf8Colour,
+                        "\x1b[0m\x1b[4;1H\xE2\x94\x80\xE2\x94\x80"},
+        ScreenWriteCase{"BytesUnchangedOtherwise",
+                        4,
+                        1,
+                        7,
+                        "\xC4\x01\x1b",
+                        kStandard,
+                        {true, false},
+                        "\x1b[0m\x1b[4;1H\xC4??"},
+        ScreenWriteCase{"NoColour",
+                        2,
+                        2,
+                        15,
+                        "!",
+                        kStandard,
+                        {false, true},
+                        "\x1b[0;1m\x1b[2;2H!"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CursorPosition, FollowsTheCellsOfThe80ColumnScreen) {
+  EXPECT_EQ(CursorPositionSequence(6, 1), "\x1b[6;1H");
+  EXPECT_EQ(CursorPositionSequence(12, 80), "\x1b[12;80H");
+  EXPECT_EQ(CursorPositionSequence(12, 92), "\x1b[13;12H");
+  EXPECT_EQ(CursorPositionSequence(0, -3), "\x1b[1;1H");
+}
+
+TEST(AttributedText, WrapsTheBytesUnchangedInTheAttribute) {
+  EXPECT_EQ(AttributedTextSequence("Linking:  \xC4", 15, true),
+            "\x1b[0;1;97;40mLinking:  \xC4\x1b[0m");
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// A pseudo-terminal whose input the test types; the slave side is polled.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return;
+    }
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    // Non-canonical already, so the test can see when typed bytes arrived.
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    tcsetattr(slave_, TCSANOW, &modes);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+    for (int waited = 0; waited < 2000; ++waited) {
+      int waiting = 0;
+      ioctl(slave_, FIONREAD, &waiting);
+      if (waiting >= static_cast<int>(keys.size())) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "typed keys did not arrive";
+  }
+
+  // What was written to the terminal, once the writer is done.
+  std::string Output() {
+    std::string output;
+    pollfd ready{master_, POLLIN, 0};
+    char chunk[512];
+    while (poll(&ready, 1, 200) == 1) {
+      ssize_t got = read(master_, chunk, sizeof chunk);
+      if (got <= 0) break;
+      output.append(chunk, static_cast<std::size_t>(got));
+    }
+    return output;
+  }
+
+  void SetSize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(slave_, TIOCSWINSZ, &size);
+  }
+
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(KeyPoll, TakesOneKeyAndWholeEscapeSequences) {
+  struct {
+    const char* typed;
+    std::vector<int>
+        polls;  // the values of successive polls; < 0: any negative
+  } const cases[] = {
+      {"", {0}},
+      {"a", {'a', 0}},
+      {"\x1b", {27, 0}},
+      {"a\x1b", {'a', 27, 0}},
+      {"\x1b[A", {-1, 0}},    // cursor up
+      {"\x1b[15~", {-1, 0}},  // F5
+      {"\x1bOP", {-1, 0}},    // F1
+      {"\x1b\x1b", {27, 0}},  // Escape twice is Escape
+      {"\x1b[Bx", {-1, 'x', 0}},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal terminal;
+    terminal.Type(c.typed);
+    termios before{};
+    tcgetattr(terminal.slave(), &before);
+    for (int expected : c.polls) {
+      int key = PollKey(terminal.slave());
+      if (expected < 0) {
+        EXPECT_LT(key, 0) << "typed " << testing::PrintToString(c.typed);
+      } else {
+        EXPECT_EQ(key, expected) << "typed " << testing::PrintToString(c.typed);
+      }
+    }
+    termios after{};
+    tcgetattr(terminal.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "modes not restored";
+  }
+}
+
+// The console on a real terminal: escape sequences, the terminal's row
+// count, UTF-8 line drawing, and plain text in between, in order.
+TEST(TerminalConsole, DrawsWithEscapeSequences) {
+  PseudoTerminal terminal;
+  terminal.SetSize(30, 100);
+  int status = StatusOfChild([&] {
+    setenv("TERM", "xterm", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("NO_COLOR");
+    dup2(terminal.slave(), STDOUT_FILENO);
+    PosixPlatform platform(1, kProgramOnly);
+    platform.ClearScreen();
+    platform.ScreenWrite(30, 80, 7, "\xC4\xC4");
+    platform.ScreenWrite(31, 1, 112, "below the screen");
+    platform.SetCursor(6, 1);
+    platform.WritePlain("ok");
+    platform.WriteAtCursor("Hi", 15);
+    platform.Exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+
+  EXPECT_EQ(terminal.Output(),
+            "\x1b[0m\x1b[2J\x1b[H"
+            "\x1b"
+            "7\x1b[0m\x1b[30;80H\xE2\x94\x80\x1b[0m\x1b"
+            "8"
+            "\x1b[6;1Hok\x1b[0;1;97;40mHi\x1b[0m");
+}
+
+TEST(KeyPoll, ReadsNothingWhenInputIsNotATerminal) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  ASSERT_EQ(write(pipeFds[1], "\x1b", 1), 1);
+  EXPECT_EQ(PollKey(pipeFds[0]), 0);
+  char left = 0;
+  EXPECT_EQ(read(pipeFds[0], &left, 1), 1);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+}  // namespace
+}  // namespace velm
