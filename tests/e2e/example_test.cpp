@@ -1,0 +1,94 @@
+// The bundled example, built by velm and velm-link with the machine's real
+// C compiler: from scratch, after one source changed, and when up to date.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+#ifdef VELM_LINK_BINARY
+
+namespace velm::e2e {
+namespace {
+
+const std::vector<std::string> kExampleFiles = {"main.c", "greet.c", "greet.h",
+                                                "util/text.c", "util/text.h"};
+
+std::string CompileBlock(const std::string& command) {
+  return CrLfLines({" Compiling:  Press ESC to abort.", "", command, ""});
+}
+
+const std::string kLinkBlock = CrLfLines({" Linking:  Press CTRL-C to abort."});
+const std::string kReport = CrLfLines({"", " Make completed:  # seconds.", ""});
+
+class ExampleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseUtcLocalTime();
+    MakeDirectory(dir_.Path("util"));
+    for (const std::string& name : kExampleFiles) {
+      std::filesystem::copy_file(std::string(VELM_SOURCE_DIR) + "/examples/greeter/" + name,
+                                 dir_.Path(name));
+      SetModificationTime(dir_.Path(name), "2026-01-01 10:00:00");
+    }
+  }
+
+  RunResult Make() {
+    RunOptions options;
+    options.arguments = {"main.c", "/2"};
+    options.working_directory = dir_.path();
+    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
+    options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
+    options.timeout_seconds = 120;
+    return RunProgram(VELM_BINARY, options);
+  }
+
+  std::string Greeting() {
+    RunOptions options;
+    options.working_directory = dir_.path();
+    options.arguments = {"velm"};
+    const RunResult run = RunProgram(dir_.Path("main.EXE"), options);
+    EXPECT_EQ(Ending(run), "exit 0");
+    return run.output;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
+  const RunResult first = Make();
+  ASSERT_EQ(Ending(first), "exit 0") << first.output;
+  EXPECT_EQ(WithSecondsMasked(first.output),
+            CompileBlock("cc -c -O2 -Wall main.c -o main.o") +
+                CompileBlock("cc -c -O2 -Wall greet.c -o greet.o") +
+                CompileBlock("cc -c -O2 -Wall util/text.c -o util/text.o") + kLinkBlock +
+                kReport);
+  EXPECT_EQ(Greeting(), "Hello, VELM!\n");
+  EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+
+  // Everything built after the sources, then one source edited later still.
+  for (const char* object : {"main.o", "greet.o", "util/text.o"}) {
+    SetModificationTime(dir_.Path(object), "2026-01-01 10:10:00");
+  }
+  SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:20:00");
+  SetModificationTime(dir_.Path("util/text.c"), "2026-01-01 10:30:00");
+
+  const RunResult second = Make();
+  ASSERT_EQ(Ending(second), "exit 0") << second.output;
+  EXPECT_EQ(WithSecondsMasked(second.output),
+            CompileBlock("cc -c -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport);
+  EXPECT_EQ(Greeting(), "Hello, VELM!\n");
+
+  const RunResult third = Make();
+  ASSERT_EQ(Ending(third), "exit 0") << third.output;
+  EXPECT_EQ(WithSecondsMasked(third.output), kReport);
+  EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+}
+
+}  // namespace
+}  // namespace velm::e2e
+
+#endif  // VELM_LINK_BINARY
