@@ -1,0 +1,93 @@
+#pragma once
+
+// Helpers for running the real velm binary: temporary directories, files
+// with exact bytes and times, a child process with captured output, and a
+// snapshot of a directory to prove what a run left alone.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velm::e2e {
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string Path(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Local time is UTC in the tests and in every child they start, so a time
+// written as text is the same instant for both.
+void UseUtcLocalTime();
+
+void MakeDirectory(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+// None when there is no regular file of that name.
+std::optional<std::string> ReadFile(const std::string& path);
+// Does not follow a symbolic link: a dangling link exists.
+bool EntryExists(const std::string& path);
+// The lines of a file without their line feeds; none when it is missing.
+std::vector<std::string> ReadLines(const std::string& path);
+
+// "YYYY-MM-DD HH:MM:SS" in local time, whole seconds. Stamps have two-second
+// resolution, so 10:00:00 and 10:00:01 give the same stamp.
+void SetModificationTime(const std::string& path, const std::string& local_time);
+
+// Each text followed by carriage return and line feed.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+struct RunOptions {
+  std::vector<std::string> arguments;  // after the program name
+  std::string working_directory;
+  std::vector<std::string> environment;  // "NAME=value", nothing else
+  int timeout_seconds = 30;
+  // When set, the child writes its process id there before it starts the
+  // program, so a tool it runs can send it a signal.
+  std::string pid_file;
+};
+
+struct RunResult {
+  std::string output;  // standard output and error as written
+  bool exited = false;
+  int exit_status = -1;
+  int signal = 0;  // the signal that ended the program, 0 when it exited
+  bool timed_out = false;
+};
+
+// Runs the program with standard input from /dev/null and standard output
+// and error into one pipe, so it sees no terminal.
+RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// "exit N", "signal N" or "timed out": how the run ended, in one text.
+std::string Ending(const RunResult& result);
+
+// The completion report's seconds depend on the machine: the digits there
+// become "#".
+std::string WithSecondsMasked(const std::string& output);
+
+// What a directory entry is: kind, bytes, modification time, link target.
+struct EntryState {
+  enum class Kind { kFile, kDirectory, kSymlink, kOther };
+  Kind kind = Kind::kOther;
+  std::string content;     // file bytes, or the link's target
+  long long mtime_ns = 0;  // files and links; directories change with use
+  bool operator==(const EntryState&) const = default;
+};
+using Snapshot = std::map<std::string, EntryState>;  // by relative path
+
+Snapshot TakeSnapshot(const std::string& directory);
+// One line per path that appeared, vanished or changed.
+std::vector<std::string> SnapshotDifferences(const Snapshot& before, const Snapshot& after);
+
+}  // namespace velm::e2e

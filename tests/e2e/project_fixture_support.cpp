@@ -1,0 +1,100 @@
+#include "e2e/project_fixture_support.h"
+
+namespace velm::e2e {
+
+namespace {
+
+constexpr std::string_view kProjectDay = "2024-05-10 ";
+
+}  // namespace
+
+std::string ScriptText(const ScriptSpec& spec) {
+  std::vector<std::string> lines = {"DECLARE SUB Util ()", "'begin make",
+                                    "'  " + spec.compiler_line, "'  " + spec.linker_line,
+                                    "'  begin BAS"};
+  for (const std::string& source : spec.sources) lines.push_back("'    " + source);
+  if (!spec.objects.empty() || !spec.libraries.empty()) {
+    lines.push_back("'  begin OBJ");
+    for (const std::string& object : spec.objects) lines.push_back("'    " + object);
+  }
+  if (!spec.libraries.empty()) {
+    lines.push_back("'  begin LIB");
+    for (const std::string& library : spec.libraries) lines.push_back("'    " + library);
+  }
+  lines.push_back("'end make");
+  lines.push_back("CALL Util");
+  return CrLfLines(lines);
+}
+
+std::string At(const std::string& clock) {
+  return std::string(kProjectDay) + clock + (clock.size() == 5 ? ":00" : "");
+}
+
+std::string CompileBlock(const std::string& command, const std::string& compiler_output) {
+  return " Compiling:  Press ESC to abort.\r\n\r\n" + command + "\r\n" + compiler_output + "\r\n";
+}
+
+std::string FatalStopLine(const std::string& message) {
+  return " " + message + ".  Make terminated.\r\n";
+}
+
+ProjectTest::ProjectTest() : project_(root_.Path("project")), tools_(root_.Path("tools")) {
+  UseUtcLocalTime();
+  MakeDirectory(project_);
+  tools_.InstallCompiler("CompilerName", {});
+  tools_.InstallLinker("LinkerName", {}, "MAIN.EXE");
+}
+
+void ProjectTest::WriteProjectFile(const std::string& name, const std::string& bytes,
+                                   const std::string& local_time) {
+  WriteFile(InProject(name), bytes);
+  SetTime(name, local_time);
+}
+
+void ProjectTest::SetTime(const std::string& name, const std::string& local_time) {
+  SetModificationTime(InProject(name), local_time);
+}
+
+void ProjectTest::WriteStandardProject(const ScriptSpec& spec) {
+  WriteProjectFile("MAIN.BAS", ScriptText(spec), At("09:50"));
+  WriteProjectFile("UTIL.BAS", "SUB Util\r\nEND SUB\r\n", At("09:50"));
+  WriteProjectFile("MAIN.OBJ", "main object", At("09:58"));
+  WriteProjectFile("UTIL.OBJ", "util object", At("09:58"));
+  WriteProjectFile("MAIN.EXE", "main program", At("10:00"));
+  WriteProjectFile("EXTRA.OBJ", "extra object", At("09:00"));
+  WriteProjectFile("TOOLS.LIB", "tools library", At("09:00"));
+  WriteProjectFile("MORE.LIB", "more library", At("09:00"));
+}
+
+RunResult ProjectTest::Make(const std::vector<std::string>& arguments,
+                            const MakeSettings& settings) {
+  std::vector<std::string> environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin",
+                                          "TZ=UTC"};
+  if (!settings.comspec.empty()) {
+    environment.push_back("COMSPEC=" + settings.comspec);
+  } else if (settings.logging_interpreter) {
+    environment.push_back("COMSPEC=" + tools_.Interpreter());
+  }
+
+  Snapshot before = TakeSnapshot(project_);
+  const RunResult result =
+      RunProgram(VELM_BINARY, {arguments, project_, environment, 30, tools_.PidFile()});
+  Snapshot after = TakeSnapshot(project_);
+
+  EXPECT_FALSE(result.timed_out) << "velm did not end";
+  // What the tools built is theirs to change.
+  for (const std::string& written : tools_.WrittenFiles()) {
+    before.erase(written);
+    after.erase(written);
+  }
+  if (!settings.response_file_stays) {
+    EXPECT_FALSE(EntryExists(InProject("VELM.RSP"))) << "VELM.RSP was left behind";
+    before.erase("VELM.RSP");
+    after.erase("VELM.RSP");
+  }
+  EXPECT_EQ(SnapshotDifferences(before, after), std::vector<std::string>{})
+      << "the run changed files it does not own";
+  return result;
+}
+
+}  // namespace velm::e2e

@@ -1,0 +1,71 @@
+#pragma once
+
+// A project directory for one test, the fake tools beside it, and a run of
+// velm in it that checks what every run must leave behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "e2e/fake_tools_support.h"
+
+namespace velm::e2e {
+
+// The make script of MAIN.BAS, with program text around it.
+struct ScriptSpec {
+  std::string compiler_line = "CompilerName /A";
+  std::string linker_line = "LinkerName /B";
+  std::vector<std::string> sources = {"MAIN.BAS /Q", "UTIL"};
+  // The object section is written when either list has entries.
+  std::vector<std::string> objects = {};
+  std::vector<std::string> libraries = {};
+};
+std::string ScriptText(const ScriptSpec& spec);
+
+// "HH:MM" or "HH:MM:SS" on the day every project file is dated.
+std::string At(const std::string& clock);
+
+// What velm writes, in plain mode, around the commands it runs.
+std::string CompileBlock(const std::string& command, const std::string& compiler_output = "");
+inline const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
+std::string FatalStopLine(const std::string& message);
+// Compare with WithSecondsMasked of the output.
+inline const std::string kCompletionReport = "\r\n Make completed:  # seconds.\r\n\r\n";
+
+struct MakeSettings {
+  // COMSPEC names the fake interpreter that logs each command; when false
+  // COMSPEC is unset and velm runs /bin/sh.
+  bool logging_interpreter = true;
+  std::string comspec = {};  // when not empty, COMSPEC's value instead
+  // The run must leave an existing VELM.RSP (or its absence) as it was;
+  // otherwise there must be none afterwards.
+  bool response_file_stays = false;
+};
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  ProjectTest();
+
+  std::string InProject(std::string_view name) const { return project_ + "/" + std::string(name); }
+  void WriteProjectFile(const std::string& name, const std::string& bytes,
+                        const std::string& local_time);
+  void SetTime(const std::string& name, const std::string& local_time);
+
+  // MAIN.BAS holding the script and dated 09:50, UTIL.BAS 09:50, MAIN.OBJ
+  // and UTIL.OBJ 09:58, MAIN.EXE 10:00, EXTRA.OBJ, TOOLS.LIB and MORE.LIB
+  // 09:00: everything up to date.
+  void WriteStandardProject(const ScriptSpec& spec = {});
+
+  // Runs velm in the project. Checks that it ended in time, left no
+  // VELM.RSP, and changed no file but what the fake tools built.
+  RunResult Make(const std::vector<std::string>& arguments, const MakeSettings& settings = {});
+
+  TempDir root_;
+  const std::string project_;
+  FakeTools tools_;
+};
+
+}  // namespace velm::e2e
