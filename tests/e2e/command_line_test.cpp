@@ -1,0 +1,119 @@
+// The command line of the real binary: the script name and its lookup, /E,
+// the usage screen sent to a pipe, --help and --version.
+
+#include <string>
+#include <vector>
+
+#include "e2e/project_fixture_support.h"
+
+namespace velm::e2e {
+namespace {
+
+std::string UsageText() {
+  const std::string ditto =
+      "'" + std::string(11, ' ') + "\"" + std::string(34, ' ') + "'(additional files optional)";
+  return CrLfLines({
+             "Syntax:  VELM filename",
+             "",
+             " Where:  filename is the source code file spec containing Make instructions",
+             "         as commented statements (near top of file is best).",
+             "",
+             "'begin make",
+             "'  path\\CompilerName",
+             "'  path\\LinkerName /LinkOption(s)",
+             "'  begin BAS",
+             "'    path\\SourceFile /CompileOption(s)" + std::string(9, ' ') + "'(main module)",
+             ditto,
+             "'  begin OBJ",
+             "'    [path\\ObjectFile]",
+             ditto,
+             "'  begin LIB",
+             "'    [path\\LibFile]",
+             ditto,
+             "'end make",
+         }) +
+         "\a";
+}
+
+// A script that names nothing to build: the run goes straight on to the
+// completion report.
+const std::string kEmptyScript = CrLfLines({"'begin make", "'", "'", "'begin BAS", "'end make"});
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* script_name;  // nullptr: the directory stays empty
+  std::string script;
+  const char* script_time;
+  std::string expected_output;  // seconds masked
+  const char* expected_ending;
+};
+
+class CommandLineTest : public ProjectTest,
+                        public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, PrintsExactlyAndEndsWithItsStatus) {
+  const CommandLineCase& c = GetParam();
+  if (c.script_name != nullptr) WriteProjectFile(c.script_name, c.script, c.script_time);
+
+  const RunResult result = Make(c.arguments);
+
+  EXPECT_EQ(WithSecondsMasked(result.output), c.expected_output);
+  EXPECT_EQ(Ending(result), c.expected_ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"MissingScriptIsReportedUpperCased",
+                        {"prog"},
+                        nullptr,
+                        "",
+                        "",
+                        "Error:  Cannot find PROG.BAS\r\n",
+                        "exit 1"},
+        CommandLineCase{
+            "MissingScriptWithSlashEIsSilent", {"prog", "/E"}, nullptr, "", "", "", "exit 1"},
+        CommandLineCase{"LowerCaseFileIsFound",
+                        {"prog"},
+                        "prog.bas",
+                        kEmptyScript,
+                        "2024-05-10 09:00:00",
+                        kCompletionReport,
+                        "exit 0"},
+        // Lines may end in a line feed alone as well.
+        CommandLineCase{"MixedCaseFileWithLineFeedsIsFound",
+                        {"PROG"},
+                        "Prog.Bas",
+                        "'begin make\n'\n'\n'begin BAS\n'end make\n",
+                        "2024-05-10 09:00:00",
+                        kCompletionReport,
+                        "exit 0"},
+        // A name with ".ASM" in it switches the comment mark to ";".
+        CommandLineCase{"AssemblerScriptUsesSemicolons",
+                        {"prog.asm"},
+                        "PROG.ASM",
+                        CrLfLines({"; begin make", ";", ";", "; begin ASM", "; end make"}),
+                        "2024-05-10 09:00:00",
+                        kCompletionReport,
+                        "exit 0"},
+        // Stamps compare signed: a file dated 2044 has no positive stamp.
+        CommandLineCase{"ScriptDated2044EndsSilently",
+                        {"prog"},
+                        "PROG.BAS",
+                        kEmptyScript,
+                        "2044-01-01 00:00:00",
+                        "",
+                        "exit 1"},
+        CommandLineCase{
+            "NoArgumentShowsTheUsageScreen", {}, nullptr, "", "", UsageText(), "exit 0"},
+        CommandLineCase{
+            "BlankArgumentShowsTheUsageScreen", {" "}, nullptr, "", "", UsageText(), "exit 0"},
+        CommandLineCase{
+            "HelpShowsTheUsageScreen", {"--help"}, nullptr, "", "", UsageText(), "exit 0"},
+        CommandLineCase{
+            "VersionPrintsOneLine", {"--version"}, nullptr, "", "", "velm 1.24\n", "exit 0"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velm::e2e
