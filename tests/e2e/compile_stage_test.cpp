@@ -1,0 +1,72 @@
+// The compile stage's screen lines and the commands it hands to /bin/sh, in
+// the default and the short (/2) form.
+
+#include <string>
+#include <vector>
+
+#include "e2e/project_fixture_support.h"
+
+namespace velm::e2e {
+namespace {
+
+const std::string kCompilerOutput = "0 errors\r\n";
+
+struct CompileCase {
+  const char* name;
+  std::vector<std::string> arguments;           // after the program name
+  bool main_out_of_date;                        // besides UTIL, which always is
+  std::vector<std::string> commands;            // as shown, in order
+  std::vector<std::string> compiler_arguments;  // as the compiler got them
+};
+
+class CompileStageTest : public ProjectTest, public ::testing::WithParamInterface<CompileCase> {};
+
+TEST_P(CompileStageTest, ShowsEachCommandAndRunsItThroughTheShell) {
+  const CompileCase& c = GetParam();
+  tools_.InstallCompiler("CompilerName", {.output = kCompilerOutput});
+  WriteStandardProject();
+  SetTime("UTIL.BAS", At("10:05"));
+  if (c.main_out_of_date) SetTime("MAIN.BAS", At("10:05"));
+
+  // No COMSPEC: velm runs /bin/sh -c, which finds the tools on PATH.
+  const RunResult result = Make(c.arguments, {.logging_interpreter = false});
+
+  std::string expected;
+  for (const std::string& command : c.commands) expected += CompileBlock(command, kCompilerOutput);
+  expected += kLinkHeader + kCompletionReport;
+  EXPECT_EQ(WithSecondsMasked(result.output), expected);
+  EXPECT_EQ(Ending(result), "exit 0");
+  // The shell took the ";" as the end of the command.
+  EXPECT_EQ(tools_.CompilerCalls(), c.compiler_arguments);
+  EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{"@VELM.RSP"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompileStageTest,
+    ::testing::Values(
+        // An empty option list still leaves its blank before the ";".
+        CompileCase{"DefaultForm",
+                    {"main"},
+                    false,
+                    {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
+                    {"/A UTIL.BAS, UTIL.OBJ"}},
+        CompileCase{"ShortFormEndsWithABlank",
+                    {"main", "/2"},
+                    false,
+                    {"CompilerName /A UTIL.BAS "},
+                    {"/A UTIL.BAS"}},
+        CompileCase{
+            "DefaultFormBothInScriptOrder",
+            {"main"},
+            true,
+            {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;", "CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
+            {"/A MAIN.BAS, MAIN.OBJ /Q", "/A UTIL.BAS, UTIL.OBJ"}},
+        CompileCase{"ShortFormBothInScriptOrder",
+                    {"main", "/2"},
+                    true,
+                    {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "},
+                    {"/A MAIN.BAS /Q", "/A UTIL.BAS"}}),
+    [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velm::e2e
