@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 
@@ -46,12 +47,48 @@ void WriteScript(const std::string& path, const std::string& text) {
   if (chmod(path.c_str(), 0755) != 0) throw std::runtime_error("chmod " + path);
 }
 
-// Builds the named file with the chosen time and records that it did.
-std::string BuildFileLines(const std::string& name_expression, const std::string& time,
-                           const std::string& written_log) {
-  return ": > " + name_expression + " && touch -d " + Quoted(time) + " " + name_expression +
-         " && printf '%s\\n' " + name_expression + " >> " + Quoted(written_log) + "\n";
+// The script with each {{NAME}} replaced by its value.
+std::string Filled(std::string script,
+                   const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    const std::string placeholder = "{{" + name + "}}";
+    for (std::string::size_type at = script.find(placeholder); at != std::string::npos;
+         at = script.find(placeholder, at + value.size())) {
+      script.replace(at, placeholder.size(), value);
+    }
+  }
+  return script;
 }
+
+constexpr const char* kLogsCommand = R"(if [ "$#" -ne 2 ] || [ "$1" != -c ]; then
+  printf 'interpreter called as: %s\n' "$*" >> {{COMMANDS}}
+  exit 127
+fi
+printf '%s\n' "$2" >> {{COMMANDS}}
+)";
+
+constexpr const char* kCompiler = R"(printf '%s\n' "$*" >> {{LOG}}
+object=
+previous=
+for word in "$@"; do
+  case $previous in *,) object=$word ;; esac
+  previous=$word
+done
+if [ -n "$object" ]; then
+  : > "$object" && touch -d {{TIME}} "$object" && printf '%s\n' "$object" >> {{WRITTEN}}
+fi
+)";
+
+constexpr const char* kLinker = R"(printf '%s\n' "$*" >> {{LOG}}
+call=$(($(wc -l < {{LOG}})))
+for word in "$@"; do
+  case $word in @*) cp "${word#@}" {{RESPONSE}}"$call" ;; esac
+done
+)";
+
+constexpr const char* kBuildsExecutable =
+    R"(: > {{EXE}} && touch -d {{TIME}} {{EXE}} && printf '%s\n' {{EXE}} >> {{WRITTEN}}
+)";
 
 // What every tool does after its own work: output, signals, exit status.
 std::string EndingLines(const ToolBehaviour& behaviour, const std::string& pid_file) {
@@ -68,52 +105,28 @@ std::string EndingLines(const ToolBehaviour& behaviour, const std::string& pid_f
 FakeTools::FakeTools(std::string directory) : directory_(std::move(directory)) {
   MakeDirectory(directory_);
   MakeDirectory(BinDirectory());
-  const std::string commands = Quoted(directory_ + "/commands.log");
-  const std::string logging_lines =
-      "if [ \"$#\" -ne 2 ] || [ \"$1\" != -c ]; then\n"
-      "  printf 'interpreter called as: %s\\n' \"$*\" >> " +
-      commands +
-      "\n"
-      "  exit 127\n"
-      "fi\n"
-      "printf '%s\\n' \"$2\" >> " +
-      commands + "\n";
-  WriteScript(Interpreter(), logging_lines + "exec /bin/sh -c \"$2\"\n");
-  WriteScript(InterruptedInterpreter(), logging_lines + "kill -INT $$\nexit 99\n");
+  const std::string logs_command =
+      Filled(kLogsCommand, {{"COMMANDS", Quoted(directory_ + "/commands.log")}});
+  WriteScript(Interpreter(), logs_command + "exec /bin/sh -c \"$2\"\n");
+  WriteScript(InterruptedInterpreter(), logs_command + "kill -INT $$\nexit 99\n");
 }
 
 void FakeTools::InstallCompiler(const std::string& name, const ToolBehaviour& behaviour) const {
-  WriteScript(
-      BinDirectory() + "/" + name,
-      "printf '%s\\n' \"$*\" >> " + Quoted(directory_ + "/compiler.log") +
-          "\n"
-          "object=\n"
-          "previous=\n"
-          "for word in \"$@\"; do\n"
-          "  case $previous in *,) object=$word ;; esac\n"
-          "  previous=$word\n"
-          "done\n"
-          "if [ -n \"$object\" ]; then\n  " +
-          BuildFileLines("\"$object\"", behaviour.output_time, directory_ + "/written.log") +
-          "fi\n" + EndingLines(behaviour, PidFile()));
+  WriteScript(BinDirectory() + "/" + name,
+              Filled(kCompiler, {{"LOG", Quoted(directory_ + "/compiler.log")},
+                                 {"TIME", Quoted(behaviour.output_time)},
+                                 {"WRITTEN", Quoted(directory_ + "/written.log")}}) +
+                  EndingLines(behaviour, PidFile()));
 }
 
 void FakeTools::InstallLinker(const std::string& name, const ToolBehaviour& behaviour,
                               const std::string& executable) const {
-  const std::string log = Quoted(directory_ + "/linker.log");
-  std::string script = "printf '%s\\n' \"$*\" >> " + log +
-                       "\n"
-                       "call=$(($(wc -l < " +
-                       log +
-                       ")))\n"
-                       "for word in \"$@\"; do\n"
-                       "  case $word in @*) cp \"${word#@}\" " +
-                       Quoted(directory_ + "/response.") +
-                       "\"$call\" ;; esac\n"
-                       "done\n";
+  std::string script = Filled(kLinker, {{"LOG", Quoted(directory_ + "/linker.log")},
+                                        {"RESPONSE", Quoted(directory_ + "/response.")}});
   if (!executable.empty()) {
-    script +=
-        BuildFileLines(Quoted(executable), behaviour.output_time, directory_ + "/written.log");
+    script += Filled(kBuildsExecutable, {{"EXE", Quoted(executable)},
+                                         {"TIME", Quoted(behaviour.output_time)},
+                                         {"WRITTEN", Quoted(directory_ + "/written.log")}});
   }
   WriteScript(BinDirectory() + "/" + name, script + EndingLines(behaviour, PidFile()));
 }
