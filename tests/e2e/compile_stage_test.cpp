@@ -68,5 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/A MAIN.BAS /Q", "/A UTIL.BAS"}}),
     [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
 
+using LongCommandTest = ProjectTest;
+
+TEST_F(LongCommandTest, CommandOfAnyLengthIsShownAndPassedWhole) {
+  std::string options;
+  for (int i = 0; i < 400; ++i) options += " /D" + std::to_string(i);
+  WriteStandardProject({.sources = {"MAIN.BAS" + options, "UTIL"}});
+  SetTime("MAIN.BAS", At("10:05"));
+
+  const RunResult result = Make({"main"});
+
+  const std::string command = "CompilerName /A MAIN.BAS, MAIN.OBJ " + options.substr(1) + ";";
+  EXPECT_EQ(tools_.Commands(), (std::vector<std::string>{command, "LinkerName @VELM.RSP"}));
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            CompileBlock(command) + kLinkHeader + kCompletionReport);
+  EXPECT_EQ(Ending(result), "exit 0");
+}
+
 }  // namespace
 }  // namespace velm::e2e
