@@ -1,0 +1,82 @@
+// The completion report: whole seconds rounded from the ticks since start-up,
+// the cells of its row, and tick counts that wrap.
+
+#include "driver/completion_report.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "driver/make_state.h"
+#include "fake/fake_platform.h"
+#include "unit/run_to_exit.h"
+
+namespace velm {
+namespace {
+
+struct ReportCase {
+  const char* name;
+  Ticks start;
+  Ticks end;
+  std::string seconds;
+};
+
+class CompletionReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(CompletionReportTest, ReportsRoundedSecondsAndEndsWithSuccess) {
+  const ReportCase& c = GetParam();
+  FakePlatform fake;
+  fake.tick_sequence = {c.start, c.end};
+  MakeState state(fake);
+  StartUp(state);
+
+  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
+  EXPECT_EQ(fake.console_output,
+            "\r\n Make completed:  " + c.seconds + " seconds.\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CompletionReportTest,
+    ::testing::Values(
+        ReportCase{"EightTicks", 1000, 1008, "0"},
+        ReportCase{"NineTicks", 1000, 1009, "1"},
+        ReportCase{"TwentySixTicks", 1000, 1026, "1"},
+        ReportCase{"TwentySevenTicks", 1000, 1027, "2"},
+        ReportCase{"HundredTicks", 1000, 1100, "6"},
+        ReportCase{"HundredEightyTwoTicks", 1000, 1182, "10"},
+        // The counter passes INT32_MAX during the run: 100 ticks all the same.
+        ReportCase{"CounterWrapsDuringTheRun", INT32_MAX - 50, INT32_MIN + 49, "6"},
+        // Adding 9 wraps to a negative count, which divides toward zero.
+        ReportCase{"RoundingWrapsNegative", 0, INT32_MAX - 3, "-119304646"},
+        // A clock that went back: -91 / 18 is -5, not -6.
+        ReportCase{"NegativeDifferenceTruncatesTowardZero", 1000, 900, "-5"}),
+    [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST(CompletionReportScreenTest, RowShowsBrightMessageThenSecondsInTheCellsColour) {
+  FakePlatform fake;
+  fake.tick_sequence = {500, 600};
+  MakeState state(fake);
+  StartUp(state);
+  BannerScreen(state);
+
+  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
+
+  // Row 6 is left empty by the line end that comes first.
+  EXPECT_EQ(fake.screen.RowText(6), "");
+  EXPECT_EQ(fake.screen.RowText(7), " Make completed:  6 seconds.");
+  std::vector<int> attributes(80, 7);
+  for (int column = 2; column <= 18; ++column) attributes[column - 1] = 15;
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_EQ(fake.screen.Attr(7, column), attributes[column - 1]) << "column " << column;
+    EXPECT_EQ(fake.screen.Char(8, column), ' ') << "column " << column;
+    EXPECT_EQ(fake.screen.Attr(8, column), 7) << "column " << column;
+  }
+  EXPECT_EQ(fake.screen.CursorRow(), 9);
+  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+}
+
+}  // namespace
+}  // namespace velm
