@@ -29,17 +29,22 @@ bool InputFile::Open(const std::string& path) {
   return true;
 }
 
+// Up to count bytes from the position on into destination, without moving
+// the position; -1 on a read error.
+ssize_t InputFile::ReadAt(char* destination, std::size_t count) {
+  for (;;) {
+    ssize_t got = pread(fd_, destination, count, position_);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 // Loads the buffer from the position on; false on a read error.
 bool InputFile::Refill() {
-  for (;;) {
-    ssize_t got = pread(fd_, buffer_.data(), buffer_.size(), position_);
-    if (got >= 0) {
-      bufferStart_ = position_;
-      bufferLength_ = got;
-      return true;
-    }
-    if (errno != EINTR) return false;
-  }
+  ssize_t got = ReadAt(buffer_.data(), buffer_.size());
+  if (got < 0) return false;
+  bufferStart_ = position_;
+  bufferLength_ = got;
+  return true;
 }
 
 int InputFile::Read(char* buffer, int count) {
@@ -48,6 +53,16 @@ int InputFile::Read(char* buffer, int count) {
   while (copied < count) {
     bool inBuffer =
         position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_;
+    if (!inBuffer && static_cast<std::size_t>(count - copied) >= buffer_.size()) {
+      // A read as large as the buffer goes straight to the caller: passing
+      // it through the buffer would only add a copy.
+      ssize_t got = ReadAt(buffer + copied, static_cast<std::size_t>(count - copied));
+      if (got < 0) return copied > 0 ? copied : -1;
+      if (got == 0) break;
+      copied += static_cast<int>(got);
+      position_ += got;
+      continue;
+    }
     if (!inBuffer) {
       if (!Refill()) return copied > 0 ? copied : -1;
       if (bufferLength_ == 0) break;

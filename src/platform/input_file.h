@@ -7,9 +7,10 @@
 
 namespace velm {
 
-// The one input file, read through a large buffer: the line reader asks for
-// small pieces and moves back over what it did not use, and neither costs a
-// system call while the position stays within the buffer.
+// The one input file, read through a large buffer: small reads and moves
+// back over what a reader did not use cost no system call while the
+// position stays within the buffer, and a read as large as the buffer goes
+// straight into the caller's memory.
 class InputFile {
  public:
   InputFile() = default;
@@ -29,6 +30,7 @@ class InputFile {
   bool Close();
 
  private:
+  ssize_t ReadAt(char* destination, std::size_t count);
   bool Refill();
 
   int fd_ = -1;

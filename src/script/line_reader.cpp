@@ -1,8 +1,13 @@
 #include "script/line_reader.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "console/console.h"
+#include "script/byte_lanes.h"
+#include "script/input_window.h"
 #include "script/strip.h"
 #include "script/text_routines.h"
 
@@ -10,52 +15,78 @@ namespace velm {
 
 namespace {
 
-constexpr int kPieceSize = 128;
+constexpr std::size_t kPieceSize = 128;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1A';
 
 enum class PieceEnd { kEndOfFile, kLineEnd, kContinued };
 
+// The reader's own state, like the one input file it reads: OpenScript
+// starts it afresh.
+InputWindow script_window;
+
+bool IsLineEndByte(char byte) { return byte == kCarriageReturn || byte == kLineFeed; }
+
+// The first carriage return or line feed in [begin, end), or end.
+const char* FindLineEnd(const char* begin, const char* end) {
+  const char* scan = begin;
+  // Eight bytes that hold neither are passed over at once.
+  for (; end - scan >= static_cast<std::ptrdiff_t>(kLaneCount); scan += kLaneCount) {
+    const ByteLanes lanes = LoadLanes(scan);
+    if (AnyLaneHolds(lanes, kCarriageReturn) || AnyLaneHolds(lanes, kLineFeed)) {
+      return scan + FirstMarkedLane(LanesHolding(lanes, kCarriageReturn) |
+                                    LanesHolding(lanes, kLineFeed));
+    }
+  }
+  return std::find_if(scan, end, IsLineEndByte);
+}
+
+const char* FindCtrlZ(const char* begin, const char* end) {
+  const void* found = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(end - begin));
+  return found ? static_cast<const char*>(found) : end;
+}
+
 [[noreturn]] void StopUnreadable(MakeState& state) {
   state.MessageText = "Cannot read " + state.ScriptFile;
   FatalStop(state);
 }
 
-// Reads up to one piece into text and leaves the read position where the
+// Takes up to one piece into text and leaves the read position where the
 // next piece begins.
 PieceEnd ReadPiece(MakeState& state, std::string& text) {
-  char piece[kPieceSize];
-  const int count = state.platform.ReadInput(piece, kPieceSize);
-  if (count < 0) StopUnreadable(state);
-  if (count == 0) {
+  const std::string_view piece = script_window.Ahead(state.platform, kPieceSize);
+  if (piece.empty()) {
+    if (script_window.ReadFailed()) StopUnreadable(state);
     text.clear();
     return PieceEnd::kEndOfFile;
   }
-  char* const end = piece + count;
-  char* const line_end = std::find_if(
-      piece, end, [](char byte) { return byte == kCarriageReturn || byte == kLineFeed; });
+  const char* const begin = piece.data();
+  const char* const end = begin + piece.size();
+  const char* const line_end = FindLineEnd(begin, end);
   if (line_end != end) {
-    text.assign(piece, line_end);
+    text.assign(begin, line_end);
     // A carriage return takes the byte after it along, whatever it is; a
     // line feed alone is consumed alone.
-    const int consumed = *line_end == kCarriageReturn ? 2 : 1;
-    state.platform.MoveInputPosition(static_cast<int>(line_end - piece) + consumed - count);
+    const std::size_t consumed = *line_end == kCarriageReturn ? 2 : 1;
+    script_window.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
     return PieceEnd::kLineEnd;
   }
-  char* const ctrl_z = std::find(piece, end, kCtrlZ);
+  const char* const ctrl_z = FindCtrlZ(begin, end);
   if (ctrl_z != end) {
-    text.assign(piece, ctrl_z);
-    state.platform.MoveInputPosition(static_cast<int>(ctrl_z - piece) + 2 - count);
+    text.assign(begin, ctrl_z);
+    script_window.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
     return PieceEnd::kLineEnd;
   }
-  text.assign(piece, end);
+  text.assign(begin, end);
+  script_window.Advance(piece.size());
   return PieceEnd::kContinued;
 }
 
 }  // namespace
 
 void OpenScript(MakeState& state) {
+  script_window.Reset();
   if (!state.platform.OpenInputFile(state.WorkText)) StopUnreadable(state);
 }
 

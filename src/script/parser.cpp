@@ -1,5 +1,7 @@
 #include "script/parser.h"
 
+#include <string_view>
+
 #include "console/console.h"
 #include "depend/rebuild.h"
 #include "script/line_reader.h"
@@ -18,18 +20,23 @@ void CountEntry(MakeState& state) {
   ++state.EntryCount;
 }
 
+// Every line of program text ahead of the script passes through here, so
+// each is searched where it stands, without the two copies KeywordSearch
+// makes; the opening line then goes through KeywordSearch, which leaves
+// WordText, WorkText, SearchKey and HitPos as the steps after it expect.
 void FindOpeningLine(MakeState& state) {
+  constexpr std::string_view kOpeningKey = "BEGIN MAKE";
   for (;;) {
     ReadPhysicalLine(state);
     if (state.AtEndOfFile) {
       state.MessageText = "Make script not found in " + state.ScriptFile;
       FatalStop(state);
     }
-    state.WordText = state.LineText;
-    state.SearchKey = "BEGIN MAKE";
-    KeywordSearch(state);
-    if (state.HitPos != 0) return;
+    if (FindKeyword(state.LineText, kOpeningKey) != 0) break;
   }
+  state.WordText = state.LineText;
+  state.SearchKey = kOpeningKey;
+  KeywordSearch(state);
 }
 
 // A section line names its section from position 7 on, wherever its

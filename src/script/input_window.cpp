@@ -1,0 +1,49 @@
+#include "script/input_window.h"
+
+#include <algorithm>
+
+namespace velm {
+
+namespace {
+
+// Larger than the POSIX platform's own buffer, which hands a read of that
+// size straight to the caller instead of copying it through.
+constexpr std::size_t kWindowSize = 128 * 1024;
+
+}  // namespace
+
+void InputWindow::Reset() {
+  filled_ = 0;
+  position_ = 0;
+  source_ = Source::kOpen;
+}
+
+std::string_view InputWindow::Ahead(Platform& platform, std::size_t count) {
+  if (filled_ < position_ + count && source_ == Source::kOpen) Refill(platform, count);
+  const std::size_t start = std::min(position_, filled_);
+  return std::string_view(bytes_.data() + start, std::min(count, filled_ - start));
+}
+
+// Moves the bytes not yet taken to the front, then reads until count of them
+// are there or the file gives no more.
+void InputWindow::Refill(Platform& platform, std::size_t count) {
+  if (bytes_.empty()) bytes_.resize(kWindowSize);
+  const std::size_t taken = std::min(position_, filled_);
+  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(taken),
+            bytes_.begin() + static_cast<std::ptrdiff_t>(filled_), bytes_.begin());
+  filled_ -= taken;
+  position_ -= taken;
+  while (filled_ < position_ + count && source_ == Source::kOpen) {
+    const int got = platform.ReadInput(bytes_.data() + filled_,
+                                       static_cast<int>(bytes_.size() - filled_));
+    if (got < 0) {
+      source_ = Source::kFailed;
+    } else if (got == 0) {
+      source_ = Source::kEnded;
+    } else {
+      filled_ += static_cast<std::size_t>(got);
+    }
+  }
+}
+
+}  // namespace velm

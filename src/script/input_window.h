@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velm {
+
+// The open input file's bytes from the read position on, fetched from the
+// platform in large reads: every line of program text ahead of a script
+// passes through the line reader, and a read and a copy for each 128-byte
+// piece would cost more than finding the line in it.
+class InputWindow {
+ public:
+  // Forgets what an earlier file left behind; for a file just opened.
+  void Reset();
+  // Up to count bytes from the read position on (count well below the
+  // window's size); fewer only where the file ends, or a read fails, first.
+  std::string_view Ahead(Platform& platform, std::size_t count);
+  // True once a read has failed; the bytes before the failure still come.
+  bool ReadFailed() const { return source_ == Source::kFailed; }
+  // Moves the read position forward; it may pass the last byte read.
+  void Advance(std::size_t count) { position_ += count; }
+
+ private:
+  enum class Source { kOpen, kEnded, kFailed };
+
+  void Refill(Platform& platform, std::size_t count);
+
+  std::vector<char> bytes_;
+  std::size_t filled_ = 0;    // bytes_[0, filled_) hold file bytes
+  // The read position. It lies one beyond filled_ when a line end at the
+  // last byte read took along the byte after it, which the next read then
+  // brings in and Ahead passes over.
+  std::size_t position_ = 0;
+  Source source_ = Source::kOpen;
+};
+
+}  // namespace velm
