@@ -39,18 +39,33 @@ int EntryAttribute(std::string_view path, const struct stat& status) {
   return attribute;
 }
 
+// The entry at path, when there is one and the mask lets it count.
+std::optional<LocatedEntry> Examine(std::string path, int attributeMask) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  int attribute = EntryAttribute(path, status);
+  if ((attribute & kSearchableAttributes & ~attributeMask) != 0) {
+    return std::nullopt;
+  }
+  return LocatedEntry{std::move(path), status, attribute};
+}
+
 }  // namespace
 
 std::optional<LocatedEntry> LocateEntry(const std::string& name,
                                         int attributeMask) {
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return std::nullopt;
+  // The name as given, the first candidate, is tried before the others are
+  // worked out: that takes a stat of every component, or a directory scan.
+  if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
+    return entry;
+  }
   for (std::string& path : CandidatePaths(name)) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) continue;
-    int attribute = EntryAttribute(path, status);
-    if ((attribute & kSearchableAttributes & ~attributeMask) != 0) continue;
-    return LocatedEntry{std::move(path), status, attribute};
+    if (path == name) continue;
+    if (std::optional<LocatedEntry> entry = Examine(std::move(path), attributeMask)) {
+      return entry;
+    }
   }
   return std::nullopt;
 }
