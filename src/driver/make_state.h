@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "script/input_window.h"
 
 namespace velm {
 
@@ -45,6 +46,8 @@ struct MakeState {
   bool EndSeen = false;
   int LineNumber = 0;
   bool AtEndOfFile = false;
+  // The script file's bytes ahead of the line reader; OpenScript resets it.
+  InputWindow ScriptInput;
 
   // Dependency state.
   FileStamp LastStamp = 0;

@@ -64,8 +64,6 @@ class Platform {
   // Up to count bytes from the read position, which moves past them; 0 at
   // the end of the file, -1 on a read error.
   virtual int ReadInput(char* buffer, int count) = 0;
-  // Moves the read position relative to itself (it may pass the end).
-  virtual void MoveInputPosition(int offset) = 0;
   // The one output file, created or emptied; never through a symbolic link
   // and never anything but a regular file.
   virtual bool CreateOutputFile(const std::string& name) = 0;

@@ -76,8 +76,6 @@ int PosixPlatform::ReadInput(char* buffer, int count) {
   return input_.Read(buffer, count);
 }
 
-void PosixPlatform::MoveInputPosition(int offset) { input_.Move(offset); }
-
 bool PosixPlatform::CreateOutputFile(const std::string& name) {
   return output_.Create(name);
 }

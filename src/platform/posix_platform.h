@@ -30,7 +30,6 @@ class PosixPlatform final : public Platform {
   FoundEntry FindEntry(const std::string& name, int attributeMask) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
-  void MoveInputPosition(int offset) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseAllFiles() override;

@@ -6,8 +6,8 @@ namespace velm {
 
 namespace {
 
-// Larger than the POSIX platform's own buffer, which hands a read of that
-// size straight to the caller instead of copying it through.
+// Large, so that few system calls are made: the reader reads every line of
+// program text ahead of the script, often most of a large file.
 constexpr std::size_t kWindowSize = 128 * 1024;
 
 }  // namespace

@@ -22,10 +22,6 @@ constexpr char kCtrlZ = '\x1A';
 
 enum class PieceEnd { kEndOfFile, kLineEnd, kContinued };
 
-// The reader's own state, like the one input file it reads: OpenScript
-// starts it afresh.
-InputWindow script_window;
-
 bool IsLineEndByte(char byte) { return byte == kCarriageReturn || byte == kLineFeed; }
 
 // The first carriage return or line feed in [begin, end), or end.
@@ -55,9 +51,9 @@ const char* FindCtrlZ(const char* begin, const char* end) {
 // Takes up to one piece into text and leaves the read position where the
 // next piece begins.
 PieceEnd ReadPiece(MakeState& state, std::string& text) {
-  const std::string_view piece = script_window.Ahead(state.platform, kPieceSize);
+  const std::string_view piece = state.ScriptInput.Ahead(state.platform, kPieceSize);
   if (piece.empty()) {
-    if (script_window.ReadFailed()) StopUnreadable(state);
+    if (state.ScriptInput.ReadFailed()) StopUnreadable(state);
     text.clear();
     return PieceEnd::kEndOfFile;
   }
@@ -69,24 +65,24 @@ PieceEnd ReadPiece(MakeState& state, std::string& text) {
     // A carriage return takes the byte after it along, whatever it is; a
     // line feed alone is consumed alone.
     const std::size_t consumed = *line_end == kCarriageReturn ? 2 : 1;
-    script_window.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
+    state.ScriptInput.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
     return PieceEnd::kLineEnd;
   }
   const char* const ctrl_z = FindCtrlZ(begin, end);
   if (ctrl_z != end) {
     text.assign(begin, ctrl_z);
-    script_window.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
+    state.ScriptInput.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
     return PieceEnd::kLineEnd;
   }
   text.assign(begin, end);
-  script_window.Advance(piece.size());
+  state.ScriptInput.Advance(piece.size());
   return PieceEnd::kContinued;
 }
 
 }  // namespace
 
 void OpenScript(MakeState& state) {
-  script_window.Reset();
+  state.ScriptInput.Reset();
   if (!state.platform.OpenInputFile(state.WorkText)) StopUnreadable(state);
 }
 

@@ -128,12 +128,6 @@ int FakePlatform::ReadInput(char* buffer, int count) {
   return length;
 }
 
-void FakePlatform::MoveInputPosition(int offset) {
-  // As with lseek, a move before the start of the file is refused.
-  const std::int64_t position = input_position_ + offset;
-  if (input_name_ && position >= 0) input_position_ = position;
-}
-
 bool FakePlatform::CreateOutputFile(const std::string& name) {
   output_name_.reset();
   if (refuse_create.count(name) != 0) return false;

@@ -73,7 +73,6 @@ class FakePlatform : public Platform {
   FoundEntry FindEntry(const std::string& name, int attributeMask) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
-  void MoveInputPosition(int offset) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseAllFiles() override;
@@ -127,7 +126,6 @@ class FakePlatform : public Platform {
 
  private:
   std::optional<std::string> input_name_;
-  // 64 bits, so moves past the end never overflow.
   std::int64_t input_position_ = 0;
   std::optional<std::string> output_name_;
 };

@@ -166,24 +166,21 @@ TEST(FakeScreenTest, PlainModeIsAConsoleWithoutAScreen) {
   EXPECT_EQ(fake.screen.CursorRow(), 2);
 }
 
-TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndPastTheEnd) {
+TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndAtTheEnd) {
   FakePlatform fake;
   fake.AddFile("a.bas", "0123456789", 1);
   fake.files["a.bas"].read_error_at = 6;
   ASSERT_TRUE(fake.OpenInputFile("a.bas"));
   char buffer[8];
   EXPECT_EQ(fake.ReadInput(buffer, 8), 6);
+  EXPECT_EQ(std::string(buffer, 6), "012345");
   EXPECT_EQ(fake.ReadInput(buffer, 8), -1);
-  fake.MoveInputPosition(-2);
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 2);
-  EXPECT_EQ(std::string(buffer, 2), "45");
 
   fake.files["a.bas"].read_error_at.reset();
-  fake.MoveInputPosition(5);
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 0) << "position 11 lies past the end";
-  fake.MoveInputPosition(-3);
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 2);
-  EXPECT_EQ(fake.read_calls, 5);
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 4) << "the failed read moved nothing";
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(fake.ReadInput(buffer, 8), 0);
+  EXPECT_EQ(fake.read_calls, 4);
 }
 
 struct StampCase {

@@ -290,13 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
 class InputFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    // Larger than the read buffer, in a pattern that does not repeat at any
-    // power of two.
+    // Larger than the 128 KiB a reader asks for at a time, in a pattern that
+    // does not repeat at any power of two.
     for (int i = 0; i < 200000; ++i) content_ += static_cast<char>(i * 7 % 251);
     WriteFile(dir_ / "big.txt", content_);
   }
 
-  std::string ReadAt(PosixPlatform& platform, int count) {
+  std::string ReadNext(PosixPlatform& platform, int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
     int got = platform.ReadInput(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -308,43 +308,28 @@ class InputFileTest : public testing::Test {
   PosixPlatform platform_{1, kProgramOnly};
 };
 
-TEST_F(InputFileTest, ReadsLikeALineReaderAcrossBufferBoundaries) {
+TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
   ASSERT_TRUE(platform_.OpenInputFile(dir_ / "BIG.TXT"));
-  // Read 128 bytes, give 28 back: every read lands at a new offset.
-  std::size_t position = 0;
-  for (;;) {
-    std::string piece = ReadAt(platform_, 128);
-    ASSERT_EQ(piece, content_.substr(position, 128)) << "at " << position;
-    if (piece.size() < 128) break;
-    platform_.MoveInputPosition(-28);
-    position += 100;
-  }
-  EXPECT_EQ(ReadAt(platform_, 128), "");
-}
-
-TEST_F(InputFileTest, MovesFreelyAndPastTheEnd) {
-  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "big.txt"));
-  struct {
-    int move;
-    std::size_t position;  // after the move, before the read
-    int count;
-  } const steps[] = {
-      {65536 - 50, 65536 - 50, 128},  // straddles the first refill
-      {70000, 135614, 100000},        // more than a buffer in one read
-      {-150000, 50000, 128},          // back by more than a buffer
-      {-200000, 50128, 10},           // in front of the start: refused
-      {150000, 200138, 128},          // past the end
+  const int counts[] = {
+      1,            // the first byte
+      127,          // a piece's worth
+      65536 - 178,  // up to 50 bytes short of 64 KiB
+      128,          // across the 64 KiB mark
+      131072,       // a whole window's worth
+      10000,        // fewer: the file ends 3314 bytes on
+      128,          // at the end: nothing
   };
-  for (const auto& step : steps) {
-    platform_.MoveInputPosition(step.move);
-    std::string expected =
-        step.position < content_.size()
-            ? content_.substr(step.position,
-                              static_cast<std::size_t>(step.count))
-            : "";
-    EXPECT_EQ(ReadAt(platform_, step.count), expected)
-        << "at " << step.position;
+  std::size_t position = 0;
+  for (int count : counts) {
+    const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
+    EXPECT_EQ(ReadNext(platform_, count), expected) << "at " << position;
+    position += expected.size();
   }
+  EXPECT_EQ(position, content_.size());
+
+  // Opening again starts at the first byte.
+  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "big.txt"));
+  EXPECT_EQ(ReadNext(platform_, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
