@@ -33,6 +33,8 @@ constexpr std::array<std::uint16_t, 129> kHighGlyphs = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
     0x25A0, 0x00A0};
 
+constexpr unsigned char kHorizontalLine = 196;
+
 void AppendUtf8(std::string& out, std::uint16_t codePoint) {
   if (codePoint < 0x80) {
     out += static_cast<char>(codePoint);
@@ -49,9 +51,15 @@ void AppendUtf8(std::string& out, std::uint16_t codePoint) {
 }  // namespace
 
 void AppendCp437Glyph(std::string& out, unsigned char byte, bool utf8) {
-  bool control = byte < 32 || byte == 127;
   if (!utf8) {
-    out += control ? '?' : static_cast<char>(byte);
+    // Without UTF-8 the terminal's own code page is unknown: the rule of the
+    // banner screen is drawn with ASCII, and nothing else above 126 is sent
+    // (bytes 128 to 159 are control codes to some terminals).
+    if (byte == kHorizontalLine) {
+      out += '-';
+    } else {
+      out += byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?';
+    }
   } else if (byte < 32) {
     AppendUtf8(out, kLowGlyphs[byte]);
   } else if (byte < 127) {

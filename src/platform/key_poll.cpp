@@ -29,16 +29,20 @@ bool ReadWaitingByte(int fd, unsigned char& byte) {
 }
 
 // The rest of a sequence begun by Escape: CSI (ESC [ parameters, final byte
-// 0x40-0x7E), SS3 (ESC O and one byte), or ESC and one byte (Alt and a key).
+// 0x40-0x7E; the Linux console's F1 to F5 send ESC [ [ and a letter) or SS3
+// (ESC O and one byte). Escape followed by anything else is the Escape key,
+// typed ahead of another: the run stops on it, so the other key is not kept.
 int ReadEscapeSequence(int fd) {
   unsigned char next = 0;
   if (!ReadWaitingByte(fd, next)) return kEscape;
-  // Escape pressed twice before the poll is still Escape.
-  if (next == kEscape) return kEscape;
   if (next == '[') {
     for (int i = 0; i < kLongestSequence; ++i) {
       unsigned char byte = 0;
       if (!ReadWaitingByte(fd, byte)) break;
+      if (i == 0 && byte == '[') {
+        unsigned char letter = 0;
+        return ReadWaitingByte(fd, letter) && letter != 0 ? -letter : -byte;
+      }
       if (byte >= 0x40 && byte <= 0x7E) return -byte;
     }
     return -next;
@@ -47,7 +51,7 @@ int ReadEscapeSequence(int fd) {
     unsigned char key = 0;
     return ReadWaitingByte(fd, key) && key != 0 ? -key : -next;
   }
-  return next != 0 ? -next : -kEscape;
+  return kEscape;
 }
 
 int ReadKey(int fd) {

@@ -745,14 +745,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWriteCase{"LineDrawingInUtf8", 4, 1, 7, "\xC4\xC4", kStandard,
                         kUtf8Colour,
                         "\x1b[0m\x1b[4;1H\xE2\x94\x80\xE2\x94\x80"},
-        ScreenWriteCase{"BytesUnchangedOtherwise",
+        ScreenWriteCase{"AsciiOtherwise",
                         4,
                         1,
                         7,
-                        "\xC4\x01\x1b",
+                        "\xC4\x01\x1b\xE9",
                         kStandard,
                         {true, false},
-                        "\x1b[0m\x1b[4;1H\xC4??"},
+                        "\x1b[0m\x1b[4;1H-???"},
         ScreenWriteCase{"NoColour",
                         2,
                         2,
@@ -852,6 +852,9 @@ TEST(KeyPoll, TakesOneKeyAndWholeEscapeSequences) {
       {"\x1bOP", {-1, 0}},    // F1
       {"\x1b\x1b", {27, 0}},  // Escape twice is Escape
       {"\x1b[Bx", {-1, 'x', 0}},
+      {"\x1b[[A", {-1, 0}},  // F1 on the Linux console
+      {"\x1b\r", {27, 0}},  // Escape, then Enter typed ahead
+      {"\x1bq", {27, 0}},
   };
   for (const auto& c : cases) {
     PseudoTerminal terminal;
