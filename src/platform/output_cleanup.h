@@ -8,10 +8,13 @@
 
 namespace velm {
 
-// The signals that end velm while the output file exists: an interrupt, a
-// termination, a hang-up, or standard output closed under it.
-inline constexpr std::array<int, 4> kOutputCleanupSignals = {SIGINT, SIGTERM,
-                                                             SIGHUP, SIGPIPE};
+// The signals sent to end a process, or that end it when a limit is
+// reached (crash signals aside): an interrupt or quit key, a termination, a hang-up, standard output closed
+// under it, a file-size or CPU limit reached, a timer or user signal. Any of
+// them while the output file exists must not leave that file behind.
+inline constexpr std::array<int, 12> kOutputCleanupSignals = {
+    SIGINT, SIGQUIT, SIGTERM, SIGHUP,    SIGPIPE, SIGXFSZ,
+    SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
 // Makes each of kOutputCleanupSignals that reaches velm delete the output
 // file (the entry that is still the one created: same device and inode) and

@@ -460,6 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Interrupt", SIGINT, false},
                     SignalCase{"HangUp", SIGHUP, false},
                     SignalCase{"BrokenPipe", SIGPIPE, false},
+                    SignalCase{"Quit", SIGQUIT, false},
+                    SignalCase{"FileSizeLimit", SIGXFSZ, false},
                     SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
