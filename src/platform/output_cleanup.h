@@ -8,10 +8,10 @@
 
 namespace velm {
 
-// The signals sent to end a process, or that end it when a limit is
-// reached (crash signals aside): an interrupt or quit key, a termination, a hang-up, standard output closed
-// under it, a file-size or CPU limit reached, a timer or user signal. Any of
-// them while the output file exists must not leave that file behind.
+// The signals that end a process on request or at a limit (crash signals
+// aside): an interrupt or quit key, a termination, a hang-up, standard
+// output closed under it, a file-size or CPU limit, a timer or user signal.
+// None of them may leave the output file behind.
 inline constexpr std::array<int, 12> kOutputCleanupSignals = {
     SIGINT, SIGQUIT, SIGTERM, SIGHUP,    SIGPIPE, SIGXFSZ,
     SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
