@@ -17,6 +17,12 @@ bool OutputFile::Create(const std::string& path) {
   // Held back until the cleanup is armed, so no signal can leave the new
   // file behind.
   SignalBlock block(kOutputCleanupSignals);
+  // A device or FIFO under the name is not even opened: some act on open.
+  struct stat existing {};
+  if (fstatat(AT_FDCWD, path.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(existing.st_mode)) {
+    return false;
+  }
   // No O_TRUNC: the entry is checked before anything in it changes.
   // O_NONBLOCK keeps a FIFO under the name from hanging the open.
   int fd =
