@@ -4,35 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "common/usage_text.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
 namespace {
 
 std::string UsageText() {
-  const std::string ditto =
-      "'" + std::string(11, ' ') + "\"" + std::string(34, ' ') + "'(additional files optional)";
-  return CrLfLines({
-             "Syntax:  VELM filename",
-             "",
-             " Where:  filename is the source code file spec containing Make instructions",
-             "         as commented statements (near top of file is best).",
-             "",
-             "'begin make",
-             "'  path\\CompilerName",
-             "'  path\\LinkerName /LinkOption(s)",
-             "'  begin BAS",
-             "'    path\\SourceFile /CompileOption(s)" + std::string(9, ' ') + "'(main module)",
-             ditto,
-             "'  begin OBJ",
-             "'    [path\\ObjectFile]",
-             ditto,
-             "'  begin LIB",
-             "'    [path\\LibFile]",
-             ditto,
-             "'end make",
-         }) +
-         "\a";
+  return CrLfLines({test_texts::kUsageRows.begin(), test_texts::kUsageRows.end()}) + "\a";
 }
 
 // A script that names nothing to build: the run goes straight on to the

@@ -11,9 +11,11 @@
 #include "make_scripts.h"
 #include "piped_run.h"
 #include "scratch_dir.h"
-#include "usage_text.h"
+#include "common/usage_text.h"
 
 namespace velm::terminal_tests {
+
+using test_texts::kUsageRows;
 namespace {
 
 std::string PlainUsageScreen() {

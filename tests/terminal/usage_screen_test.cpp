@@ -8,9 +8,12 @@
 #include "scratch_dir.h"
 #include "screen_expectations.h"
 #include "terminal_screen.h"
-#include "usage_text.h"
+#include "common/usage_text.h"
 
 namespace velm::terminal_tests {
+
+using test_texts::kUsageFirstRow;
+using test_texts::kUsageRows;
 namespace {
 
 TEST(TerminalUsageScreenTest, FillsRowsSixToTwentyThreeAndLeavesCursorOnRow24) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/usage_text.h"
 #include "console/console.h"
 #include "driver/make_state.h"
 #include "fake/fake_platform.h"
@@ -15,38 +16,14 @@
 namespace velm {
 namespace {
 
-std::string Ditto() {
-  return "'" + std::string(11, ' ') + "\"" + std::string(34, ' ') +
-         "'(additional files optional)";
-}
-
-const std::vector<std::string> kUsageRows = {
-    "Syntax:  VELM filename",
-    "",
-    " Where:  filename is the source code file spec containing Make instructions",
-    "         as commented statements (near top of file is best).",
-    "",
-    "'begin make",
-    "'  path\\CompilerName",
-    "'  path\\LinkerName /LinkOption(s)",
-    "'  begin BAS",
-    "'    path\\SourceFile /CompileOption(s)         '(main module)",
-    Ditto(),
-    "'  begin OBJ",
-    "'    [path\\ObjectFile]",
-    Ditto(),
-    "'  begin LIB",
-    "'    [path\\LibFile]",
-    Ditto(),
-    "'end make",
-};
+using test_texts::kUsageRows;
 
 TEST(UsageScreenTest, DittoLineHasItsMarksInTheirColumns) {
   FakePlatform fake;
   MakeState state(fake);
   StartUp(state);
   ASSERT_EQ(state.DittoLine.size(), 75u);
-  EXPECT_EQ(state.DittoLine, Ditto());
+  EXPECT_EQ(state.DittoLine, kUsageRows[10]);
   EXPECT_EQ(state.DittoLine[0], '\'');
   EXPECT_EQ(state.DittoLine[12], '"');
   EXPECT_EQ(state.DittoLine[47], '\'');

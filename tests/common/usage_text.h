@@ -3,9 +3,10 @@
 #include <array>
 #include <string>
 
-namespace velm::terminal_tests {
+namespace velm::test_texts {
 
-// The usage screen's 18 rows, from row 6 on, as the user is to read them.
+// The usage screen's 18 rows, from row 6 on, as the user is to read them:
+// the one expectation every suite that shows the screen compares with.
 inline const std::array<std::string, 18> kUsageRows = {
     "Syntax:  VELM filename",
     "",
@@ -33,4 +34,4 @@ inline const std::array<std::string, 18> kUsageRows = {
 
 inline constexpr int kUsageFirstRow = 6;
 
-}  // namespace velm::terminal_tests
+}  // namespace velm::test_texts
