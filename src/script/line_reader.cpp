@@ -1,12 +1,10 @@
 #include "script/line_reader.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "console/console.h"
-#include "script/byte_lanes.h"
 #include "script/input_window.h"
 #include "script/strip.h"
 #include "script/text_routines.h"
@@ -22,20 +20,16 @@ constexpr char kCtrlZ = '\x1A';
 
 enum class PieceEnd { kEndOfFile, kLineEnd, kContinued };
 
-bool IsLineEndByte(char byte) { return byte == kCarriageReturn || byte == kLineFeed; }
-
 // The first carriage return or line feed in [begin, end), or end.
 const char* FindLineEnd(const char* begin, const char* end) {
-  const char* scan = begin;
-  // Eight bytes that hold neither are passed over at once.
-  for (; end - scan >= static_cast<std::ptrdiff_t>(kLaneCount); scan += kLaneCount) {
-    const ByteLanes lanes = LoadLanes(scan);
-    if (AnyLaneHolds(lanes, kCarriageReturn) || AnyLaneHolds(lanes, kLineFeed)) {
-      return scan + FirstMarkedLane(LanesHolding(lanes, kCarriageReturn) |
-                                    LanesHolding(lanes, kLineFeed));
-    }
-  }
-  return std::find_if(scan, end, IsLineEndByte);
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  const void* carriage_return = std::memchr(begin, kCarriageReturn, length);
+  const std::size_t before_it =
+      carriage_return ? static_cast<std::size_t>(static_cast<const char*>(carriage_return) - begin)
+                      : length;
+  const void* line_feed = std::memchr(begin, kLineFeed, before_it);
+  if (line_feed) return static_cast<const char*>(line_feed);
+  return carriage_return ? static_cast<const char*>(carriage_return) : end;
 }
 
 const char* FindCtrlZ(const char* begin, const char* end) {
