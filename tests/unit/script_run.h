@@ -11,6 +11,7 @@
 
 #include "driver/make_state.h"
 #include "fake/fake_platform.h"
+#include "unit/run_to_exit.h"
 
 namespace velm {
 
@@ -67,12 +68,7 @@ struct ScriptRun {
   // Runs the steps in order; the exit status when one of them ended the run.
   template <typename... Steps>
   std::optional<int> Run(Steps... steps) {
-    try {
-      (steps(state), ...);
-    } catch (const ExitCalled& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+    return RunToExit([&] { (steps(state), ...); });
   }
 
   FakePlatform fake;
