@@ -90,23 +90,6 @@ std::string KindName(EntryState::Kind kind) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/velm-e2e-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp " + pattern);
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Path(std::string_view relative) const {
-  return path_ + "/" + std::string(relative);
-}
-
 void UseUtcLocalTime() {
   setenv("TZ", "UTC", 1);
   tzset();

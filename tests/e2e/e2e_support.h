@@ -10,22 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace velm::e2e {
 
-// A fresh directory, removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Path(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
+using test_support::TempDir;
 
 // Local time is UTC in the tests and in every child they start, so a time
 // written as text is the same instant for both.

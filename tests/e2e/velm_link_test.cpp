@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,13 +30,6 @@ struct RunResult {
 
 class VelmLinkTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "velm_link_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Write(const std::string& name, const std::string& bytes, bool executable = false) {
     const fs::path path = dir_ / name;
     fs::create_directories(path.parent_path());
@@ -84,7 +79,8 @@ class VelmLinkTest : public testing::Test {
         << argv.front() << " failed: " << result.err;
   }
 
-  fs::path dir_;
+  velm::test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 int ExitStatus(const RunResult& result) {

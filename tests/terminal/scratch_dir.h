@@ -2,18 +2,14 @@
 
 #include <string>
 
+#include "common/temp_dir.h"
+
 namespace velm::terminal_tests {
 
-// A fresh directory of one test, made with mkdtemp and removed with all it
-// holds when the test ends, so runs never see each other's files.
+// A test's own directory with the file helpers the terminal tests use.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return dir_.path(); }
 
   void Write(const std::string& name, const std::string& contents) const;
   // A shell script velm can run by its name, as a compiler or linker.
@@ -24,7 +20,7 @@ class ScratchDir {
   std::string Read(const std::string& name) const;
 
  private:
-  std::string path_;
+  test_support::TempDir dir_;
 };
 
 }  // namespace velm::terminal_tests

@@ -27,6 +27,7 @@
 
 #include "platform/console_mode.h"
 #include "platform/cp437.h"
+#include "common/temp_dir.h"
 #include "platform/dos_stamp.h"
 #include "platform/key_poll.h"
 #include "platform/sgr_attribute.h"
@@ -40,26 +41,7 @@ using Kind = CommandOutcome::Kind;
 
 // ---------------------------------------------------------------- helpers
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/velm-posix-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = made != nullptr ? made : "/nonexistent";
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_support::TempDir;
 
 // Sets an environment variable (nullptr unsets it) and puts it back after.
 class ScopedEnv {
@@ -152,11 +134,11 @@ TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
   const StampCase& c = GetParam();
   ScopedTimeZone zone(c.zone);
   TempDir dir;
-  WriteFile(dir / "file.bas", "x");
-  SetModificationTime(dir / "file.bas", c.modified);
+  WriteFile(dir.Path("file.bas"), "x");
+  SetModificationTime(dir.Path("file.bas"), c.modified);
   PosixPlatform platform(1, kProgramOnly);
 
-  FoundEntry entry = platform.FindEntry(dir / "file.bas", 0x16);
+  FoundEntry entry = platform.FindEntry(dir.Path("file.bas"), 0x16);
 
   ASSERT_TRUE(entry.found);
   EXPECT_EQ(entry.date, c.date);
@@ -194,14 +176,14 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
       {halfPastTen + 2, halfPastTen + 3, true},
   };
   TempDir dir;
-  WriteFile(dir / "a", "");
-  WriteFile(dir / "b", "");
+  WriteFile(dir.Path("a"), "");
+  WriteFile(dir.Path("b"), "");
   PosixPlatform platform(1, kProgramOnly);
   for (const auto& c : cases) {
-    SetModificationTime(dir / "a", c.first);
-    SetModificationTime(dir / "b", c.second);
-    EXPECT_EQ(StampOf(platform.FindEntry(dir / "a", 0x16)) ==
-                  StampOf(platform.FindEntry(dir / "b", 0x16)),
+    SetModificationTime(dir.Path("a"), c.first);
+    SetModificationTime(dir.Path("b"), c.second);
+    EXPECT_EQ(StampOf(platform.FindEntry(dir.Path("a"), 0x16)) ==
+                  StampOf(platform.FindEntry(dir.Path("b"), 0x16)),
               c.equal)
         << c.first << " and " << c.second;
   }
@@ -220,7 +202,7 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
  protected:
   void SetUp() override {
     for (const char* sub : {"sub", "Tools", "only", "Mixed"}) {
-      ASSERT_EQ(mkdir((dir_ / sub).c_str(), 0755), 0);
+      ASSERT_EQ(mkdir((dir_.Path(sub)).c_str(), 0755), 0);
     }
     std::time_t when = 1710498600;
     // Each entry its own stamp, so the test sees which one was found. The
@@ -228,13 +210,13 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
     for (const char* file :
          {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
           "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
-      if (!EntryExists(dir_ / file)) WriteFile(dir_ / file, "x");
-      SetModificationTime(dir_ / file, when);
+      if (!EntryExists(dir_.Path(file))) WriteFile(dir_.Path(file), "x");
+      SetModificationTime(dir_.Path(file), when);
       modified_[file] = when;
       when += 60;
     }
-    ASSERT_EQ(symlink("nowhere.bas", (dir_ / "gone.bas").c_str()), 0);
-    ASSERT_EQ(symlink("sub/main.bas", (dir_ / "link.bas").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.bas", (dir_.Path("gone.bas")).c_str()), 0);
+    ASSERT_EQ(symlink("sub/main.bas", (dir_.Path("link.bas")).c_str()), 0);
   }
 
   ScopedTimeZone zone_{"UTC0"};
@@ -246,7 +228,7 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
   const LookupCase& c = GetParam();
   PosixPlatform platform(1, kProgramOnly);
 
-  FoundEntry entry = platform.FindEntry(dir_ / c.label, c.mask);
+  FoundEntry entry = platform.FindEntry(dir_.Path(c.label), c.mask);
 
   if (c.expected == nullptr) {
     EXPECT_FALSE(entry.found);
@@ -293,7 +275,7 @@ class InputFileTest : public testing::Test {
     // Larger than the 128 KiB a reader asks for at a time, in a pattern that
     // does not repeat at any power of two.
     for (int i = 0; i < 200000; ++i) content_ += static_cast<char>(i * 7 % 251);
-    WriteFile(dir_ / "big.txt", content_);
+    WriteFile(dir_.Path("big.txt"), content_);
   }
 
   std::string ReadNext(PosixPlatform& platform, int count) {
@@ -309,7 +291,7 @@ class InputFileTest : public testing::Test {
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "BIG.TXT"));
+  ASSERT_TRUE(platform_.OpenInputFile(dir_.Path("BIG.TXT")));
   const int counts[] = {
       1,            // the first byte
       127,          // a piece's worth
@@ -328,15 +310,15 @@ TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.OpenInputFile(dir_ / "big.txt"));
+  ASSERT_TRUE(platform_.OpenInputFile(dir_.Path("big.txt")));
   EXPECT_EQ(ReadNext(platform_, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
   char buffer[128];
-  EXPECT_FALSE(platform_.OpenInputFile(dir_ / "none.txt"));
-  ASSERT_EQ(mkdir((dir_ / "dir.bas").c_str(), 0755), 0);
-  EXPECT_TRUE(!platform_.OpenInputFile(dir_ / "DIR.BAS") ||
+  EXPECT_FALSE(platform_.OpenInputFile(dir_.Path("none.txt")));
+  ASSERT_EQ(mkdir((dir_.Path("dir.bas")).c_str(), 0755), 0);
+  EXPECT_TRUE(!platform_.OpenInputFile(dir_.Path("DIR.BAS")) ||
               platform_.ReadInput(buffer, 128) == -1);
 }
 
@@ -344,7 +326,7 @@ TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
 
 TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   TempDir dir;
-  const std::string path = dir / "VELM.RSP";
+  const std::string path = dir.Path("VELM.RSP");
   WriteFile(path, "an older and longer content");
   PosixPlatform platform(1, kProgramOnly);
 
@@ -369,8 +351,8 @@ class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   TempDir dir;
-  const std::string path = dir / "VELM.RSP";
-  const std::string target = dir / "precious";
+  const std::string path = dir.Path("VELM.RSP");
+  const std::string target = dir.Path("precious");
   GetParam().plant(path, target);
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
@@ -417,10 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
-  ASSERT_EQ(symlink((dir / "created").c_str(), (dir / "VELM.RSP").c_str()), 0);
+  ASSERT_EQ(symlink((dir.Path("created")).c_str(), (dir.Path("VELM.RSP")).c_str()), 0);
   PosixPlatform platform(1, kProgramOnly);
-  EXPECT_FALSE(platform.CreateOutputFile(dir / "VELM.RSP"));
-  EXPECT_FALSE(EntryExists(dir / "created"));
+  EXPECT_FALSE(platform.CreateOutputFile(dir.Path("VELM.RSP")));
+  EXPECT_FALSE(EntryExists(dir.Path("created")));
 }
 
 struct SignalCase {
@@ -434,7 +416,7 @@ class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
 TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
   const SignalCase& c = GetParam();
   TempDir dir;
-  const std::string path = dir / "VELM.RSP";
+  const std::string path = dir.Path("VELM.RSP");
 
   int status = StatusOfChild([&] {
     signal(c.signal, SIG_DFL);  // as a run started from a shell has it

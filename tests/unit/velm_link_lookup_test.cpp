@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "velm_link/name_lookup.h"
 
 namespace velm::link {
@@ -18,9 +20,8 @@ namespace {
 class NameLookupTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = std::filesystem::temp_directory_path() / "velm_link_lookup_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern + "/";
+    dir_ = std::make_unique<test_support::TempDir>();
+    root_ = dir_->path() + "/";
     for (const char* file : {"main.obj", "Main.o", "mAIN.o", "sub/util.o", "lib/x.a"}) {
       const std::filesystem::path path = root_ + file;
       std::filesystem::create_directories(path.parent_path());
@@ -30,10 +31,12 @@ class NameLookupTest : public testing::Test {
     std::filesystem::create_directory(root_ + "out");
     std::filesystem::create_symlink(root_ + "nowhere", root_ + "dangling");
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
+  static void TearDownTestSuite() { dir_.reset(); }
 
+  static std::unique_ptr<test_support::TempDir> dir_;
   static std::string root_;
 };
+std::unique_ptr<test_support::TempDir> NameLookupTest::dir_;
 std::string NameLookupTest::root_;
 
 TEST_F(NameLookupTest, FindsExactThenFirstCaseInsensitiveMatch) {
