@@ -22,10 +22,8 @@ export BENCH_WARMUP=${BENCH_WARMUP:-20}
 BENCH_OUT="$bench_dir/out"
 mkdir -p "$BENCH_OUT"
 
-echo "Building velm (release preset)..."
-(cd "$repo" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target velm >/dev/null)
-velm="$repo/build/release/velm"
+bench_build_velm "$repo"
+velm=$VELM
 
 # Made afresh every time, so that no earlier run has left other file times.
 project="$BENCH_OUT/noop"

@@ -17,10 +17,8 @@ megabytes=${MEGABYTES:-100}
 BENCH_OUT="$bench_dir/out"
 mkdir -p "$BENCH_OUT"
 
-echo "Building velm (release preset)..."
-(cd "$repo" && cmake --preset release >/dev/null &&
-  cmake --build --preset release --target velm >/dev/null)
-velm="$repo/build/release/velm"
+bench_build_velm "$repo"
+velm=$VELM
 
 # The file is made once per size; the size it was made for is kept beside it.
 source_file=BIG.BAS

@@ -11,6 +11,15 @@
 # benchmark. BENCH_WARMUP (default 3) sets the untimed runs before; setting
 # BENCH_NO_HYPERFINE=1 times with the loop even where hyperfine is there.
 
+# Builds velm with the release preset of the repository at $1 and sets VELM
+# to the binary.
+bench_build_velm() {
+  echo "Building velm (release preset)..."
+  (cd "$1" && cmake --preset release >/dev/null &&
+    cmake --build --preset release --target velm >/dev/null)
+  VELM="$1/build/release/velm"
+}
+
 bench_have_hyperfine() {
   [[ -z ${BENCH_NO_HYPERFINE:-} ]] && command -v hyperfine >/dev/null 2>&1
 }
