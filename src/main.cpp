@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "driver/main_flow.h"
-#include "platform/posix_platform.h"
+#include "platform/make_platform.h"
 
 int main(int argc, char** argv) {
   // The one command-line word that is not a make: it prints and leaves the
@@ -11,6 +11,5 @@ int main(int argc, char** argv) {
     std::fputs("velm 1.24\n", stdout);
     return 0;
   }
-  velm::PosixPlatform platform(argc, argv);
-  velm::RunMake(platform);
+  velm::RunMake(*velm::MakePlatform(argc, argv));
 }

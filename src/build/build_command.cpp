@@ -1,34 +1,35 @@
 #include "build/build_command.h"
 
-#include <csignal>
-
 #include "console/console.h"
 
 namespace velm {
 
-namespace {
+std::string CommandStartFailure(MakeState& state, const CommandOutcome& outcome) {
+  switch (outcome.kind) {
+    case CommandOutcome::Kind::kCouldNotStart:
+      return "Error:  Cannot run " + state.platform.InterpreterName();
+    case CommandOutcome::Kind::kTooLong:
+      return "Error:  Command too long";
+    case CommandOutcome::Kind::kExited:
+    case CommandOutcome::Kind::kInterrupted:
+    case CommandOutcome::Kind::kSignaled:
+      break;
+  }
+  return std::string();
+}
 
-// How a shell reports a child that SIGINT ended.
-constexpr int kShellInterruptedStatus = 128 + SIGINT;
-
-}  // namespace
+std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message) {
+  if (outcome.Succeeded()) return std::string();
+  if (outcome.kind == CommandOutcome::Kind::kInterrupted) return "CTRL-C pressed";
+  return std::string(failure_message);
+}
 
 std::string RunBuildCommand(MakeState& state, const std::string& command,
                             std::string_view failure_message) {
   const CommandOutcome outcome = state.platform.RunCommand(command);
-  switch (outcome.kind) {
-    case CommandOutcome::Kind::kExited:
-      if (outcome.code == 0) return std::string();
-      if (outcome.code == kShellInterruptedStatus) return "CTRL-C pressed";
-      break;
-    case CommandOutcome::Kind::kSignaled:
-      if (outcome.code == SIGINT) return "CTRL-C pressed";
-      break;
-    case CommandOutcome::Kind::kCouldNotStart:
-      PrintLine(state, "Error:  Cannot run " + state.platform.InterpreterName());
-      break;
-  }
-  return std::string(failure_message);
+  const std::string start_failure = CommandStartFailure(state, outcome);
+  if (!start_failure.empty()) PrintLine(state, start_failure);
+  return StopMessage(outcome, failure_message);
 }
 
 }  // namespace velm

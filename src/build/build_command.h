@@ -7,9 +7,18 @@
 
 namespace velm {
 
-// Runs a compile or link command. An interpreter that could not be started
-// is reported right where the command's own output would be. Gives the text
-// the run is to stop with, or an empty text when the command succeeded.
+// The line shown where the output of a command that was never started
+// would be ("Error:  Cannot run ..." or "Error:  Command too long"); empty
+// for a command that ran.
+std::string CommandStartFailure(MakeState& state, const CommandOutcome& outcome);
+
+// The text the run is to stop with after a command with this outcome, or an
+// empty text when it succeeded.
+std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);
+
+// Runs a compile or link command with velm's own standard streams. A command
+// that was never started is reported right where its own output would be.
+// Gives the text the run is to stop with, or an empty text when it succeeded.
 std::string RunBuildCommand(MakeState& state, const std::string& command,
                             std::string_view failure_message);
 

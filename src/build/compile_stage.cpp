@@ -1,6 +1,7 @@
 #include "build/compile_stage.h"
 
 #include "build/build_command.h"
+#include "build/compile_job.h"
 #include "console/console.h"
 #include "depend/rebuild.h"
 
@@ -8,26 +9,13 @@ namespace velm {
 
 namespace {
 
-void BuildCompileCommand(MakeState& state) {
-  if (state.ShortCompileForm != 0) {
-    state.CompileCommand =
-        state.CompilerLine + " " + state.SourceFile + " " + state.CompileOptions;
-  } else {
-    state.CompileCommand = state.CompilerLine + " " + state.SourceFile + ", " +
-                           state.ObjectFile + " " + state.CompileOptions + ";";
-  }
-}
-
 void CompileModule(MakeState& state) {
   state.LinkNeeded = true;
-  state.MessageText = "Compiling:  ";
-  StatusText(state);
-  PrintLine(state, "Press ESC to abort.");
-  EmptyLine(state);
-  BuildCompileCommand(state);
-  PrintLine(state, state.CompileCommand);
-  const std::string stop_message = RunBuildCommand(
-      state, state.CompileCommand, "Compile error in " + state.SourceFile);
+  const CompileJob job = MakeCompileJob(state);
+  state.CompileCommand = job.command;
+  PrintCompileBlockHead(state, job);
+  const std::string stop_message =
+      RunBuildCommand(state, job.command, "Compile error in " + job.source_file);
   EmptyLine(state);
   if (!stop_message.empty()) {
     state.MessageText = stop_message;
@@ -42,7 +30,7 @@ void CompileStage(MakeState& state) {
   if (state.FileMissing) {
     // Every missing file has been named already; the bell closes the list.
     Beep(state);
-    EndRun(state, kExitFailure);
+    EndRun(state, ExitStatus::kFailure);
   }
   state.ReportMissing = false;
   if (state.CompilerLine.empty() || state.LinkOnly != 0) return;

@@ -11,7 +11,7 @@ namespace {
 // The linker must never be handed a partial response file.
 [[noreturn]] void StopUnwritable(MakeState& state, bool file_created) {
   state.platform.CloseAllFiles();
-  if (file_created) state.platform.DeleteFile(state.ResponseFileName);
+  if (file_created) state.platform.RemoveOutputFile(state.ResponseFileName);
   state.MessageText = "Cannot write " + state.ResponseFileName;
   FatalStop(state);
 }
@@ -76,7 +76,7 @@ void LinkStage(MakeState& state) {
     PrintLine(state, "Press CTRL-C to abort.");
     stop_message = RunBuildCommand(state, state.LinkCommand, "Link error");
   }
-  state.platform.DeleteFile(state.ResponseFileName);
+  state.platform.RemoveOutputFile(state.ResponseFileName);
   if (!stop_message.empty()) {
     state.MessageText = stop_message;
     FatalStop(state);

@@ -48,7 +48,7 @@ void FatalStop(MakeState& state) {
   state.MessageText += state.TerminatedText;
   StatusText(state);
   EmptyLine(state);
-  EndRun(state, kExitFailure);
+  EndRun(state, ExitStatus::kFailure);
 }
 
 void EscapeCheck(MakeState& state) {

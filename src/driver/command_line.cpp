@@ -37,7 +37,7 @@ void CommandLineStep(MakeState& state) {
   state.WorkText = WithoutLeadingBlanksAndTabs(state.platform.CommandTail());
   if (state.WorkText.empty() || state.WorkText == kHelpArgument) {
     UsageScreen(state);
-    EndRun(state, kExitSuccess);
+    EndRun(state, ExitStatus::kSuccess);
   }
 
   state.WorkText = UpperCase(state.WorkText);
@@ -59,7 +59,7 @@ void CommandLineStep(MakeState& state) {
 
   state.WorkText = state.ScriptFile;
   StampLookup(state);
-  if (state.LastStamp <= 0) EndRun(state, kExitFailure);
+  if (state.LastStamp <= 0) EndRun(state, ExitStatus::kFailure);
 }
 
 }  // namespace velm

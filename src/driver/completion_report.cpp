@@ -26,7 +26,7 @@ void CompletionReport(MakeState& state) {
   PrintNumber(state, state.StartTicks / 18);
   PrintLine(state, "seconds.");
   EmptyLine(state);
-  EndRun(state, kExitSuccess);
+  EndRun(state, ExitStatus::kSuccess);
 }
 
 }  // namespace velm

@@ -105,12 +105,6 @@ struct MakeState {
   std::string FindInfo;
 };
 
-// Exit statuses of a run.
-enum ExitStatus : int {
-  kExitSuccess = 0,  // the make completed, or the usage screen was shown
-  kExitFailure = 1,  // every other end
-};
-
 // Every end of a run comes through here.
 [[noreturn]] void EndRun(MakeState& state, ExitStatus status);
 

@@ -9,20 +9,18 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = kFirstYear + 127;
 
-constexpr DosDateTime kFirstMoment{(0 << 9) | (1 << 5) | 1, 0};
-constexpr DosDateTime kLastMoment{(127 << 9) | (12 << 5) | 31,
-                                  (23 << 11) | (59 << 5) | 29};
-
 }  // namespace
 
-DosDateTime PackDosDateTime(std::time_t when) {
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) {
-    return when < 0 ? kFirstMoment : kLastMoment;
-  }
+DosDateTime FirstDosMoment() { return {(0 << 9) | (1 << 5) | 1, 0}; }
+
+DosDateTime LastDosMoment() {
+  return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+}
+
+DosDateTime PackDosDateTime(const std::tm& local) {
   const int year = local.tm_year + 1900;
-  if (year < kFirstYear) return kFirstMoment;
-  if (year > kLastYear) return kLastMoment;
+  if (year < kFirstYear) return FirstDosMoment();
+  if (year > kLastYear) return LastDosMoment();
   // A leap second (60) stays within the seconds field.
   const int halfSeconds = std::min(local.tm_sec, 59) / 2;
   DosDateTime packed;

@@ -10,9 +10,13 @@ struct DosDateTime {
   std::uint16_t time = 0;  // hours << 11 | minutes << 5 | seconds / 2
 };
 
-// A moment as the MS-DOS date and time words of local time, seconds halved.
-// Before 1980 it is 1 January 1980 00:00:00, after 2107 the last moment the
-// words can hold, so a found file never has the stamp 0.
-DosDateTime PackDosDateTime(std::time_t when);
+// The earliest and the latest moment the two words can hold.
+DosDateTime FirstDosMoment();
+DosDateTime LastDosMoment();
+
+// A broken-down local time as the MS-DOS date and time words, seconds
+// halved. Before 1980 it is 1 January 1980 00:00:00, after 2107 the last
+// moment the words can hold, so a found file never has the stamp 0.
+DosDateTime PackDosDateTime(const std::tm& local);
 
 }  // namespace velm

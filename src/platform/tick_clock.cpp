@@ -1,7 +1,5 @@
 #include "platform/tick_clock.h"
 
-#include <ctime>
-
 namespace velm {
 
 Ticks TicksFromClock(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -18,12 +16,6 @@ Ticks TicksFromClock(std::int64_t seconds, std::int64_t nanoseconds) {
       (kTickDenominator * kNanosPerSecond);
   const std::uint64_t ticks = whole + rest / kTickDenominator + fraction;
   return static_cast<Ticks>(static_cast<std::uint32_t>(ticks));
-}
-
-Ticks MonotonicTicks() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return TicksFromClock(now.tv_sec, now.tv_nsec);
 }
 
 }  // namespace velm

@@ -13,7 +13,4 @@ inline constexpr std::uint64_t kTickDenominator = 65536;
 // The ticks in a span of a monotonic clock, wrapped to 32 bits.
 Ticks TicksFromClock(std::int64_t seconds, std::int64_t nanoseconds);
 
-// Ticks of the monotonic clock, which has no midnight wrap.
-Ticks MonotonicTicks();
-
 }  // namespace velm

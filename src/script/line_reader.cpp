@@ -100,7 +100,7 @@ void ReadScriptLine(MakeState& state) {
     EmptyLine(state);
     PrintText(state, "Make error in line ");
     PrintNumberLine(state, state.LineNumber);
-    EndRun(state, kExitFailure);
+    EndRun(state, ExitStatus::kFailure);
   }
 
   // The trailing comment begins at the next comment mark.

@@ -1,19 +1,16 @@
 // velm-link: links what a velm response file names with the C compiler
 // driver, so that velm works on POSIX without a period linker.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "velm_link/driver_argv.h"
 #include "velm_link/name_lookup.h"
-#include "velm_link/read_file.h"
 #include "velm_link/resolve_request.h"
 #include "velm_link/response_file.h"
-#include "velm_link/run_driver.h"
 
 namespace {
 
@@ -34,13 +31,13 @@ int Fail(const std::string& message) {
 }
 
 int Link(const std::string& written) {
+  using namespace velm;
   using namespace velm::link;
-  const std::string name = FindExisting(written).value_or(written);
-  std::string bytes;
-  if (std::string reason = ReadWholeFile(name, bytes); !reason.empty()) {
-    return Fail("cannot read " + written + ": " + reason);
+  const WholeFile file = host::ReadFile(written);
+  if (file.status != WholeFile::Status::kRead) {
+    return Fail("cannot read " + written + ": " + host::ErrorText(file.error));
   }
-  ParsedResponse parsed = ParseResponseFile(bytes);
+  ParsedResponse parsed = ParseResponseFile(file.bytes);
   if (!parsed.error.empty()) return Fail(parsed.error);
   const std::vector<std::string> missing = ResolveRequest(parsed.request);
   for (const std::string& message : missing) Fail(message);
@@ -48,21 +45,21 @@ int Link(const std::string& written) {
 
   const std::vector<std::string> argv =
       DriverArguments(parsed.request, DriverCommand(std::getenv("CC")));
-  const DriverOutcome outcome = RunDriver(argv);
+  const host::ProgramOutcome outcome = host::RunProgram(argv);
   switch (outcome.kind) {
-    case DriverOutcome::Kind::kExited:
+    case host::ProgramOutcome::Kind::kExited:
       return outcome.code;
-    case DriverOutcome::Kind::kSignaled:
+    case host::ProgramOutcome::Kind::kSignaled:
       // Ctrl-C needs no word; any other signal would pass unexplained.
-      if (outcome.code != SIGINT) {
+      if (!host::IsInterrupt(outcome.code)) {
         Fail(argv.front() + " was ended by signal " + std::to_string(outcome.code) +
-             " (" + strsignal(outcome.code) + ")");
+             " (" + host::SignalText(outcome.code) + ")");
       }
-      EndBySignal(outcome.code);
-    case DriverOutcome::Kind::kNotRun:
+      host::EndBySignal(outcome.code);
+    case host::ProgramOutcome::Kind::kNotRun:
       break;
   }
-  return Fail("cannot run " + argv.front() + ": " + std::strerror(outcome.code));
+  return Fail("cannot run " + argv.front() + ": " + host::ErrorText(outcome.code));
 }
 
 }  // namespace

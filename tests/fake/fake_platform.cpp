@@ -93,6 +93,7 @@ FoundEntry FakePlatform::FindEntry(const std::string& name, int /*attributeMask*
   entry.attribute = static_cast<std::uint8_t>(file.attribute);
   entry.time = static_cast<std::uint16_t>(stamp & 0xFFFF);
   entry.date = static_cast<std::uint16_t>(stamp >> 16);
+  entry.fine_time = file.fine_time;
   if (!file.is_directory) {
     entry.size = static_cast<std::uint32_t>(
         std::min<std::size_t>(file.contents.size(), std::numeric_limits<std::uint32_t>::max()));
@@ -128,6 +129,23 @@ int FakePlatform::ReadInput(char* buffer, int count) {
   return length;
 }
 
+WholeFile FakePlatform::ReadWholeFile(const std::string& name) {
+  lookups.push_back(name);
+  WholeFile whole;
+  const auto it = files.find(name);
+  if (it == files.end()) return whole;
+  const FakeFile& file = it->second;
+  if (file.is_directory || (file.attribute & kAttrSystem) != 0) {
+    whole.status = WholeFile::Status::kNotRegular;
+  } else if (file.unreadable || file.read_error_at) {
+    whole.status = WholeFile::Status::kUnreadable;
+  } else {
+    whole.status = WholeFile::Status::kRead;
+    whole.bytes = file.contents;
+  }
+  return whole;
+}
+
 bool FakePlatform::CreateOutputFile(const std::string& name) {
   output_name_.reset();
   if (refuse_create.count(name) != 0) return false;
@@ -137,6 +155,7 @@ bool FakePlatform::CreateOutputFile(const std::string& name) {
   file.stamp = new_file_stamp;
   files[name] = std::move(file);
   output_name_ = name;
+  created_output_ = name;
   return true;
 }
 
@@ -167,7 +186,10 @@ bool FakePlatform::CloseAllFiles() {
   return closed;
 }
 
-void FakePlatform::DeleteFile(const std::string& name) {
+void FakePlatform::RemoveOutputFile(const std::string& name) {
+  if (created_output_ != name) return;
+  if (output_name_ == name) output_name_.reset();
+  created_output_.reset();
   deletions.push_back(name);
   files.erase(name);
 }
@@ -181,6 +203,43 @@ CommandOutcome FakePlatform::RunCommand(const std::string& command) {
   return outcome;
 }
 
-void FakePlatform::Exit(int status) { throw ExitCalled{status}; }
+CommandId FakePlatform::StartCommand(const std::string& command) {
+  ScriptedCommand script;
+  if (!started_scripts.empty()) {
+    script = std::move(started_scripts.front());
+    started_scripts.pop_front();
+  }
+  running_.push_back(StartedCommand{started_count_++, std::move(script)});
+  CommandRun run{command, files, output_name_.has_value()};
+  run.started = true;
+  run.running_at_start = static_cast<int>(running_.size());
+  runs.push_back(std::move(run));
+  if (on_command) on_command(command);
+  return running_.back().start_index + 1;
+}
+
+std::optional<FinishedCommand> FakePlatform::WaitForCommand(int timeout_ms) {
+  wait_timeouts.push_back(timeout_ms);
+  if (running_.empty()) return std::nullopt;
+  auto next = running_.begin();
+  for (const int index : finish_order) {
+    const auto named = std::find_if(running_.begin(), running_.end(),
+                                    [index](const StartedCommand& c) { return c.start_index == index; });
+    if (named != running_.end()) {
+      next = named;
+      break;
+    }
+  }
+  if (next->script.empty_waits > 0) {
+    --next->script.empty_waits;
+    return std::nullopt;
+  }
+  FinishedCommand finished{next->start_index + 1, next->script.outcome,
+                           std::move(next->script.output)};
+  running_.erase(next);
+  return finished;
+}
+
+void FakePlatform::Exit(ExitStatus status) { throw ExitCalled{static_cast<int>(status)}; }
 
 }  // namespace velm

@@ -33,6 +33,8 @@ struct FakeFile {
   // Reading fails from this offset on; a read that starts before it stops
   // there.
   std::optional<int> read_error_at;
+  // The full modification time, which decides between equal stamps.
+  FineTime fine_time = 0;
 };
 
 // What a command found when it started.
@@ -42,6 +44,19 @@ struct CommandRun {
   std::map<std::string, FakeFile> files;
   // Whether the output file was still open.
   bool output_open = false;
+  // Started beside others (StartCommand) rather than run and waited for.
+  bool started = false;
+  // How many started commands were running when this one started, itself
+  // included.
+  int running_at_start = 0;
+};
+
+// How a started command behaves: what it writes, how it ends, and how many
+// waits come up empty before it finishes.
+struct ScriptedCommand {
+  std::string output;
+  CommandOutcome outcome;
+  int empty_waits = 0;
 };
 
 // The platform of the unit tests: a screen, keys, a clock, files in memory
@@ -73,15 +88,21 @@ class FakePlatform : public Platform {
   FoundEntry FindEntry(const std::string& name, int attributeMask) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
+  WholeFile ReadWholeFile(const std::string& name) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseAllFiles() override;
-  void DeleteFile(const std::string& name) override;
+  void RemoveOutputFile(const std::string& name) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
+  CommandId StartCommand(const std::string& command) override;
+  std::optional<FinishedCommand> WaitForCommand(int timeout_ms) override;
+  void InterruptCommands() override { ++interrupts_passed; }
+  bool InterruptReceived() override { return interrupt_received; }
+  int ProcessorCount() override { return processors; }
   std::string InterpreterName() override { return interpreter_name; }
 
-  [[noreturn]] void Exit(int status) override;
+  [[noreturn]] void Exit(ExitStatus status) override;
 
   // Console. Without plain_mode the screen operations act on the screen;
   // with it the fake is a console that is not a terminal: ClearScreen,
@@ -114,20 +135,45 @@ class FakePlatform : public Platform {
   std::set<std::string> failing_close;
   // The stamp a created or emptied file gets.
   FileStamp new_file_stamp = MakeStamp(1980, 1, 1, 0, 0, 0);
+  // Every file RemoveOutputFile removed. Like the real platforms it removes
+  // nothing but the output file this run created, and that only once.
   std::vector<std::string> deletions;
 
+  // Every command run or started, in order.
   std::vector<CommandRun> runs;
-  // The outcome of each command in turn; exited with 0 once empty.
+  // The outcome of each command RunCommand runs, in turn; exited with 0
+  // once empty.
   std::deque<CommandOutcome> outcomes;
-  // Runs inside RunCommand, after the run is recorded: the command's effect
+  // How each started command behaves, in the order they are started;
+  // exited with 0 and no output once empty.
+  std::deque<ScriptedCommand> started_scripts;
+  // The order in which started commands finish, as indices into the order
+  // they were started (from 0). WaitForCommand delivers the first of them
+  // that is running; running commands the list does not name finish after
+  // those, in the order they started.
+  std::vector<int> finish_order;
+  // Every WaitForCommand's time limit, in order.
+  std::vector<int> wait_timeouts;
+  int interrupts_passed = 0;
+  bool interrupt_received = false;
+  int processors = 4;
+  // Runs when a command is run or started, after it is recorded: its effect
   // on files or output, as a compiler's.
   std::function<void(const std::string& command)> on_command;
   std::string interpreter_name = "/bin/sh";
 
  private:
+  struct StartedCommand {
+    int start_index;
+    ScriptedCommand script;
+  };
+
   std::optional<std::string> input_name_;
   std::int64_t input_position_ = 0;
   std::optional<std::string> output_name_;
+  std::optional<std::string> created_output_;
+  std::vector<StartedCommand> running_;
+  int started_count_ = 0;
 };
 
 }  // namespace velm

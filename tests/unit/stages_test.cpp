@@ -282,8 +282,12 @@ TEST_P(CommandFailureTest, EndsTheRunWithItsMessage) {
 
   EXPECT_EQ(project.run.Run(CompileStage, LinkStage), 1);
 
-  const bool could_not_start = failure.outcome.kind == CommandOutcome::Kind::kCouldNotStart;
-  const std::string cannot_run = could_not_start ? "Error:  Cannot run /bin/sh\r\n" : "";
+  std::string cannot_run;
+  if (failure.outcome.kind == CommandOutcome::Kind::kCouldNotStart) {
+    cannot_run = "Error:  Cannot run /bin/sh\r\n";
+  } else if (failure.outcome.kind == CommandOutcome::Kind::kTooLong) {
+    cannot_run = "Error:  Command too long\r\n";
+  }
   std::string message = stage == Stage::kCompile ? "Compile error in UTIL.BAS" : "Link error";
   if (failure.interrupted) message = "CTRL-C pressed";
   const std::string stop = " " + message + ".  Make terminated.\r\n";
@@ -308,11 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             FailedOutcome{"Exited1", {CommandOutcome::Kind::kExited, 1}, false},
             FailedOutcome{"Exited2", {CommandOutcome::Kind::kExited, 2}, false},
-            FailedOutcome{"ShellReportsInterrupt", {CommandOutcome::Kind::kExited, 130}, true},
-            FailedOutcome{"SignalledByInterrupt", {CommandOutcome::Kind::kSignaled, SIGINT},
-                          true},
+            FailedOutcome{"Interrupted", {CommandOutcome::Kind::kInterrupted, 0}, true},
             FailedOutcome{"SignalledByTerm", {CommandOutcome::Kind::kSignaled, SIGTERM}, false},
-            FailedOutcome{"CouldNotStart", {CommandOutcome::Kind::kCouldNotStart, 0}, false})),
+            FailedOutcome{"CouldNotStart", {CommandOutcome::Kind::kCouldNotStart, 0}, false},
+            FailedOutcome{"TooLong", {CommandOutcome::Kind::kTooLong, 0}, false})),
     [](const ::testing::TestParamInfo<std::tuple<Stage, FailedOutcome>>& info) {
       return std::string(std::get<0>(info.param) == Stage::kCompile ? "Compile" : "Link") +
              std::get<1>(info.param).name;

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
+#include "platform/dos_stamp.h"
 #include "platform/platform.h"
 
 namespace velm {
@@ -23,8 +25,12 @@ struct LocatedEntry {
 std::optional<LocatedEntry> LocateEntry(const std::string& name,
                                         int attributeMask);
 
+// A moment as the MS-DOS date and time words of local time.
+DosDateTime LocalDosDateTime(std::time_t when);
+
 // LocateEntry as a directory search result: attribute, the modification
-// time as packed local date and time, and the size (0 for a directory).
+// time as packed local date and time and to the nanosecond, and the size
+// (0 for a directory).
 FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask);
 
 }  // namespace velm

@@ -1,4 +1,4 @@
-#include "platform/console_output.h"
+#include "platform/posix/console_output.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

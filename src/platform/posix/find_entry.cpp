@@ -1,4 +1,4 @@
-#include "platform/find_entry.h"
+#include "platform/posix/find_entry.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dos_stamp.h"
-#include "platform/name_resolution.h"
+#include "platform/posix/name_resolution.h"
 
 namespace velm {
 
@@ -52,6 +51,14 @@ std::optional<LocatedEntry> Examine(std::string path, int attributeMask) {
 
 }  // namespace
 
+DosDateTime LocalDosDateTime(std::time_t when) {
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) {
+    return when < 0 ? FirstDosMoment() : LastDosMoment();
+  }
+  return PackDosDateTime(local);
+}
+
 std::optional<LocatedEntry> LocateEntry(const std::string& name,
                                         int attributeMask) {
   // A name cut short at a NUL byte would stand for another file.
@@ -74,11 +81,13 @@ FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask) {
   FoundEntry found;
   std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask);
   if (!entry) return found;
-  DosDateTime stamp = PackDosDateTime(entry->status.st_mtime);
+  DosDateTime stamp = LocalDosDateTime(entry->status.st_mtime);
   found.found = true;
   found.attribute = static_cast<std::uint8_t>(entry->attribute);
   found.time = stamp.time;
   found.date = stamp.date;
+  found.fine_time = static_cast<FineTime>(entry->status.st_mtim.tv_sec) * 1000000000 +
+                    entry->status.st_mtim.tv_nsec;
   if (!S_ISDIR(entry->status.st_mode)) {
     constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
     found.size = static_cast<std::uint32_t>(std::clamp<off_t>(

@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_output.h"
-#include "platform/input_file.h"
-#include "platform/output_file.h"
 #include "platform/platform.h"
+#include "platform/posix/console_output.h"
+#include "platform/posix/input_file.h"
+#include "platform/posix/output_file.h"
+#include "platform/posix/started_commands.h"
 
 namespace velm {
 
@@ -30,21 +31,28 @@ class PosixPlatform final : public Platform {
   FoundEntry FindEntry(const std::string& name, int attributeMask) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
+  WholeFile ReadWholeFile(const std::string& name) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseAllFiles() override;
-  void DeleteFile(const std::string& name) override;
+  void RemoveOutputFile(const std::string& name) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
+  CommandId StartCommand(const std::string& command) override;
+  std::optional<FinishedCommand> WaitForCommand(int timeout_ms) override;
+  void InterruptCommands() override;
+  bool InterruptReceived() override;
+  int ProcessorCount() override;
   std::string InterpreterName() override;
 
-  [[noreturn]] void Exit(int status) override;
+  [[noreturn]] void Exit(ExitStatus status) override;
 
  private:
   std::string commandTail_;
   ConsoleOutput console_;
   InputFile input_;
   OutputFile output_;
+  StartedCommands started_;
 };
 
 }  // namespace velm

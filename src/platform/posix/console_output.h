@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/stdout_buffer.h"
+#include "platform/posix/stdout_buffer.h"
 #include "platform/terminal_sequences.h"
 
 namespace velm {

@@ -1,11 +1,11 @@
-#include "platform/key_poll.h"
+#include "platform/posix/key_poll.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/signal_block.h"
+#include "platform/posix/signal_block.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/output_cleanup.h"
+#include "platform/posix/output_cleanup.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/signal_block.h"
+#include "platform/posix/signal_block.h"
 
 namespace velm {
 

@@ -1,12 +1,15 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
 
-#include "platform/find_entry.h"
-#include "platform/key_poll.h"
-#include "platform/run_command.h"
+#include "platform/make_platform.h"
+#include "platform/posix/find_entry.h"
+#include "platform/posix/key_poll.h"
+#include "platform/posix/run_command.h"
+#include "platform/posix/whole_file.h"
 #include "platform/tick_clock.h"
 
 namespace velm {
@@ -26,12 +29,21 @@ std::string JoinArguments(int argc, const char* const* argv) {
 
 }  // namespace
 
+std::unique_ptr<Platform> MakePlatform(int argc, const char* const* argv) {
+  return std::make_unique<PosixPlatform>(argc, argv);
+}
+
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : commandTail_(JoinArguments(argc, argv)) {}
 
 std::string PosixPlatform::CommandTail() { return commandTail_; }
 
-Ticks PosixPlatform::TickCount() { return MonotonicTicks(); }
+// The monotonic clock has no midnight wrap.
+Ticks PosixPlatform::TickCount() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return TicksFromClock(now.tv_sec, now.tv_nsec);
+}
 
 void PosixPlatform::WritePlain(std::string_view bytes) {
   console_.WritePlain(bytes);
@@ -76,6 +88,10 @@ int PosixPlatform::ReadInput(char* buffer, int count) {
   return input_.Read(buffer, count);
 }
 
+WholeFile PosixPlatform::ReadWholeFile(const std::string& name) {
+  return ReadFileWhole(name);
+}
+
 bool PosixPlatform::CreateOutputFile(const std::string& name) {
   return output_.Create(name);
 }
@@ -90,7 +106,7 @@ bool PosixPlatform::CloseAllFiles() {
   return outputClosed && inputClosed;
 }
 
-void PosixPlatform::DeleteFile(const std::string& name) {
+void PosixPlatform::RemoveOutputFile(const std::string& name) {
   output_.Delete(name);
 }
 
@@ -100,12 +116,31 @@ CommandOutcome PosixPlatform::RunCommand(const std::string& command) {
   return RunInterpreter(command);
 }
 
+CommandId PosixPlatform::StartCommand(const std::string& command) {
+  return started_.Start(command);
+}
+
+std::optional<FinishedCommand> PosixPlatform::WaitForCommand(int timeout_ms) {
+  // What velm has written shows while it waits.
+  console_.Flush();
+  return started_.WaitForNext(timeout_ms);
+}
+
+void PosixPlatform::InterruptCommands() { started_.InterruptAll(); }
+
+bool PosixPlatform::InterruptReceived() { return started_.InterruptReceived(); }
+
+int PosixPlatform::ProcessorCount() {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
 std::string PosixPlatform::InterpreterName() { return InterpreterPath(); }
 
-void PosixPlatform::Exit(int status) {
+void PosixPlatform::Exit(ExitStatus status) {
   output_.Discard();
   console_.Flush();
-  _exit(status);
+  _exit(static_cast<int>(status));
 }
 
 }  // namespace velm

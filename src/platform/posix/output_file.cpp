@@ -1,4 +1,4 @@
-#include "platform/output_file.h"
+#include "platform/posix/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/output_cleanup.h"
-#include "platform/signal_block.h"
+#include "platform/posix/output_cleanup.h"
+#include "platform/posix/signal_block.h"
 
 namespace velm {
 

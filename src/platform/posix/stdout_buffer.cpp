@@ -1,4 +1,4 @@
-#include "platform/stdout_buffer.h"
+#include "platform/posix/stdout_buffer.h"
 
 #include <unistd.h>
 

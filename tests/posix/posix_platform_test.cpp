@@ -1,6 +1,6 @@
 // The POSIX platform on real files, processes, pipes and pseudo-terminals.
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,21 +18,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/console_mode.h"
-#include "platform/cp437.h"
 #include "common/temp_dir.h"
-#include "platform/dos_stamp.h"
-#include "platform/key_poll.h"
-#include "platform/sgr_attribute.h"
-#include "platform/terminal_sequences.h"
-#include "platform/tick_clock.h"
+#include "platform/posix/find_entry.h"
+#include "platform/posix/key_poll.h"
 
 namespace velm {
 namespace {
@@ -235,7 +229,7 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
     return;
   }
   ASSERT_TRUE(entry.found);
-  DosDateTime stamp = PackDosDateTime(modified_.at(c.expected));
+  DosDateTime stamp = LocalDosDateTime(modified_.at(c.expected));
   EXPECT_EQ(entry.date, stamp.date);
   EXPECT_EQ(entry.time, stamp.time)
       << "found another entry than " << c.expected;
@@ -335,7 +329,7 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   EXPECT_TRUE(platform.CloseAllFiles());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
-  platform.DeleteFile(path);
+  platform.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));
   struct sigaction action {};
   sigaction(SIGTERM, nullptr, &action);
@@ -361,7 +355,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
 
   EXPECT_FALSE(platform.CreateOutputFile(path));
   EXPECT_FALSE(platform.WriteOutput("written"));
-  platform.DeleteFile(path);
+  platform.RemoveOutputFile(path);
 
   struct stat after {};
   ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
@@ -485,7 +479,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 Kind::kSignaled, SIGTERM, "/bin/sh"},
                     // velm ignores SIGINT while it waits; the command does not.
                     CommandCase{"InterruptReachesTheCommand", "kill -INT $$",
-                                nullptr, Kind::kSignaled, SIGINT, "/bin/sh"},
+                                nullptr, Kind::kInterrupted, SIGINT, "/bin/sh"},
+                    // How a shell reports a child that SIGINT ended.
+                    CommandCase{"ShellReportsAnInterrupt", "exit 130", nullptr,
+                                Kind::kInterrupted, 130, "/bin/sh"},
                     CommandCase{"InterruptSparesVelm",
                                 "kill -INT $PPID; exit 5", nullptr,
                                 Kind::kExited, 5, "/bin/sh"},
@@ -522,7 +519,7 @@ TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
     platform.WriteAtCursor("Linking:  ", 15);
     platform.RunCommand("echo after");
     platform.WritePlain("end");
-    platform.Exit(1);
+    platform.Exit(ExitStatus::kFailure);
   }
   close(pipeFds[1]);
   std::string received;
@@ -554,209 +551,6 @@ TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
     PosixPlatform platform(static_cast<int>(c.argv.size()), c.argv.data());
     EXPECT_EQ(platform.CommandTail(), c.tail);
   }
-}
-
-TEST(TickClock, CountsPcTimerTicksAndWraps) {
-  struct {
-    std::int64_t seconds, nanoseconds;
-    Ticks ticks;
-  } const cases[] = {
-      {0, 0, 0},
-      {0, 999999999, 18},
-      {1, 0, 18},
-      {3600, 0, 65543},
-      {65536, 0, 1193182},
-      {(std::int64_t{1} << 40) + 12345, 500000000, -570200576},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TicksFromClock(c.seconds, c.nanoseconds), c.ticks)
-        << c.seconds << " s " << c.nanoseconds << " ns";
-  }
-}
-
-// ---------------------------------------------------------------- terminal
-
-TEST(ConsoleMode, DecidesFromTheTerminalAndTheEnvironment) {
-  EXPECT_TRUE(UsesTerminalMode(true, "xterm-256color"));
-  EXPECT_TRUE(UsesTerminalMode(true, nullptr));
-  EXPECT_FALSE(UsesTerminalMode(true, "dumb"));
-  EXPECT_FALSE(UsesTerminalMode(false, "xterm"));
-  EXPECT_TRUE(ColoursWanted(nullptr));
-  EXPECT_TRUE(ColoursWanted(""));
-  EXPECT_FALSE(ColoursWanted("1"));
-
-  struct {
-    const char *lcAll, *lcCtype, *lang;
-    bool utf8;
-  } const locales[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "C.utf8", true},
-      {"C", nullptr, "en_US.UTF-8", false},
-      {"", "de_DE.UTF-8", "C", true},
-      {nullptr, "POSIX", "en_US.UTF-8", false},
-      {nullptr, nullptr, nullptr, false},
-  };
-  for (const auto& l : locales) {
-    EXPECT_EQ(LocaleIsUtf8(l.lcAll, l.lcCtype, l.lang), l.utf8)
-        << (l.lcAll ? l.lcAll : "-") << " " << (l.lcCtype ? l.lcCtype : "-")
-        << " " << (l.lang ? l.lang : "-");
-  }
-}
-
-TEST(SgrAttribute, MapsPcAttributes) {
-  struct {
-    int attribute;
-    bool colour;
-    const char* sgr;
-  } const cases[] = {
-      {7, true, "\x1b[0m"},
-      {15, true, "\x1b[0;1;97;40m"},
-      {112, true, "\x1b[0;30;47m"},
-      {0x1C, true, "\x1b[0;1;91;44m"},    // bright red on blue
-      {0x8E, true, "\x1b[0;1;93;40;5m"},  // blinking yellow
-      {0x31, true, "\x1b[0;34;46m"},      // blue on cyan
-      {0x107, true, "\x1b[0m"},           // only the low byte counts
-      {7, false, "\x1b[0m"},
-      {15, false, "\x1b[0;1m"},
-      {112, false, "\x1b[0;7m"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SgrSequence(c.attribute, c.colour), c.sgr)
-        << c.attribute << (c.colour ? " colour" : " NO_COLOR");
-  }
-}
-
-std::vector<std::uint32_t> DecodeUtf8(const std::string& bytes) {
-  std::vector<std::uint32_t> codePoints;
-  for (std::size_t i = 0; i < bytes.size();) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
-    std::uint32_t value =
-        length == 1 ? byte : byte & (length == 2 ? 0x1F : 0x0F);
-    for (int k = 1; k < length; ++k) {
-      value = value << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-    }
-    codePoints.push_back(value);
-    i += static_cast<std::size_t>(length);
-  }
-  return codePoints;
-}
-
-TEST(Cp437, EveryByteBecomesOneDistinctPrintableCharacter) {
-  std::map<std::uint32_t, int> seen;
-  for (int byte = 0; byte < 256; ++byte) {
-    std::string out;
-    AppendCp437Glyph(out, static_cast<unsigned char>(byte), true);
-    std::vector<std::uint32_t> decoded = DecodeUtf8(out);
-    ASSERT_EQ(decoded.size(), 1u) << byte;
-    EXPECT_FALSE(decoded[0] < 0x20 || (decoded[0] >= 0x7F && decoded[0] < 0xA0))
-        << "byte " << byte << " gives a control character";
-    if (byte >= 32) {
-      auto [it, fresh] = seen.emplace(decoded[0], byte);
-      EXPECT_TRUE(fresh) << "bytes " << it->second << " and " << byte;
-    }
-  }
-  struct {
-    unsigned char byte;
-    std::uint32_t codePoint;
-  } const known[] = {{128, 0xC7},   {176, 0x2591}, {196, 0x2500},
-                     {219, 0x2588}, {225, 0xDF},   {255, 0xA0}};
-  for (const auto& k : known) {
-    std::string out;
-    AppendCp437Glyph(out, k.byte, true);
-    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.codePoint})
-        << int{k.byte};
-  }
-}
-
-struct ScreenWriteCase {
-  const char* label;
-  int row, column, attribute;
-  std::string text;
-  ScreenSize size;
-  TerminalStyle style;
-  std::string expected;  // between the save and the restore of the cursor
-};
-
-class ScreenWriteTest : public testing::TestWithParam<ScreenWriteCase> {};
-
-TEST_P(ScreenWriteTest, WritesTheCellsInOneSequence) {
-  const ScreenWriteCase& c = GetParam();
-  std::string sequence = ScreenWriteSequence(c.row, c.column, c.attribute,
-                                             c.text, c.size, c.style);
-  std::string expected = c.expected.empty() ? ""
-                                            : "\x1b"
-                                              "7" +
-                                                  c.expected +
-                                                  "\x1b[0m\x1b"
-                                                  "8";
-  EXPECT_EQ(sequence, expected);
-}
-
-const ScreenSize kStandard{25, 80};
-const TerminalStyle kUtf8Colour{true, true};
-
-INSTANTIATE_TEST_SUITE_P(
-    Cells, ScreenWriteTest,
-    testing::Values(
-        ScreenWriteCase{"Normal", 1, 1, 7, "ab", kStandard, kUtf8Colour,
-                        "\x1b[0m\x1b[1;1Hab"},
-        ScreenWriteCase{"WrapsAtColumn80", 1, 79, 112, "abc", kStandard,
-                        kUtf8Colour, "\x1b[0;30;47m\x1b[1;79Hab\x1b[2;1Hc"},
-        ScreenWriteCase{"ClipsAtTheLastCell", 25, 80, 7, "xy", kStandard,
-                        kUtf8Colour, "\x1b[0m\x1b[25;80Hx"},
-        ScreenWriteCase{"BelowTheScreen", 26, 1, 7, "xy", kStandard,
-                        kUtf8Colour, ""},
-        ScreenWriteCase{"Empty", 1, 1, 7, "", kStandard, kUtf8Colour, ""},
-        ScreenWriteCase{"InFrontOfTheScreen", 0, 80, 7, "xy", kStandard,
-                        kUtf8Colour, "\x1b[0m\x1b[1;1Hy"},
-        ScreenWriteCase{"TallerTerminal",
-                        50,
-                        1,
-                        7,
-                        "z",
-                        {50, 80},
-                        kUtf8Colour,
-                        "\x1b[0m\x1b[50;1Hz"},
-        ScreenWriteCase{"NarrowTerminal",
-                        1,
-                        39,
-                        7,
-                        "abcd",
-                        {25, 40},
-                        kUtf8Colour,
-                        "\x1b[0m\x1b[1;39Hab"},
-        ScreenWriteCase{"LineDrawingInUtf8", 4, 1, 7, "\xC4\xC4", kStandard,
-                        kUtf8Colour,
-                        "\x1b[0m\x1b[4;1H\xE2\x94\x80\xE2\x94\x80"},
-        ScreenWriteCase{"AsciiOtherwise",
-                        4,
-                        1,
-                        7,
-                        "\xC4\x01\x1b\xE9",
-                        kStandard,
-                        {true, false},
-                        "\x1b[0m\x1b[4;1H-???"},
-        ScreenWriteCase{"NoColour",
-                        2,
-                        2,
-                        15,
-                        "!",
-                        kStandard,
-                        {false, true},
-                        "\x1b[0;1m\x1b[2;2H!"}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(CursorPosition, FollowsTheCellsOfThe80ColumnScreen) {
-  EXPECT_EQ(CursorPositionSequence(6, 1), "\x1b[6;1H");
-  EXPECT_EQ(CursorPositionSequence(12, 80), "\x1b[12;80H");
-  EXPECT_EQ(CursorPositionSequence(12, 92), "\x1b[13;12H");
-  EXPECT_EQ(CursorPositionSequence(0, -3), "\x1b[1;1H");
-}
-
-TEST(AttributedText, WrapsTheBytesUnchangedInTheAttribute) {
-  EXPECT_EQ(AttributedTextSequence("Linking:  \xC4", 15, true),
-            "\x1b[0;1;97;40mLinking:  \xC4\x1b[0m");
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -878,7 +672,7 @@ TEST(TerminalConsole, DrawsWithEscapeSequences) {
     platform.SetCursor(6, 1);
     platform.WritePlain("ok");
     platform.WriteAtCursor("Hi", 15);
-    platform.Exit(0);
+    platform.Exit(ExitStatus::kSuccess);
   });
   ASSERT_TRUE(WIFEXITED(status));
 

@@ -1,4 +1,4 @@
-#include "platform/signal_block.h"
+#include "platform/posix/signal_block.h"
 
 namespace velm {
 

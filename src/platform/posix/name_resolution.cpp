@@ -1,4 +1,4 @@
-#include "platform/name_resolution.h"
+#include "platform/posix/name_resolution.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

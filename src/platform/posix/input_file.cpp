@@ -1,4 +1,4 @@
-#include "platform/input_file.h"
+#include "platform/posix/input_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

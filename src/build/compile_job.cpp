@@ -1,0 +1,31 @@
+#include "build/compile_job.h"
+
+#include "console/console.h"
+
+namespace velm {
+
+namespace {
+
+std::string CompileCommand(const MakeState& state) {
+  if (state.ShortCompileForm != 0) {
+    return state.CompilerLine + " " + state.SourceFile + " " + state.CompileOptions;
+  }
+  return state.CompilerLine + " " + state.SourceFile + ", " + state.ObjectFile + " " +
+         state.CompileOptions + ";";
+}
+
+}  // namespace
+
+CompileJob MakeCompileJob(const MakeState& state) {
+  return CompileJob{state.SourceFile, CompileCommand(state)};
+}
+
+void PrintCompileBlockHead(MakeState& state, const CompileJob& job) {
+  state.MessageText = "Compiling:  ";
+  StatusText(state);
+  PrintLine(state, "Press ESC to abort.");
+  EmptyLine(state);
+  PrintLine(state, job.command);
+}
+
+}  // namespace velm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "driver/make_state.h"
+
+namespace velm {
+
+// One module's compile, as the compile stage decided it: everything its
+// block shows, kept apart from MakeState's working fields, which the next
+// module's decision overwrites while this compile may still run.
+struct CompileJob {
+  std::string source_file;
+  std::string command;
+};
+
+// The compile of the module PrepareModule has just prepared.
+CompileJob MakeCompileJob(const MakeState& state);
+
+// The block's lines before the compiler's own output: the status line, the
+// empty line and the command.
+void PrintCompileBlockHead(MakeState& state, const CompileJob& job);
+
+}  // namespace velm

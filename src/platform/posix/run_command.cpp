@@ -1,0 +1,102 @@
+#include "platform/posix/run_command.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/posix/spawn.h"
+
+namespace velm {
+
+namespace {
+
+// How a shell reports a child that SIGINT ended.
+constexpr int kShellInterruptedStatus = 128 + SIGINT;
+
+// Sets an action for the lifetime of the object and puts the former back.
+class ScopedSignalAction {
+ public:
+  ScopedSignalAction(int signal, void (*handler)(int)) : signal_(signal) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_, &action, &previous_);
+  }
+  ~ScopedSignalAction() { sigaction(signal_, &previous_, nullptr); }
+  ScopedSignalAction(const ScopedSignalAction&) = delete;
+  ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
+
+  bool WasIgnored() const { return previous_.sa_handler == SIG_IGN; }
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
+// Linux takes one argument of up to 32 pages, its terminating NUL included.
+std::size_t LongestArgument() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return static_cast<std::size_t>(page > 0 ? page : 4096) * 32 - 1;
+}
+
+}  // namespace
+
+std::string InterpreterPath() {
+  const char* comspec = std::getenv("COMSPEC");
+  return comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh";
+}
+
+InterpreterCall CallInterpreter(const std::string& command) {
+  InterpreterCall call;
+  if (command.size() > LongestArgument()) {
+    call.refused = CommandOutcome{CommandOutcome::Kind::kTooLong, E2BIG};
+  } else if (command.find('\0') != std::string::npos) {
+    call.refused = CommandOutcome{CommandOutcome::Kind::kCouldNotStart, EINVAL};
+  } else {
+    call.argv = {InterpreterPath(), "-c", command};
+  }
+  return call;
+}
+
+CommandOutcome OutcomeFromWaitStatus(int status) {
+  if (WIFSIGNALED(status)) {
+    if (WTERMSIG(status) == SIGINT) return {CommandOutcome::Kind::kInterrupted, SIGINT};
+    return {CommandOutcome::Kind::kSignaled, WTERMSIG(status)};
+  }
+  const int code = WEXITSTATUS(status);
+  if (code == kShellInterruptedStatus) return {CommandOutcome::Kind::kInterrupted, code};
+  return {CommandOutcome::Kind::kExited, code};
+}
+
+CommandOutcome RunInterpreter(const std::string& command) {
+  const InterpreterCall call = CallInterpreter(command);
+  if (call.refused) return *call.refused;
+
+  ScopedSignalAction ignoreInterrupt(SIGINT, SIG_IGN);
+  ScopedSignalAction ignoreQuit(SIGQUIT, SIG_IGN);
+  // With SIGCHLD ignored the child would be reaped unseen and its outcome
+  // lost.
+  ScopedSignalAction reapChild(SIGCHLD, SIG_DFL);
+
+  // The command gets SIGINT and SIGQUIT with their default actions, unless
+  // velm itself was started with them ignored (as in the background).
+  SpawnOptions options;
+  sigemptyset(&options.default_signals);
+  if (!ignoreInterrupt.WasIgnored()) sigaddset(&options.default_signals, SIGINT);
+  if (!ignoreQuit.WasIgnored()) sigaddset(&options.default_signals, SIGQUIT);
+
+  pid_t child = 0;
+  if (const int error = Spawn(call.argv, options, child); error != 0) {
+    const auto kind =
+        error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
+    return {kind, error};
+  }
+  int status = 0;
+  if (!WaitForExit(child, status)) return {CommandOutcome::Kind::kCouldNotStart, errno};
+  return OutcomeFromWaitStatus(status);
+}
+
+}  // namespace velm
