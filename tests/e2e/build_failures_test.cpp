@@ -14,7 +14,7 @@
 namespace velm::e2e {
 namespace {
 
-const ScriptSpec kTwoModules = {.sources = {"MAIN.BAS /Q", "UTIL"}};
+const ProjectScript kTwoModules = {.sources = {"MAIN.BAS /Q", "UTIL"}};
 const std::string kCompileMain = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;";
 const std::string kLink = "LinkerName @VELM.RSP";
 const std::string kMissingInterpreter = "/nonexistent/velm-e2e-shell";

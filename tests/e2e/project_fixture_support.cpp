@@ -8,18 +8,18 @@ constexpr std::string_view kProjectDay = "2024-05-10 ";
 
 }  // namespace
 
-std::string ScriptText(const ScriptSpec& spec) {
+std::string ScriptText(const ProjectScript& script) {
   std::vector<std::string> lines = {"DECLARE SUB Util ()", "'begin make",
-                                    "'  " + spec.compiler_line, "'  " + spec.linker_line,
+                                    "'  " + script.compiler_line, "'  " + script.linker_line,
                                     "'  begin BAS"};
-  for (const std::string& source : spec.sources) lines.push_back("'    " + source);
-  if (!spec.objects.empty() || !spec.libraries.empty()) {
+  for (const std::string& source : script.sources) lines.push_back("'    " + source);
+  if (!script.objects.empty() || !script.libraries.empty()) {
     lines.push_back("'  begin OBJ");
-    for (const std::string& object : spec.objects) lines.push_back("'    " + object);
+    for (const std::string& object : script.objects) lines.push_back("'    " + object);
   }
-  if (!spec.libraries.empty()) {
+  if (!script.libraries.empty()) {
     lines.push_back("'  begin LIB");
-    for (const std::string& library : spec.libraries) lines.push_back("'    " + library);
+    for (const std::string& library : script.libraries) lines.push_back("'    " + library);
   }
   lines.push_back("'end make");
   lines.push_back("CALL Util");
@@ -55,8 +55,8 @@ void ProjectTest::SetTime(const std::string& name, const std::string& local_time
   SetModificationTime(InProject(name), local_time);
 }
 
-void ProjectTest::WriteStandardProject(const ScriptSpec& spec) {
-  WriteProjectFile("MAIN.BAS", ScriptText(spec), At("09:50"));
+void ProjectTest::WriteStandardProject(const ProjectScript& script) {
+  WriteProjectFile("MAIN.BAS", ScriptText(script), At("09:50"));
   WriteProjectFile("UTIL.BAS", "SUB Util\r\nEND SUB\r\n", At("09:50"));
   WriteProjectFile("MAIN.OBJ", "main object", At("09:58"));
   WriteProjectFile("UTIL.OBJ", "util object", At("09:58"));

@@ -15,7 +15,7 @@
 namespace velm::e2e {
 
 // The make script of MAIN.BAS, with program text around it.
-struct ScriptSpec {
+struct ProjectScript {
   std::string compiler_line = "CompilerName /A";
   std::string linker_line = "LinkerName /B";
   std::vector<std::string> sources = {"MAIN.BAS /Q", "UTIL"};
@@ -23,7 +23,7 @@ struct ScriptSpec {
   std::vector<std::string> objects = {};
   std::vector<std::string> libraries = {};
 };
-std::string ScriptText(const ScriptSpec& spec);
+std::string ScriptText(const ProjectScript& script);
 
 // "HH:MM" or "HH:MM:SS" on the day every project file is dated.
 std::string At(const std::string& clock);
@@ -57,7 +57,7 @@ class ProjectTest : public ::testing::Test {
   // MAIN.BAS holding the script and dated 09:50, UTIL.BAS 09:50, MAIN.OBJ
   // and UTIL.OBJ 09:58, MAIN.EXE 10:00, EXTRA.OBJ, TOOLS.LIB and MORE.LIB
   // 09:00: everything up to date.
-  void WriteStandardProject(const ScriptSpec& spec = {});
+  void WriteStandardProject(const ProjectScript& script = {});
 
   // Runs velm in the project. Checks that it ended in time, left no
   // VELM.RSP, and changed no file but what the fake tools built.

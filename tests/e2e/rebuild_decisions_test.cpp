@@ -11,7 +11,7 @@
 namespace velm::e2e {
 namespace {
 
-const ScriptSpec kScript = {.sources = {"MAIN.BAS /Q", "UTIL"}, .libraries = {"TOOLS.LIB"}};
+const ProjectScript kScript = {.sources = {"MAIN.BAS /Q", "UTIL"}, .libraries = {"TOOLS.LIB"}};
 const std::string kCompileMain = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;";
 const std::string kCompileUtil = "CompilerName /A UTIL.BAS, UTIL.OBJ ;";
 const std::string kLink = "LinkerName @VELM.RSP";

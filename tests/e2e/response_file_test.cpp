@@ -10,13 +10,13 @@
 namespace velm::e2e {
 namespace {
 
-const ScriptSpec kTwoModules = {.sources = {"MAIN.BAS /Q", "UTIL"}};
-const ScriptSpec kWithObjectAndLibrary = {
+const ProjectScript kTwoModules = {.sources = {"MAIN.BAS /Q", "UTIL"}};
+const ProjectScript kWithObjectAndLibrary = {
     .sources = {"MAIN.BAS /Q", "UTIL"}, .objects = {"EXTRA.OBJ"}, .libraries = {"TOOLS.LIB"}};
 
 struct ResponseCase {
   const char* name;
-  ScriptSpec script;
+  ProjectScript script;
   std::vector<std::string> arguments;
   std::vector<std::string> expected_lines;  // each ends in CR LF in the file
 };
@@ -93,7 +93,7 @@ const std::string kOldResponseFile = "an old response file\r\n";
 
 struct SkippedStageCase {
   const char* name;
-  ScriptSpec script;
+  ProjectScript script;
   std::vector<std::string> arguments;
 };
 
