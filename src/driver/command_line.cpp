@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -22,15 +23,28 @@ std::string WithoutLeadingBlanksAndTabs(const std::string& text) {
 }  // namespace
 
 void ParseOptions(MakeState& state) {
-  const std::array<std::string_view, 6> options = {"/F", "/2", "/M",
-                                                   "/E", "/C", "/L"};
-  const std::array<int*, 6> fields = {
-      &state.ForceAll,     &state.ShortCompileForm, &state.MapFile,
-      &state.MissingAsOld, &state.CompileOnly,      &state.LinkOnly};
-  for (state.LoopIndex = 1; state.LoopIndex <= 6; ++state.LoopIndex) {
+  const std::array<std::string_view, 9> options = {"/F", "/2", "/M", "/E", "/C",
+                                                   "/L", "/J", "/N", "/W"};
+  const std::array<int*, 9> fields = {
+      &state.ForceAll,    &state.ShortCompileForm, &state.MapFile,
+      &state.MissingAsOld, &state.CompileOnly,     &state.LinkOnly,
+      &state.JobsOption,  &state.DryRun,           &state.ShowReasons};
+  for (state.LoopIndex = 1; state.LoopIndex <= 9; ++state.LoopIndex) {
     const int slot = state.LoopIndex - 1;
     *fields[slot] = FindText(state.WordText, options[slot], 1);
   }
+  if (state.JobsOption != 0) JobsFromOption(state);
+}
+
+void JobsFromOption(MakeState& state) {
+  constexpr int kMostJobs = 256;
+  int jobs = 0;
+  for (std::size_t at = static_cast<std::size_t>(state.JobsOption) + 1;
+       at < state.WordText.size() && state.WordText[at] >= '0' && state.WordText[at] <= '9';
+       ++at) {
+    jobs = std::min(kMostJobs, jobs * 10 + (state.WordText[at] - '0'));
+  }
+  state.Jobs = jobs != 0 ? jobs : std::clamp(state.platform.ProcessorCount(), 1, kMostJobs);
 }
 
 void CommandLineStep(MakeState& state) {

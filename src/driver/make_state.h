@@ -31,6 +31,13 @@ struct MakeState {
   int MissingAsOld = 0;
   int CompileOnly = 0;
   int LinkOnly = 0;
+  // Beyond the six: "/J" compiles in parallel, "/N" is a dry run, "/W"
+  // shows the reason for every compile and link.
+  int JobsOption = 0;
+  int DryRun = 0;
+  int ShowReasons = 0;
+  // How many compiles may run at once: 1 unless /J asks for more.
+  int Jobs = 1;
 
   // Script contents.
   std::string SourceExt;

@@ -94,6 +94,45 @@ TEST(CommandLineTest, EmptyArgumentTextShowsTheUsageScreen) {
   }
 }
 
+struct NewOptionsCase {
+  std::string tail;
+  int jobs_option, jobs, dry_run, show_reasons;
+};
+
+TEST(CommandLineTest, JobsDryRunAndReasonsAreOptionsLikeTheSix) {
+  const std::vector<NewOptionsCase> cases = {
+      {"prog", 0, 1, 0, 0},
+      {"prog /f", 0, 1, 0, 0},
+      {"prog /j4", 1, 4, 0, 0},
+      {"prog /F/J12/W", 3, 12, 0, 7},
+      {"prog /j", 1, 6, 0, 0},          // as many as the machine has processors
+      {"prog /j0", 1, 6, 0, 0},
+      {"prog /j007", 1, 7, 0, 0},       // leading zeros
+      {"prog /j999999999999", 1, 256, 0, 0},
+      {"prog /j1", 1, 1, 0, 0},
+      {"prog /j2x3", 1, 2, 0, 0},       // the digits right behind it only
+      {"prog /n/w", 0, 1, 1, 3},
+      {"prog x/Nz", 0, 1, 2, 0},
+      {"prog /F /J4", 0, 1, 0, 0},      // the third word is not examined
+  };
+  for (const NewOptionsCase& c : cases) {
+    SCOPED_TRACE("'" + c.tail + "'");
+    FakePlatform fake;
+    fake.processors = 6;
+    fake.command_tail = c.tail;
+    fake.AddFile("PROG.BAS", "", kScriptStamp);
+    MakeState state(fake);
+    StartUp(state);
+
+    ASSERT_EQ(RunToExit([&] { CommandLineStep(state); }), std::nullopt);
+
+    EXPECT_EQ(state.JobsOption, c.jobs_option);
+    EXPECT_EQ(state.Jobs, c.jobs);
+    EXPECT_EQ(state.DryRun, c.dry_run);
+    EXPECT_EQ(state.ShowReasons, c.show_reasons);
+  }
+}
+
 struct ScriptCheckCase {
   const char* name;
   std::string tail;
