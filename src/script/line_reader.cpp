@@ -1,5 +1,6 @@
 #include "script/line_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -42,35 +43,47 @@ const char* FindCtrlZ(const char* begin, const char* end) {
   FatalStop(state);
 }
 
-// Takes up to one piece into text and leaves the read position where the
-// next piece begins.
-PieceEnd ReadPiece(MakeState& state, std::string& text) {
-  const std::string_view piece = state.ScriptInput.Ahead(state.platform, kPieceSize);
-  if (piece.empty()) {
+// One piece of the line: its text, a view into the input that holds until
+// the next piece is taken.
+struct Piece {
+  std::string_view text;
+  PieceEnd end;
+};
+
+// Takes the next piece and leaves the read position where the piece after
+// it begins.
+Piece NextPiece(MakeState& state) {
+  const std::string_view ahead = state.ScriptInput.Ahead(state.platform, kPieceSize);
+  if (ahead.empty()) {
     if (state.ScriptInput.ReadFailed()) StopUnreadable(state);
-    text.clear();
-    return PieceEnd::kEndOfFile;
+    return {std::string_view(), PieceEnd::kEndOfFile};
   }
-  const char* const begin = piece.data();
-  const char* const end = begin + piece.size();
+  const char* const begin = ahead.data();
+  const char* const end = begin + ahead.size();
   const char* const line_end = FindLineEnd(begin, end);
   if (line_end != end) {
-    text.assign(begin, line_end);
     // A carriage return takes the byte after it along, whatever it is; a
     // line feed alone is consumed alone.
     const std::size_t consumed = *line_end == kCarriageReturn ? 2 : 1;
     state.ScriptInput.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
-    return PieceEnd::kLineEnd;
+    return {std::string_view(begin, static_cast<std::size_t>(line_end - begin)),
+            PieceEnd::kLineEnd};
   }
   const char* const ctrl_z = FindCtrlZ(begin, end);
   if (ctrl_z != end) {
-    text.assign(begin, ctrl_z);
     state.ScriptInput.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
-    return PieceEnd::kLineEnd;
+    return {std::string_view(begin, static_cast<std::size_t>(ctrl_z - begin)),
+            PieceEnd::kLineEnd};
   }
-  text.assign(begin, end);
-  state.ScriptInput.Advance(piece.size());
-  return PieceEnd::kContinued;
+  state.ScriptInput.Advance(ahead.size());
+  return {ahead, PieceEnd::kContinued};
+}
+
+// Ends a physical line: every call counts one, the one that meets the end
+// of the file included.
+void EndPhysicalLine(MakeState& state, PieceEnd last_piece_end) {
+  state.AtEndOfFile = last_piece_end == PieceEnd::kEndOfFile;
+  ++state.LineNumber;
 }
 
 }  // namespace
@@ -81,13 +94,43 @@ void OpenScript(MakeState& state) {
 }
 
 void ReadPhysicalLine(MakeState& state) {
-  PieceEnd piece_end = ReadPiece(state, state.LineText);
-  while (piece_end == PieceEnd::kContinued) {
-    piece_end = ReadPiece(state, state.WorkText);
+  Piece piece = NextPiece(state);
+  state.LineText.assign(piece.text);
+  while (piece.end == PieceEnd::kContinued) {
+    piece = NextPiece(state);
+    state.WorkText.assign(piece.text);
     state.LineText += state.WorkText;
   }
-  state.AtEndOfFile = piece_end == PieceEnd::kEndOfFile;
-  ++state.LineNumber;
+  EndPhysicalLine(state, piece.end);
+}
+
+bool SearchPhysicalLine(MakeState& state, std::string_view key) {
+  // What is held of the line: the bytes a key that spans pieces may have
+  // begun in, one fewer than the key has.
+  std::string& held = state.LineText;
+  held.clear();
+  const std::size_t longest_start = key.empty() ? 0 : key.size() - 1;
+  bool found = false;
+  Piece piece = NextPiece(state);
+  for (;;) {
+    if (!found) {
+      if (held.empty()) {
+        found = FindKeyword(piece.text, key) != 0;
+        if (piece.end == PieceEnd::kContinued) {
+          held.assign(piece.text.substr(piece.text.size() -
+                                        std::min(piece.text.size(), longest_start)));
+        }
+      } else {
+        held += piece.text;
+        found = FindKeyword(held, key) != 0;
+        held.erase(0, held.size() - std::min(held.size(), longest_start));
+      }
+    }
+    if (piece.end != PieceEnd::kContinued) break;
+    piece = NextPiece(state);
+  }
+  EndPhysicalLine(state, piece.end);
+  return found;
 }
 
 void ReadScriptLine(MakeState& state) {

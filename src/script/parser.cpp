@@ -20,23 +20,20 @@ void CountEntry(MakeState& state) {
   ++state.EntryCount;
 }
 
-// Every line of program text ahead of the script passes through here, so
-// each is searched where it stands, without the two copies KeywordSearch
-// makes; the opening line then goes through KeywordSearch, which leaves
-// WordText, WorkText, SearchKey and HitPos as the steps after it expect.
+// Every line ahead of the script is searched where it stands and not kept,
+// so a file of program text costs no more memory than its script. The end
+// of the file is tested first: a last line without a line end is never
+// taken as the opening line.
 void FindOpeningLine(MakeState& state) {
   constexpr std::string_view kOpeningKey = "BEGIN MAKE";
   for (;;) {
-    ReadPhysicalLine(state);
+    const bool holds_key = SearchPhysicalLine(state, kOpeningKey);
     if (state.AtEndOfFile) {
       state.MessageText = "Make script not found in " + state.ScriptFile;
       FatalStop(state);
     }
-    if (FindKeyword(state.LineText, kOpeningKey) != 0) break;
+    if (holds_key) return;
   }
-  state.WordText = state.LineText;
-  state.SearchKey = kOpeningKey;
-  KeywordSearch(state);
 }
 
 // A section line names its section from position 7 on, wherever its

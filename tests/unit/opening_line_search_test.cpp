@@ -1,0 +1,131 @@
+// The search for the opening line: it reads lines exactly as the line reader
+// delivers them whole, finds the keyword wherever the pieces cut it, and
+// holds no more of the program text ahead of the script than a piece.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/line_reader.h"
+#include "script/parser.h"
+#include "script/text_routines.h"
+#include "unit/heap_peak.h"
+#include "unit/script_run.h"
+
+namespace velm {
+namespace {
+
+constexpr std::string_view kKey = "BEGIN MAKE";
+
+struct LineSeen {
+  bool holds_key;
+  bool at_end;
+  int line_number;
+  bool operator==(const LineSeen&) const = default;
+};
+
+void PrintTo(const LineSeen& line, std::ostream* out) {
+  *out << "{line " << line.line_number << (line.holds_key ? ", key" : "")
+       << (line.at_end ? ", end" : "") << "}";
+}
+
+// Every line of the file up to its end: as the whole-line reader and the
+// keyword search of its text see it, or as the search alone sees it.
+std::vector<LineSeen> LinesOf(const std::string& bytes, bool whole_lines) {
+  ScriptRun run("PROG.BAS");
+  run.SetScript(bytes);
+  OpenScript(run.state);
+  std::vector<LineSeen> lines;
+  do {
+    bool holds_key = false;
+    if (whole_lines) {
+      ReadPhysicalLine(run.state);
+      holds_key = FindKeyword(run.state.LineText, kKey) != 0;
+    } else {
+      holds_key = SearchPhysicalLine(run.state, kKey);
+    }
+    lines.push_back({holds_key, run.state.AtEndOfFile, run.state.LineNumber});
+  } while (!run.state.AtEndOfFile);
+  return lines;
+}
+
+void ExpectSameLines(const std::string& bytes) {
+  EXPECT_EQ(LinesOf(bytes, false), LinesOf(bytes, true));
+}
+
+// The keyword at every position around the ends of the first pieces, in a
+// line that ends each way a line can end, and cut by each line end.
+TEST(OpeningLineSearchTest, FindsTheKeywordWhereTheWholeLineHoldsIt) {
+  for (const std::string line_end : {"\r\n", "\n", "\r", "\x1A", ""}) {
+    for (int position = 0; position <= 3 * 128 + 12; ++position) {
+      const std::string prefix(static_cast<std::size_t>(position), 'x');
+      ExpectSameLines(prefix + "begin Make" + line_end + "next\r\n");
+      ExpectSameLines(prefix + "BEGIN MA" + line_end + "KE\r\n");
+      ExpectSameLines(prefix + "BEGIN" + line_end + " MAKE" + std::string(200, 'y') + "\r\n");
+    }
+  }
+}
+
+// Files of the bytes that matter to the rules (line ends, Ctrl-Z, the
+// keyword's letters in both cases): every line must come out as the whole-
+// line reader has it.
+TEST(OpeningLineSearchTest, ReadsEveryFileAsTheWholeLineReader) {
+  constexpr std::string_view kAlphabet = "BEGIN MAKEbegin make\r\n\x1Ax";
+  std::mt19937 random(20240510);
+  for (int file = 0; file < 300; ++file) {
+    std::string bytes;
+    const std::size_t length = random() % 1500;
+    // Long runs without a line end, so lines span pieces.
+    const std::uint32_t line_end_weight = random() % 4;
+    while (bytes.size() < length) {
+      if (random() % 24 < line_end_weight * 4) {
+        bytes += kAlphabet[20 + random() % 3];
+      } else if (random() % 8 == 0) {
+        bytes += random() % 2 == 0 ? "BEGIN MAKE" : "begin make";
+      } else {
+        bytes += kAlphabet[random() % 20];
+      }
+    }
+    SCOPED_TRACE("file " + std::to_string(file));
+    ExpectSameLines(bytes);
+  }
+}
+
+// Lines of program text far longer than any script line ahead of the
+// script, the opening line among them: the parse holds no more than the
+// input window and the script's own lines, whatever their length.
+struct LongLineCase {
+  const char* name;
+  std::string program_text;
+};
+
+class OpeningLineMemoryTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(OpeningLineMemoryTest, HoldsNoLineAheadOfTheScript) {
+  ScriptRun run;
+  run.SetScript(GetParam().program_text +
+                ScriptText({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
+  const test_support::HeapPeak peak;
+  ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
+  EXPECT_LT(peak.Bytes(), 512u * 1024);
+  EXPECT_EQ(run.state.CompilerLine, "BC");
+  EXPECT_EQ(run.state.EntryTable[1], "MAIN.BAS ");
+}
+
+const std::string kLongLine(8 * 1024 * 1024, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningLineMemoryTest,
+    ::testing::Values(
+        LongLineCase{"LongLinesBeforeTheOpeningLine",
+                     kLongLine + "\r\n" + kLongLine + "\n'begin make\r\n"},
+        LongLineCase{"KeywordAtTheEndOfALongLine", kLongLine + "begin make\r\n"},
+        LongLineCase{"KeywordAtTheStartOfALongLine", "'begin make" + kLongLine + "\r\n"}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velm
