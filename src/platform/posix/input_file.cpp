@@ -1,6 +1,7 @@
 #include "platform/posix/input_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,12 +11,19 @@ namespace velm {
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  // O_NONBLOCK: a FIFO must not hang the run waiting for a writer; reading
-  // it then fails, as it cannot be positioned.
+  identity_.reset();
+  // O_NONBLOCK: should a FIFO stand under the name, the open must not wait
+  // for a writer; the fstat below then refuses it.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return false;
+  }
   fd_ = fd;
   position_ = 0;
+  identity_ = FileIdentity::Of(status);
   return true;
 }
 

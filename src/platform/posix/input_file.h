@@ -2,7 +2,10 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+
+#include "platform/posix/file_identity.h"
 
 namespace velm {
 
@@ -16,7 +19,9 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens the file read-only at position 0, closing any open one first.
+  // Opens the file read-only at position 0, closing any open one first;
+  // only a regular file (a FIFO or a device never ends, or never holds
+  // still).
   bool Open(const std::string& path);
   // Up to count bytes from the position, which moves past them; fewer only
   // at the end of the file or when a read fails after some bytes came. 0 at
@@ -24,10 +29,14 @@ class InputFile {
   int Read(char* buffer, int count);
   // True when nothing was open or the close succeeded.
   bool Close();
+  // The file opened last, also once it is closed, so the output file can
+  // never be it.
+  std::optional<FileIdentity> Identity() const { return identity_; }
 
  private:
   int fd_ = -1;
   off_t position_ = 0;
+  std::optional<FileIdentity> identity_;
 };
 
 }  // namespace velm

@@ -1,79 +1,165 @@
 #include "platform/posix/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/output_file_calls.h"
 #include "platform/posix/signal_block.h"
 
 namespace velm {
 
-bool OutputFile::Create(const std::string& path) {
+namespace {
+
+// Another run deletes its file when its link is done, and a run that opened
+// the name a moment before then holds a file no name leads to; it opens the
+// name again. Each retry needs another run to delete a file just then, so a
+// few suffice.
+constexpr int kOpenAttempts = 8;
+
+// A file-size limit must fail the write rather than end velm: with SIGXFSZ
+// ignored the write reports EFBIG instead. The former action (the output
+// cleanup's) comes back afterwards.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+void CloseQuietly(int& fd) {
+  if (fd < 0) return;
+  outputFileCalls.close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
   if (path.empty() || !FitsOutputCleanup(path)) return false;
   // Held back until the cleanup is armed, so no signal can leave the new
   // file behind.
   SignalBlock block(kOutputCleanupSignals);
-  // A device or FIFO under the name is not even opened: some act on open.
-  struct stat existing {};
-  if (fstatat(AT_FDCWD, path.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISREG(existing.st_mode)) {
-    return false;
+  Opening opening = Opening::kNameMoved;
+  FileIdentity locked;
+  for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
+    opening = OpenLocked(path, input, locked);
   }
-  // No O_TRUNC: the entry is checked before anything in it changes.
-  // O_NONBLOCK keeps a FIFO under the name from hanging the open.
-  int fd =
-      open(path.c_str(),
-           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-           0666);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_nlink != 1) {
-    close(fd);
-    return false;
-  }
-  ArmOutputCleanup(path, status.st_dev, status.st_ino);
-  fd_ = fd;
-  if (ftruncate(fd_, 0) != 0) {
+  if (opening != Opening::kLocked) return false;
+
+  ArmOutputCleanup(path, locked.device, locked.inode);
+  armed_ = true;
+  lockFd_ = outputFileCalls.dup(fd_);
+  if (lockFd_ < 0 || outputFileCalls.ftruncate(fd_, 0) != 0) {
     Discard();
     return false;
   }
   return true;
 }
 
+OutputFile::Opening OutputFile::OpenLocked(const std::string& path,
+                                           std::optional<FileIdentity> input,
+                                           FileIdentity& locked) {
+  // A device or FIFO under the name is not even opened: some act on open.
+  // The input file is not opened either: its bytes stay as they are.
+  struct stat existing {};
+  if (outputFileCalls.lstat(path.c_str(), &existing) == 0 &&
+      (!S_ISREG(existing.st_mode) || FileIdentity::Of(existing) == input)) {
+    return Opening::kRefused;
+  }
+  // No O_TRUNC: the entry is checked before anything in it changes.
+  // O_NONBLOCK keeps a FIFO under the name from hanging the open.
+  int fd = outputFileCalls.open(
+      path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return Opening::kRefused;
+  struct stat opened {};
+  if (outputFileCalls.fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_nlink > 1 || FileIdentity::Of(opened) == input) {
+    CloseQuietly(fd);
+    return Opening::kRefused;
+  }
+  // Not waiting: a run that holds the lock holds it through its link.
+  if (opened.st_nlink == 0 || outputFileCalls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool deleted_meanwhile = opened.st_nlink == 0;
+    CloseQuietly(fd);
+    return deleted_meanwhile ? Opening::kNameMoved : Opening::kRefused;
+  }
+  // The run that held the file may have deleted it between the open and the
+  // lock, and a third may have created another under the name since.
+  struct stat named {};
+  if (outputFileCalls.lstat(path.c_str(), &named) != 0 ||
+      FileIdentity::Of(named) != FileIdentity::Of(opened)) {
+    CloseQuietly(fd);
+    return Opening::kNameMoved;
+  }
+  if (named.st_nlink != 1) {
+    CloseQuietly(fd);
+    return Opening::kRefused;
+  }
+  fd_ = fd;
+  locked = FileIdentity::Of(opened);
+  return Opening::kLocked;
+}
+
 bool OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  while (!bytes.empty()) {
-    ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  pending_ += bytes;
   return true;
 }
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;
-  int result = close(fd_);
+  const bool written = WritePending();
+  const bool closed = outputFileCalls.close(fd_) == 0;
   fd_ = -1;
-  return result == 0;
+  return written && closed;
+}
+
+bool OutputFile::WritePending() {
+  FileSizeSignalIgnored ignored;
+  std::string_view bytes = pending_;
+  bool written = true;
+  while (!bytes.empty()) {
+    const ssize_t count = outputFileCalls.write(fd_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    // Nothing written counts as a failure, or the loop would never end.
+    if (count <= 0) {
+      written = false;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  pending_.clear();
+  return written;
 }
 
 void OutputFile::Delete(const std::string& path) {
-  if (path != ArmedOutputPath()) return;
-  Close();
-  RemoveArmedOutput();
+  if (armed_ && path == ArmedOutputPath()) Discard();
 }
 
 void OutputFile::Discard() {
-  Close();
-  RemoveArmedOutput();
+  pending_.clear();
+  CloseQuietly(fd_);
+  // The file goes while the lock is still held: once it is let go another
+  // run may take the file over, and it must not lose it then.
+  if (armed_) RemoveArmedOutput();
+  armed_ = false;
+  CloseQuietly(lockFd_);
 }
 
 }  // namespace velm

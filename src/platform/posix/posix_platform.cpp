@@ -1,5 +1,6 @@
 #include "platform/posix/posix_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -77,7 +78,8 @@ FoundEntry PosixPlatform::FindEntry(const std::string& name,
 
 bool PosixPlatform::OpenInputFile(const std::string& name) {
   std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
-  if (!entry) {
+  // A device or FIFO is not even opened: some act on open.
+  if (!entry || !S_ISREG(entry->status.st_mode)) {
     input_.Close();
     return false;
   }
@@ -93,7 +95,7 @@ WholeFile PosixPlatform::ReadWholeFile(const std::string& name) {
 }
 
 bool PosixPlatform::CreateOutputFile(const std::string& name) {
-  return output_.Create(name);
+  return output_.Create(name, input_.Identity());
 }
 
 bool PosixPlatform::WriteOutput(std::string_view bytes) {

@@ -1,0 +1,481 @@
+// The response file on a real disk: the lock that keeps two runs in one
+// directory apart, the input file it never overwrites, the file-size limit,
+// and every failing system call, injected through the output file's table
+// of calls.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "platform/posix/output_file_calls.h"
+#include "platform/posix/posix_platform.h"
+
+namespace velm {
+namespace {
+
+using test_support::TempDir;
+
+const char* const kProgramOnly[] = {"velm"};
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Whether the cleanup of the output file still stands in for SIGTERM.
+bool CleanupArmed() {
+  struct sigaction action {};
+  sigaction(SIGTERM, nullptr, &action);
+  return action.sa_handler != SIG_DFL;
+}
+
+// Runs body in a child process and gives its wait status.
+template <typename Body>
+int StatusOfChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// Puts the system's calls back, whatever a test replaced.
+class OutputFileTest : public testing::Test {
+ protected:
+  ~OutputFileTest() override { outputFileCalls = kSystemOutputFileCalls; }
+
+  TempDir dir_;
+  const std::string path_ = dir_.Path("VELM.RSP");
+};
+
+// ---------------------------------------------------------------- the lock
+
+using OutputLockTest = OutputFileTest;
+
+TEST_F(OutputLockTest, SecondRunLeavesAHeldFileAloneUntilItIsDeleted) {
+  PosixPlatform first(1, kProgramOnly);
+  PosixPlatform second(1, kProgramOnly);
+  ASSERT_TRUE(first.CreateOutputFile(path_));
+  ASSERT_TRUE(first.WriteOutput("FIRST.OBJ\r\n"));
+  ASSERT_TRUE(first.CloseAllFiles());
+
+  // Closed for the linker, but still held.
+  EXPECT_FALSE(second.CreateOutputFile(path_));
+  EXPECT_FALSE(second.WriteOutput("SECOND.OBJ\r\n"));
+  EXPECT_TRUE(second.CloseAllFiles());
+  second.RemoveOutputFile(path_);
+  EXPECT_EQ(ReadFile(path_), "FIRST.OBJ\r\n");
+
+  first.RemoveOutputFile(path_);
+  EXPECT_FALSE(EntryExists(path_));
+  EXPECT_TRUE(second.CreateOutputFile(path_));
+}
+
+// The linker, another process, finds the file locked while it runs.
+TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  const std::string try_lock = "flock -n -E 7 '" + path_ + "' true";
+  EXPECT_EQ(platform.RunCommand(try_lock).code, 7);
+  platform.RemoveOutputFile(path_);
+
+  // A command that outlives the run cannot keep the next run out.
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
+                                  dir_.Path("sleeper") + "'")
+                  .Succeeded());
+  platform.RemoveOutputFile(path_);
+  PosixPlatform next(1, kProgramOnly);
+  EXPECT_TRUE(next.CreateOutputFile(path_));
+  kill(static_cast<pid_t>(std::stol(ReadFile(dir_.Path("sleeper")))), SIGKILL);
+}
+
+TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
+  const int status = StatusOfChild([&] {
+    PosixPlatform platform(1, kProgramOnly);
+    if (!platform.CreateOutputFile(path_) || !platform.WriteOutput("LEFT OVER\r\n") ||
+        !platform.CloseAllFiles()) {
+      _exit(2);
+    }
+    raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(ReadFile(path_), "LEFT OVER\r\n");
+
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.WriteOutput("NEW\r\n"));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  EXPECT_EQ(ReadFile(path_), "NEW\r\n");
+}
+
+// The moment the lock goes, a second run takes over whatever file the name
+// still leads to, writes it and ends without deleting it.
+bool second_run_at_next_close = false;
+std::string second_run_path;
+
+int CloseThenSecondRun(int fd) {
+  const int result = close(fd);
+  if (second_run_at_next_close) {
+    second_run_at_next_close = false;
+    const int status = StatusOfChild([] {
+      PosixPlatform platform(1, kProgramOnly);
+      if (!platform.CreateOutputFile(second_run_path) || !platform.WriteOutput("SECOND\r\n") ||
+          !platform.CloseAllFiles()) {
+        _exit(2);
+      }
+      _exit(0);
+    });
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  }
+  return result;
+}
+
+TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
+  second_run_path = path_;
+  outputFileCalls.close = CloseThenSecondRun;
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.WriteOutput("FIRST\r\n"));
+  ASSERT_TRUE(platform.CloseAllFiles());
+
+  second_run_at_next_close = true;
+  platform.RemoveOutputFile(path_);
+  EXPECT_FALSE(second_run_at_next_close) << "the lock was never let go";
+  EXPECT_EQ(ReadFile(path_), "SECOND\r\n");
+}
+
+// Between this run's open and its lock, the run that held the file deletes
+// it and a third run puts another file under the name.
+int deletions_before_lock = 0;
+int lock_calls = 0;
+std::string raced_path;
+
+int LockAfterTheNameMoved(int fd, int operation) {
+  ++lock_calls;
+  if (deletions_before_lock > 0) {
+    --deletions_before_lock;
+    unlink(raced_path.c_str());
+    WriteFile(raced_path, "ANOTHER RUN'S\r\n");
+  }
+  return flock(fd, operation);
+}
+
+TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
+  WriteFile(path_, "HELD BY A RUN THAT ENDS\r\n");
+  raced_path = path_;
+  deletions_before_lock = 1;
+  lock_calls = 0;
+  outputFileCalls.flock = LockAfterTheNameMoved;
+  PosixPlatform platform(1, kProgramOnly);
+
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  const ino_t created = InodeOf(path_);
+  ASSERT_TRUE(platform.WriteOutput("MINE\r\n"));
+  ASSERT_TRUE(platform.CloseAllFiles());
+
+  EXPECT_EQ(lock_calls, 2);
+  EXPECT_EQ(ReadFile(path_), "MINE\r\n");
+  // The file written is the one locked: a second run is kept out of it.
+  outputFileCalls = kSystemOutputFileCalls;
+  PosixPlatform second(1, kProgramOnly);
+  EXPECT_FALSE(second.CreateOutputFile(path_));
+  EXPECT_EQ(InodeOf(path_), created);
+  platform.RemoveOutputFile(path_);
+  EXPECT_FALSE(EntryExists(path_));
+}
+
+TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
+  raced_path = path_;
+  deletions_before_lock = 1000;
+  lock_calls = 0;
+  outputFileCalls.flock = LockAfterTheNameMoved;
+  PosixPlatform platform(1, kProgramOnly);
+
+  EXPECT_FALSE(platform.CreateOutputFile(path_));
+  EXPECT_GT(lock_calls, 1);
+  EXPECT_LT(lock_calls, 1000);
+  EXPECT_FALSE(CleanupArmed());
+  // What stands under the name is the other run's.
+  EXPECT_EQ(ReadFile(path_), "ANOTHER RUN'S\r\n");
+}
+
+// ---------------------------------------------------------------- the input file
+
+struct InputCase {
+  const char* label;
+  // The script's name, beside VELM.RSP, which holds the script.
+  const char* script_name;
+  void (*plant)(const std::string& script, const std::string& response_file);
+};
+
+class OutputNeverTheInputTest : public OutputFileTest,
+                                public testing::WithParamInterface<InputCase> {};
+
+TEST_P(OutputNeverTheInputTest, LeavesTheScriptAsItIs) {
+  const InputCase& c = GetParam();
+  const std::string script = dir_.Path(c.script_name);
+  const std::string bytes = "'begin make\r\n'\r\n'LINK\r\n";
+  WriteFile(path_, bytes);
+  c.plant(script, path_);
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.OpenInputFile(script));
+  char buffer[128];
+  ASSERT_GT(platform.ReadInput(buffer, sizeof buffer), 0);
+  // The compile stage closes the script before the link stage begins.
+  ASSERT_TRUE(platform.CloseAllFiles());
+
+  EXPECT_FALSE(platform.CreateOutputFile(path_));
+  platform.RemoveOutputFile(path_);
+  EXPECT_EQ(ReadFile(path_), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputNeverTheInputTest,
+    testing::Values(InputCase{"TheSameName", "VELM.RSP",
+                              [](const std::string&, const std::string&) {}},
+                    InputCase{"SymbolicLinkToIt", "main.bas",
+                              [](const std::string& script, const std::string& response) {
+                                ASSERT_EQ(symlink(response.c_str(), script.c_str()), 0);
+                              }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
+  WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
+  WriteFile(path_, "LEFT OVER\r\n");
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.OpenInputFile(dir_.Path("main.bas")));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  EXPECT_TRUE(platform.CreateOutputFile(path_));
+  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_EQ(ReadFile(path_), "");
+}
+
+// ---------------------------------------------------------------- writing
+
+int write_calls = 0;
+
+ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
+  ++write_calls;
+  return write(fd, bytes, count);
+}
+
+TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
+  write_calls = 0;
+  outputFileCalls.write = CountedWrite;
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
+    ASSERT_TRUE(platform.WriteOutput(line));
+  }
+  EXPECT_EQ(write_calls, 0);
+  ASSERT_TRUE(platform.CloseAllFiles());
+  EXPECT_EQ(write_calls, 1);
+  EXPECT_EQ(ReadFile(path_), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
+}
+
+// How each write call after the first ends: the first writes what it is
+// given, or only part of it.
+enum class Then { kFails, kInterrupted, kShort, kNothing };
+
+struct WriteCase {
+  const char* label;
+  int errno_value;  // for a failing call
+  Then first;
+  Then later;
+  bool written;  // the close reports the file whole
+};
+
+const WriteCase* write_case = nullptr;
+int write_number = 0;
+
+ssize_t ScriptedWrite(int fd, const void* bytes, std::size_t count) {
+  const Then how = ++write_number == 1 ? write_case->first : write_case->later;
+  switch (how) {
+    case Then::kFails:
+      errno = write_case->errno_value;
+      return -1;
+    case Then::kInterrupted:
+      if (write_number % 2 == 1) {
+        errno = EINTR;
+        return -1;
+      }
+      break;
+    case Then::kShort:
+      return write(fd, bytes, count > 3 ? 3 : count);
+    case Then::kNothing:
+      return 0;
+  }
+  return write(fd, bytes, count);
+}
+
+class OutputWriteTest : public OutputFileTest, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
+  write_case = &GetParam();
+  write_number = 0;
+  outputFileCalls.write = ScriptedWrite;
+  const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.WriteOutput(content));
+
+  EXPECT_EQ(platform.CloseAllFiles(), GetParam().written);
+  if (GetParam().written) {
+    EXPECT_EQ(ReadFile(path_), content);
+  }
+  platform.RemoveOutputFile(path_);
+  EXPECT_FALSE(EntryExists(path_));
+  EXPECT_FALSE(CleanupArmed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OutputWriteTest,
+    testing::Values(WriteCase{"DiskFull", ENOSPC, Then::kFails, Then::kFails, false},
+                    WriteCase{"IoError", EIO, Then::kFails, Then::kFails, false},
+                    WriteCase{"FullAfterAPart", ENOSPC, Then::kShort, Then::kFails, false},
+                    WriteCase{"NothingWritten", 0, Then::kNothing, Then::kNothing, false},
+                    WriteCase{"ShortWritesGoOn", 0, Then::kShort, Then::kShort, true},
+                    WriteCase{"InterruptedWritesGoOn", 0, Then::kInterrupted,
+                              Then::kInterrupted, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------- other calls
+
+struct CallCase {
+  const char* label;
+  void (*fail)(OutputFileCalls& calls);
+  bool created;  // CreateOutputFile still succeeds; the close fails
+  // Before the lock is taken the file may be another run's, so a file the
+  // open created stays, empty, for the next run to take over; once locked
+  // it is this run's, and goes.
+  bool empty_file_stays;
+};
+
+class OutputCallFailureTest : public OutputFileTest,
+                              public testing::WithParamInterface<CallCase> {};
+
+TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
+  const CallCase& c = GetParam();
+  c.fail(outputFileCalls);
+  PosixPlatform platform(1, kProgramOnly);
+
+  EXPECT_EQ(platform.CreateOutputFile(path_), c.created);
+  if (c.created) {
+    EXPECT_TRUE(platform.WriteOutput("MAIN.OBJ\r\n"));
+    EXPECT_FALSE(platform.CloseAllFiles());
+  }
+  platform.RemoveOutputFile(path_);
+  EXPECT_EQ(EntryExists(path_), c.empty_file_stays);
+  EXPECT_EQ(ReadFile(path_), "");
+  EXPECT_FALSE(CleanupArmed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, OutputCallFailureTest,
+    testing::Values(
+        CallCase{"Open",
+                 [](OutputFileCalls& calls) {
+                   calls.open = [](const char*, int, mode_t) {
+                     errno = EACCES;
+                     return -1;
+                   };
+                 },
+                 false, false},
+        CallCase{"Status",
+                 [](OutputFileCalls& calls) {
+                   calls.fstat = [](int, struct stat*) {
+                     errno = EIO;
+                     return -1;
+                   };
+                 },
+                 false, true},
+        CallCase{"Lock",
+                 [](OutputFileCalls& calls) {
+                   calls.flock = [](int, int) {
+                     errno = ENOLCK;
+                     return -1;
+                   };
+                 },
+                 false, true},
+        CallCase{"SecondDescriptor",
+                 [](OutputFileCalls& calls) {
+                   calls.dup = [](int) {
+                     errno = EMFILE;
+                     return -1;
+                   };
+                 },
+                 false, false},
+        CallCase{"Emptying",
+                 [](OutputFileCalls& calls) {
+                   calls.ftruncate = [](int, off_t) {
+                     errno = EIO;
+                     return -1;
+                   };
+                 },
+                 false, false},
+        CallCase{"Close",
+                 [](OutputFileCalls& calls) {
+                   calls.close = [](int fd) {
+                     close(fd);
+                     errno = EIO;
+                     return -1;
+                   };
+                 },
+                 true, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A file-size limit makes the write fail; it does not end velm.
+TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {
+  const int status = StatusOfChild([&] {
+    const struct rlimit two_kib = {2048, 2048};
+    if (setrlimit(RLIMIT_FSIZE, &two_kib) != 0) _exit(2);
+    PosixPlatform platform(1, kProgramOnly);
+    if (!platform.CreateOutputFile(path_)) _exit(3);
+    platform.WriteOutput(std::string(5800, 'x'));
+    if (platform.CloseAllFiles()) _exit(4);
+    // A SIGXFSZ from elsewhere still deletes the file.
+    struct sigaction action {};
+    sigaction(SIGXFSZ, nullptr, &action);
+    if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) _exit(5);
+    platform.RemoveOutputFile(path_);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(EntryExists(path_));
+}
+
+}  // namespace
+}  // namespace velm
