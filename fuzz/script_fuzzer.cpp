@@ -2,18 +2,22 @@
 // file, then runs the compile and link stages on whatever was parsed, on the
 // fake platform. Besides the sanitizers it checks what must hold on every
 // path: the counts of a parsed script add up, every end of the run is a
-// failure end, and the response file never outlives the link stage.
+// failure end, the response file never outlives the link stage, and the
+// search for the opening line sees every line as the whole-line reader does.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "build/compile_stage.h"
 #include "build/link_stage.h"
 #include "driver/make_state.h"
 #include "fake/fake_platform.h"
+#include "script/line_reader.h"
 #include "script/parser.h"
+#include "script/text_routines.h"
 
 namespace {
 
@@ -39,14 +43,40 @@ void CheckParsed(const MakeState& state) {
   Require(state.SectionCount >= 0 && state.SectionCount <= 2);
 }
 
+// Reads the file to its end line by line, the search beside the whole-line
+// reader, and requires the same lines, ends and keyword hits from both.
+void CheckOpeningLineSearch(const std::string& bytes) {
+  constexpr std::string_view kKey = "BEGIN MAKE";
+  FakePlatform whole_fake;
+  FakePlatform search_fake;
+  for (FakePlatform* fake : {&whole_fake, &search_fake}) {
+    fake->AddFile("PROG.BAS", bytes, FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
+  }
+  MakeState whole(whole_fake);
+  MakeState search(search_fake);
+  for (MakeState* state : {&whole, &search}) {
+    state->WorkText = "PROG.BAS";
+    velm::OpenScript(*state);
+  }
+  do {
+    velm::ReadPhysicalLine(whole);
+    const bool whole_holds_key = velm::FindKeyword(whole.LineText, kKey) != 0;
+    Require(velm::SearchPhysicalLine(search, kKey) == whole_holds_key);
+    Require(search.AtEndOfFile == whole.AtEndOfFile);
+    Require(search.LineNumber == whole.LineNumber);
+  } while (!whole.AtEndOfFile);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckOpeningLineSearch(bytes);
+
   FakePlatform fake;
   fake.plain_mode = true;
   const std::string script_file = "PROG.BAS";
-  fake.AddFile(script_file, std::string(reinterpret_cast<const char*>(data), size),
-               FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
+  fake.AddFile(script_file, bytes, FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
 
   MakeState state(fake);
   velm::StartUp(state);
