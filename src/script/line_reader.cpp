@@ -109,7 +109,7 @@ bool SearchPhysicalLine(MakeState& state, std::string_view key) {
   // begun in, one fewer than the key has.
   std::string& held = state.LineText;
   held.clear();
-  const std::size_t longest_start = key.empty() ? 0 : key.size() - 1;
+  const std::size_t carry_length = key.empty() ? 0 : key.size() - 1;
   bool found = false;
   Piece piece = NextPiece(state);
   for (;;) {
@@ -118,12 +118,12 @@ bool SearchPhysicalLine(MakeState& state, std::string_view key) {
         found = FindKeyword(piece.text, key) != 0;
         if (piece.end == PieceEnd::kContinued) {
           held.assign(piece.text.substr(piece.text.size() -
-                                        std::min(piece.text.size(), longest_start)));
+                                        std::min(piece.text.size(), carry_length)));
         }
       } else {
         held += piece.text;
         found = FindKeyword(held, key) != 0;
-        held.erase(0, held.size() - std::min(held.size(), longest_start));
+        held.erase(0, held.size() - std::min(held.size(), carry_length));
       }
     }
     if (piece.end != PieceEnd::kContinued) break;
