@@ -1,14 +1,21 @@
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "driver/help_text.h"
 #include "driver/main_flow.h"
 #include "platform/make_platform.h"
 
 int main(int argc, char** argv) {
-  // The one command-line word that is not a make: it prints and leaves the
+  // The command-line words that are not a make: they print and leave the
   // screen alone.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::fputs("velm 1.24\n", stdout);
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const std::string_view help = velm::HelpText();
+    std::fwrite(help.data(), 1, help.size(), stdout);
     return 0;
   }
   velm::RunMake(*velm::MakePlatform(argc, argv));

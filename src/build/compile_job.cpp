@@ -1,5 +1,6 @@
 #include "build/compile_job.h"
 
+#include "build/reason_line.h"
 #include "console/console.h"
 
 namespace velm {
@@ -17,13 +18,14 @@ std::string CompileCommand(const MakeState& state) {
 }  // namespace
 
 CompileJob MakeCompileJob(const MakeState& state) {
-  return CompileJob{state.SourceFile, CompileCommand(state)};
+  return CompileJob{state.SourceFile, CompileCommand(state), state.CompileReason};
 }
 
 void PrintCompileBlockHead(MakeState& state, const CompileJob& job) {
   state.MessageText = "Compiling:  ";
   StatusText(state);
   PrintLine(state, "Press ESC to abort.");
+  PrintReasonLine(state, job.reason);
   EmptyLine(state);
   PrintLine(state, job.command);
 }

@@ -12,13 +12,14 @@ namespace velm {
 struct CompileJob {
   std::string source_file;
   std::string command;
+  std::string reason;  // why it is compiled
 };
 
 // The compile of the module PrepareModule has just prepared.
 CompileJob MakeCompileJob(const MakeState& state);
 
 // The block's lines before the compiler's own output: the status line, the
-// empty line and the command.
+// reason (with /W or /N), the empty line and the command.
 void PrintCompileBlockHead(MakeState& state, const CompileJob& job);
 
 }  // namespace velm

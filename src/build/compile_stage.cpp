@@ -10,12 +10,13 @@ namespace velm {
 namespace {
 
 void CompileModule(MakeState& state) {
-  state.LinkNeeded = true;
   const CompileJob job = MakeCompileJob(state);
   state.CompileCommand = job.command;
   PrintCompileBlockHead(state, job);
+  // A dry run shows the block as a real run would, without running it.
   const std::string stop_message =
-      RunBuildCommand(state, job.command, "Compile error in " + job.source_file);
+      state.DryRun != 0 ? std::string()
+                        : RunBuildCommand(state, job.command, "Compile error in " + job.source_file);
   EmptyLine(state);
   if (!stop_message.empty()) {
     state.MessageText = stop_message;
@@ -40,7 +41,8 @@ void CompileStage(MakeState& state) {
     PrepareModule(state);
     CompileTest(state);
     if (state.CompileNeeded) CompileModule(state);
-    EscapeCheck(state);
+    // A dry run runs nothing that a key would have to stop.
+    if (state.DryRun == 0) EscapeCheck(state);
   }
   state.ObjectsChecked = true;
 }

@@ -1,6 +1,7 @@
 #include "build/link_stage.h"
 
 #include "build/build_command.h"
+#include "build/reason_line.h"
 #include "console/console.h"
 #include "depend/rebuild.h"
 
@@ -17,7 +18,20 @@ namespace {
 }
 
 void WriteResponseLine(MakeState& state, const std::string& text) {
+  if (state.DryRun != 0) {
+    state.DryRunResponse += text + state.LineEnd;
+    return;
+  }
   if (!state.platform.WriteOutput(text + state.LineEnd)) StopUnwritable(state, true);
+}
+
+// The link block's first lines: the status line and, with /W or /N, the
+// reason.
+void PrintLinkBlockHead(MakeState& state) {
+  state.MessageText = "Linking:  ";
+  StatusText(state);
+  PrintLine(state, "Press CTRL-C to abort.");
+  PrintReasonLine(state, LinkTestReason(state));
 }
 
 void WriteSourceObjects(MakeState& state) {
@@ -52,12 +66,10 @@ void WriteEntryList(MakeState& state) {
   }
 }
 
-void LinkStage(MakeState& state) {
-  if (state.LinkerName.empty() || state.CompileOnly != 0) return;
+namespace {
 
-  if (!state.platform.CreateOutputFile(state.ResponseFileName)) {
-    StopUnwritable(state, false);
-  }
+// Every line of the response file, in order.
+void WriteResponseLists(MakeState& state) {
   WriteSourceObjects(state);
   state.EntryCount = state.ObjectCount;
   state.ListOffset = state.SourceCount;
@@ -66,14 +78,39 @@ void LinkStage(MakeState& state) {
   state.EntryCount = state.LibraryCount;
   state.ListOffset = state.ObjectCount + state.SourceCount;
   WriteEntryList(state);
+}
+
+// A dry run decides as a real one but never touches VELM.RSP: the link
+// block shows the command and the lines the file would hold.
+void DryRunLinkStage(MakeState& state) {
+  state.DryRunResponse.clear();
+  WriteResponseLists(state);
+  state.LinkCommand = state.LinkerName + " @" + state.ResponseFileName;
+  if (!LinkTest(state)) return;
+  PrintLinkBlockHead(state);
+  PrintLine(state, state.LinkCommand);
+  PrintText(state, state.DryRunResponse);
+}
+
+}  // namespace
+
+void LinkStage(MakeState& state) {
+  if (state.LinkerName.empty() || state.CompileOnly != 0) return;
+  if (state.DryRun != 0) {
+    DryRunLinkStage(state);
+    return;
+  }
+
+  if (!state.platform.CreateOutputFile(state.ResponseFileName)) {
+    StopUnwritable(state, false);
+  }
+  WriteResponseLists(state);
   if (!state.platform.CloseAllFiles()) StopUnwritable(state, true);
   state.LinkCommand = state.LinkerName + " @" + state.ResponseFileName;
 
   std::string stop_message;
   if (LinkTest(state)) {
-    state.MessageText = "Linking:  ";
-    StatusText(state);
-    PrintLine(state, "Press CTRL-C to abort.");
+    PrintLinkBlockHead(state);
     stop_message = RunBuildCommand(state, state.LinkCommand, "Link error");
   }
   state.platform.RemoveOutputFile(state.ResponseFileName);

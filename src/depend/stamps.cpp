@@ -8,10 +8,6 @@ namespace velm {
 
 namespace {
 
-// Hidden, system and directory entries are found as well as ordinary files;
-// volume labels are not.
-constexpr int kSearchMask = kAttrHidden | kAttrSystem | kAttrDirectory;
-
 // The search result as it is kept: attribute, packed time, packed date and
 // size, each little-endian.
 std::string PackFindInfo(const FoundEntry& entry) {
@@ -41,11 +37,13 @@ FileStamp StampFromFindInfo(const std::string& info) {
 
 void StampLookup(MakeState& state) {
   state.LastStamp = 0;
-  const FoundEntry entry = state.platform.FindEntry(state.WorkText, kSearchMask);
+  state.LastFineTime.reset();
+  const FoundEntry entry = state.platform.FindEntry(state.WorkText, kStampSearchMask);
   if (entry.found) {
     state.FindInfo = PackFindInfo(entry);
     state.LastFound = true;
     state.LastStamp = StampFromFindInfo(state.FindInfo);
+    state.LastFineTime = entry.fine_time;
     return;
   }
   state.LastFound = false;

@@ -12,9 +12,6 @@ namespace velm {
 
 namespace {
 
-// Spelled the POSIX way, these ask for the usage screen too.
-constexpr std::string_view kHelpArgument = "--help";
-
 std::string WithoutLeadingBlanksAndTabs(const std::string& text) {
   const std::string::size_type first = text.find_first_not_of(" \t");
   return first == std::string::npos ? std::string() : text.substr(first);
@@ -49,7 +46,7 @@ void JobsFromOption(MakeState& state) {
 
 void CommandLineStep(MakeState& state) {
   state.WorkText = WithoutLeadingBlanksAndTabs(state.platform.CommandTail());
-  if (state.WorkText.empty() || state.WorkText == kHelpArgument) {
+  if (state.WorkText.empty()) {
     UsageScreen(state);
     EndRun(state, ExitStatus::kSuccess);
   }

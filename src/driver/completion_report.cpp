@@ -18,7 +18,7 @@ Ticks RoundedElapsed(Ticks start, Ticks end) {
 }  // namespace
 
 void CompletionReport(MakeState& state) {
-  state.MessageText = "Make completed:  ";
+  state.MessageText = state.DryRun != 0 ? "Dry run completed:  " : "Make completed:  ";
   state.EndTicks = state.platform.TickCount();
   state.StartTicks = RoundedElapsed(state.StartTicks, state.EndTicks);
   EmptyLine(state);

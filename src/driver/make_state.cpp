@@ -8,6 +8,7 @@ void StartUp(MakeState& state) {
   state.MaxEntry = 32;
   state.EntryTable.fill(std::string());
   state.EntryStamps.fill(0);
+  state.EntryFineTimes.fill(std::nullopt);
 
   state.EmptyText.clear();
   state.BlankText = " ";

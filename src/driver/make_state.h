@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "depend/file_time.h"
 #include "platform/platform.h"
 #include "script/input_window.h"
 
@@ -20,6 +23,8 @@ struct MakeState {
   int MaxEntry = 0;
   std::array<std::string, 33> EntryTable{};
   std::array<FileStamp, 33> EntryStamps{};
+  // The finer time of each source, beside its stamp; none when missing.
+  std::array<std::optional<FineTime>, 33> EntryFineTimes{};
 
   // Settings from the command line. The option fields hold 0 or the 1-based
   // position at which the option was found.
@@ -58,15 +63,26 @@ struct MakeState {
 
   // Dependency state.
   FileStamp LastStamp = 0;
+  // The finer time of the file the last StampLookup found; none when it
+  // found nothing (also when /E takes the file as old).
+  std::optional<FineTime> LastFineTime;
   bool LastFound = false;
   bool ReportMissing = false;
   bool FileMissing = false;
   std::string ExeBase;
   std::string ExeFile;
   FileStamp ReferenceStamp = 0;
+  std::optional<FineTime> ReferenceFineTime;
   bool LinkNeeded = false;
   bool CompileNeeded = false;
   bool ObjectsChecked = false;
+  // Why the module in hand is compiled, and the first cause the run met
+  // for the link; empty while there is none.
+  std::string CompileReason;
+  std::string LinkReason;
+  // The time of every name a depfile listed, looked up once per run:
+  // compiles write objects and depfiles, not the headers they read.
+  std::unordered_map<std::string, FileTime> PrerequisiteTimes;
 
   // Build working fields.
   int LoopIndex = 0;
@@ -76,6 +92,8 @@ struct MakeState {
   std::string CompileCommand;
   std::string LinkCommand;
   int ListOffset = 0;
+  // The lines a dry run's response file would hold, each ended by CR LF.
+  std::string DryRunResponse;
 
   // Console fields.
   int BannerAttr = 0;

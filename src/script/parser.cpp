@@ -59,6 +59,7 @@ void ReadSourceSection(MakeState& state) {
     NextWord(state);
     CompleteEntryName(state);
     state.EntryStamps[state.EntryCount] = state.LastStamp;
+    state.EntryFineTimes[state.EntryCount] = state.LastFineTime;
     state.EntryTable[state.EntryCount] =
         state.WordText + state.BlankText + ExtractText(state.LineText, state.ScanPos);
   }
