@@ -1,5 +1,5 @@
 // The command line of the real binary: the script name and its lookup, /E,
-// the usage screen sent to a pipe, --help and --version.
+// the usage screen sent to a pipe, --help, -h and --version.
 
 #include <string>
 #include <vector>
@@ -89,10 +89,39 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "BlankArgumentShowsTheUsageScreen", {" "}, nullptr, "", "", UsageText(), "exit 0"},
         CommandLineCase{
-            "HelpShowsTheUsageScreen", {"--help"}, nullptr, "", "", UsageText(), "exit 0"},
-        CommandLineCase{
             "VersionPrintsOneLine", {"--version"}, nullptr, "", "", "velm 1.24\n", "exit 0"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+// The help text is for a terminal of today: line feeds, 80 columns, every
+// option named, and no screen drawn.
+TEST_F(ProjectTest, HelpPrintsTheHelpText) {
+  const RunResult help = Make({"--help"});
+  EXPECT_EQ(Ending(help), "exit 0");
+  EXPECT_EQ(help.output.rfind("velm: make a program", 0), 0u) << help.output;
+  EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  EXPECT_EQ(help.output.find('\x1b'), std::string::npos);
+  std::size_t line_start = 0;
+  while (line_start < help.output.size()) {
+    const std::size_t line_end = help.output.find('\n', line_start);
+    ASSERT_NE(line_end, std::string::npos) << "the last line has no line feed";
+    EXPECT_LE(line_end - line_start, 80u) << help.output.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+  }
+  for (const char* option : {"/F ", "/2 ", "/M ", "/E ", "/C ", "/L ", "/J[N] ", "/N ", "/W "}) {
+    EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+
+  const RunResult short_form = Make({"-h"});
+  EXPECT_EQ(Ending(short_form), "exit 0");
+  EXPECT_EQ(short_form.output, help.output);
+}
+
+// Only the word alone asks for help; with more words it is a make.
+TEST_F(ProjectTest, HelpWithMoreWordsIsAScriptName) {
+  const RunResult result = Make({"--help", "/F"});
+  EXPECT_EQ(result.output, "Error:  Cannot find --HELP.BAS\r\n");
+  EXPECT_EQ(Ending(result), "exit 1");
+}
 
 }  // namespace
 }  // namespace velm::e2e

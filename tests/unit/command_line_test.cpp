@@ -78,7 +78,7 @@ TEST(CommandLineTest, ScriptNameCommentMarkAndOptionPositions) {
 }
 
 TEST(CommandLineTest, EmptyArgumentTextShowsTheUsageScreen) {
-  for (const std::string& tail : std::vector<std::string>{"", "   ", " \t \t", "--help"}) {
+  for (const std::string& tail : std::vector<std::string>{"", "   ", " \t \t"}) {
     SCOPED_TRACE("'" + tail + "'");
     FakePlatform fake;
     fake.command_tail = tail;

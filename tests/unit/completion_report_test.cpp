@@ -55,6 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"NegativeDifferenceTruncatesTowardZero", 1000, 900, "-5"}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
+TEST(CompletionReportTest, DryRunSaysSo) {
+  FakePlatform fake;
+  fake.tick_sequence = {1000, 1100};
+  MakeState state(fake);
+  StartUp(state);
+  state.DryRun = 2;
+
+  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
+  EXPECT_EQ(fake.console_output, "\r\n Dry run completed:  6 seconds.\r\n\r\n");
+}
+
 TEST(CompletionReportScreenTest, RowShowsBrightMessageThenSecondsInTheCellsColour) {
   FakePlatform fake;
   fake.tick_sequence = {500, 600};
