@@ -14,8 +14,9 @@ namespace velm {
      util/text.h:
 
    A backslash before the line end (LF or CR LF) continues the line; "\ "
-   is a blank in a name, "\#" is "#", "$$" is "$", any other backslash is
-   an ordinary character, and an unescaped "#" starts a comment. */
+   is a blank in a name (and a backslash before a tab a tab, as GCC writes
+   it), "\#" is "#", "$$" is "$", any other backslash is an ordinary
+   character, and an unescaped "#" starts a comment. */
 struct Depfile {
   enum class Kind {
     // The first rule's first target is not the object: some other file of

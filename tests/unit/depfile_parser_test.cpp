@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         // is an ordinary character.
         ParseCase{"OrdinaryBackslashes", "main.o: dos\\path.h a\\\\b.h tab\\\tname.h\n",
                   "main.o", Kind::kComplete, {"dos\\path.h", "a\\\\b.h", "tab\tname.h"}},
+        ParseCase{"BackslashBeforeAContinuedLineEnd", "main.o: a\\\\\nb.h\n", "main.o",
+                  Kind::kComplete, {"a\\", "b.h"}},
         ParseCase{"BackslashBeforeBlankAfterABackslash", "main.o: a\\\\ b.h\n", "main.o",
                   Kind::kComplete, {"a\\ b.h"}},
         ParseCase{"LoneCarriageReturnIsPartOfAName", "main.o: a\rb.h\n", "main.o",

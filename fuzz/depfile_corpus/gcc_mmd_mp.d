@@ -1,0 +1,3 @@
+obj.o: obj.c greet.h util/text.h
+greet.h:
+util/text.h:
