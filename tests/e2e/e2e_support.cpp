@@ -217,8 +217,8 @@ std::string Ending(const RunResult& result) {
 }
 
 std::string WithSecondsMasked(const std::string& output) {
-  static const std::regex seconds("Make completed:  [0-9]+ seconds\\.");
-  return std::regex_replace(output, seconds, "Make completed:  # seconds.");
+  static const std::regex seconds("(Make|Dry run) completed:  [0-9]+ seconds\\.");
+  return std::regex_replace(output, seconds, "$1 completed:  # seconds.");
 }
 
 Snapshot TakeSnapshot(const std::string& directory) {

@@ -1,0 +1,176 @@
+// Header dependencies with the machine's real C compiler: cc -MMD writes a
+// depfile beside each object, and velm reads them on the next run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+#ifdef VELM_LINK_BINARY
+
+namespace velm::e2e {
+namespace {
+
+// main.c and a.c include shared.h; b.c alone includes b.h.
+const std::string kMain =
+    "/* BEGIN MAKE\n"
+    "   '  cc -c -MMD -O0\n"
+    "   '  velm-link\n"
+    "   '  begin c\n"
+    "   '    main.c -o main.o\n"
+    "   '    a.c -o a.o\n"
+    "   '    b.c -o b.o\n"
+    "   '  begin o\n"
+    "   'end make\n"
+    "*/\n"
+    "#include <stdio.h>\n"
+    "#include \"shared.h\"\n"
+    "int main(void) {\n"
+    "  printf(\"%d %d\\n\", a(), b());\n"
+    "  return 0;\n"
+    "}\n";
+const std::string kShared = "#define SHARED 40\nint a(void);\nint b(void);\n";
+const std::string kA = "#include \"shared.h\"\nint a(void) { return SHARED + 2; }\n";
+const std::string kBHeader = "#define B_VALUE 7\n";
+const std::string kB = "#include \"b.h\"\nint b(void) { return B_VALUE; }\n";
+
+const std::string kCompileMain = "cc -c -MMD -O0 main.c -o main.o";
+const std::string kCompileA = "cc -c -MMD -O0 a.c -o a.o";
+const std::string kCompileB = "cc -c -MMD -O0 b.c -o b.o";
+const std::string kReport = CrLfLines({"", " Make completed:  # seconds.", ""});
+
+std::string CompileBlock(const std::string& command, const std::string& reason = "") {
+  std::vector<std::string> lines = {" Compiling:  Press ESC to abort."};
+  if (!reason.empty()) lines.push_back("Reason:  " + reason);
+  lines.insert(lines.end(), {"", command, ""});
+  return CrLfLines(lines);
+}
+
+std::string LinkBlock(const std::string& reason = "") {
+  std::vector<std::string> lines = {" Linking:  Press CTRL-C to abort."};
+  if (!reason.empty()) lines.push_back("Reason:  " + reason);
+  return CrLfLines(lines);
+}
+
+class HeaderDependencyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseUtcLocalTime();
+    WriteFile(dir_.Path("main.c"), kMain);
+    WriteFile(dir_.Path("shared.h"), kShared);
+    WriteFile(dir_.Path("a.c"), kA);
+    WriteFile(dir_.Path("b.h"), kBHeader);
+    WriteFile(dir_.Path("b.c"), kB);
+    const RunResult first = Make("/2");
+    ASSERT_EQ(Ending(first), "exit 0") << first.output;
+    ASSERT_EQ(WithSecondsMasked(first.output), CompileBlock(kCompileMain) +
+                                                   CompileBlock(kCompileA) +
+                                                   CompileBlock(kCompileB) + LinkBlock() + kReport);
+    SettleTimes();
+  }
+
+  // Sources and headers 10:00, objects and depfiles 10:10, the program
+  // 10:20: what the last build left, minus the clock of this machine.
+  void SettleTimes() {
+    for (const char* name : {"main.c", "a.c", "b.c", "shared.h", "b.h"}) {
+      if (EntryExists(dir_.Path(name))) SetModificationTime(dir_.Path(name), "2026-01-01 10:00:00");
+    }
+    for (const char* name : {"main.o", "a.o", "b.o", "main.d", "a.d", "b.d"}) {
+      SetModificationTime(dir_.Path(name), "2026-01-01 10:10:00");
+    }
+    SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:20:00");
+  }
+
+  RunResult Make(const std::string& options) {
+    RunOptions run;
+    run.arguments = {"main.c", options};
+    run.working_directory = dir_.path();
+    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
+    run.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
+    run.timeout_seconds = 120;
+    return RunProgram(VELM_BINARY, run);
+  }
+
+  std::string ProgramOutput() {
+    RunOptions run;
+    run.working_directory = dir_.path();
+    const RunResult result = RunProgram(dir_.Path("main.EXE"), run);
+    EXPECT_EQ(Ending(result), "exit 0");
+    return result.output;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(HeaderDependencyTest, UpToDateWithTheDepfilesTheCompilerWrote) {
+  const RunResult run = Make("/2/W");
+  EXPECT_EQ(Ending(run), "exit 0");
+  EXPECT_EQ(WithSecondsMasked(run.output), kReport);
+}
+
+TEST_F(HeaderDependencyTest, SharedHeaderCompilesExactlyTheModulesThatIncludeIt) {
+  WriteFile(dir_.Path("shared.h"), "#define SHARED 50\nint a(void);\nint b(void);\n");
+  SetModificationTime(dir_.Path("shared.h"), "2026-01-01 10:30:00");
+
+  const RunResult run = Make("/2/W");
+
+  EXPECT_EQ(Ending(run), "exit 0");
+  EXPECT_EQ(WithSecondsMasked(run.output),
+            CompileBlock(kCompileMain, "shared.h is newer than main.o.") +
+                CompileBlock(kCompileA, "shared.h is newer than a.o.") +
+                LinkBlock("a module was compiled.") + kReport);
+  EXPECT_EQ(ProgramOutput(), "52 7\n");
+}
+
+TEST_F(HeaderDependencyTest, DeletedHeaderCompilesItsModuleEveryRun) {
+  ASSERT_TRUE(std::filesystem::remove(dir_.Path("b.h")));
+
+  // The compiler's complaint stops the run, and the next run tries again.
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    const RunResult run = Make("/2/W");
+    EXPECT_EQ(Ending(run), "exit 1") << "attempt " << attempt;
+    const std::string head = " Compiling:  Press ESC to abort.\r\n"
+                             "Reason:  b.h does not exist.\r\n\r\n" +
+                             kCompileB + "\r\n";
+    EXPECT_EQ(run.output.rfind(head, 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("b.h"), run.output.rfind("b.h")) << "the compiler names it too";
+    const std::string stop = "\r\n Compile error in b.c.  Make terminated.\r\n";
+    ASSERT_GE(run.output.size(), stop.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - stop.size()), stop) << run.output;
+  }
+}
+
+TEST_F(HeaderDependencyTest, SourceSavedWithinTwoSecondsAfterItsObjectIsCompiled) {
+  SetModificationTime(dir_.Path("a.o"), "2026-01-01 10:10:00");
+  SetModificationTime(dir_.Path("a.c"), "2026-01-01 10:10:01");
+
+  const RunResult run = Make("/2/W");
+
+  EXPECT_EQ(Ending(run), "exit 0");
+  EXPECT_EQ(WithSecondsMasked(run.output),
+            CompileBlock(kCompileA, "a.c is newer than a.o.") +
+                LinkBlock("a module was compiled.") + kReport);
+}
+
+TEST_F(HeaderDependencyTest, DryRunShowsTheCompilesAndTheLinkAndTouchesNothing) {
+  SetModificationTime(dir_.Path("b.h"), "2026-01-01 10:30:00");
+  const Snapshot before = TakeSnapshot(dir_.path());
+
+  const RunResult run = Make("/2/N");
+
+  EXPECT_EQ(Ending(run), "exit 0");
+  EXPECT_EQ(WithSecondsMasked(run.output),
+            CompileBlock(kCompileB, "b.h is newer than b.o.") +
+                LinkBlock("a module was compiled.") +
+                CrLfLines({"velm-link @VELM.RSP", "main.o+", "a.o+", "b.o", "main.EXE ", ";", "",
+                           " Dry run completed:  # seconds.", ""}));
+  EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(dir_.path())), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace velm::e2e
+
+#endif  // VELM_LINK_BINARY
