@@ -7,10 +7,14 @@
        velm main.c /2
 
    (/2 asks for the short compile form "cc -c SOURCE OPTIONS", which is the
-   form a C compiler understands).
+   form a C compiler understands).  -MMD makes the compiler write a depfile
+   beside each object (main.d, greet.d, util/text.d) that names the headers
+   the module read: after an edit of greet.h, which main.c and greet.c
+   include, the next run compiles those two and links.  velm main.c /2/N
+   shows what a run would do and why, without doing it.
 
    BEGIN MAKE
-   '  cc -c -O2 -Wall
+   '  cc -c -MMD -O2 -Wall
    '  velm-link -O2
    '  begin c
    '    main.c -o main.o          'the main module: the program is main.EXE

@@ -1,5 +1,6 @@
 // The bundled example, built by velm and velm-link with the machine's real
-// C compiler: from scratch, after one source changed, and when up to date.
+// C compiler: from scratch, after one source changed, after the shared
+// header changed, and when up to date.
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult first = Make();
   ASSERT_EQ(Ending(first), "exit 0") << first.output;
   EXPECT_EQ(WithSecondsMasked(first.output),
-            CompileBlock("cc -c -O2 -Wall main.c -o main.o") +
-                CompileBlock("cc -c -O2 -Wall greet.c -o greet.o") +
-                CompileBlock("cc -c -O2 -Wall util/text.c -o util/text.o") + kLinkBlock +
+            CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
+                CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") +
+                CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock +
                 kReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
@@ -79,13 +80,28 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult second = Make();
   ASSERT_EQ(Ending(second), "exit 0") << second.output;
   EXPECT_EQ(WithSecondsMasked(second.output),
-            CompileBlock("cc -c -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport);
+            CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
 
   const RunResult third = Make();
   ASSERT_EQ(Ending(third), "exit 0") << third.output;
   EXPECT_EQ(WithSecondsMasked(third.output), kReport);
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+
+  // main.c and greet.c include greet.h; their depfiles say so.
+  for (const char* built : {"main.o", "greet.o", "util/text.o", "main.d", "greet.d",
+                            "util/text.d"}) {
+    SetModificationTime(dir_.Path(built), "2026-01-01 10:40:00");
+  }
+  SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:50:00");
+  SetModificationTime(dir_.Path("greet.h"), "2026-01-01 11:00:00");
+
+  const RunResult fourth = Make();
+  ASSERT_EQ(Ending(fourth), "exit 0") << fourth.output;
+  EXPECT_EQ(WithSecondsMasked(fourth.output),
+            CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
+                CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") + kLinkBlock + kReport);
+  EXPECT_EQ(Greeting(), "Hello, VELM!\n");
 }
 
 }  // namespace
