@@ -6,7 +6,12 @@ make script in the main module, as a Makefile and as a build.ninja (with the
 .ninja_log that ninja keeps after a build, so ninja too finds nothing to do).
 Every compile and link command is `false`: running any of them fails.
 
-Usage: make_noop_project.py DIRECTORY
+With --depfiles each module also has the depfile a compiler would have
+written beside its object (M01.d for M01.OBJ), naming its source and ten
+headers that every module shares (H01.H to H10.H, as old as the sources),
+and the Makefile includes them all. build.ninja knows nothing of them.
+
+Usage: make_noop_project.py DIRECTORY [--depfiles]
 """
 import os
 import struct
@@ -14,6 +19,7 @@ import sys
 import time
 
 MODULES = ["MAIN"] + ["M%02d" % n for n in range(1, 32)]
+HEADERS = ["H%02d.H" % n for n in range(1, 11)]
 COMMAND = "false"
 
 
@@ -30,11 +36,18 @@ def source_text(module):
     return "".join(line + "\r\n" for line in lines)
 
 
-def makefile_text():
+def makefile_text(depfiles):
     objects = " ".join(m + ".OBJ" for m in MODULES)
     rules = ["MAIN.EXE: %s\n\t%s\n" % (objects, COMMAND)]
     rules += ["%s.OBJ: %s.BAS\n\t%s\n" % (m, m, COMMAND) for m in MODULES]
+    if depfiles:
+        rules += ["include %s\n" % " ".join(m + ".d" for m in MODULES)]
     return "\n".join(rules)
+
+
+def depfile_text(module):
+    names = [module + ".BAS"] + HEADERS
+    return "%s.OBJ: %s\n" % (module, " \\\n ".join(names))
 
 
 def ninja_text():
@@ -85,6 +98,7 @@ def write(path, text, mtime_ns=None):
 
 def main():
     directory = sys.argv[1]
+    depfiles = sys.argv[2:] == ["--depfiles"]
     os.makedirs(directory, exist_ok=True)
     # Sources, then objects a minute later, then the executable: all even
     # seconds, so the two-second stamps keep the order.
@@ -98,7 +112,12 @@ def main():
         outputs.append((module + ".OBJ", objects_ns))
     write(os.path.join(directory, "MAIN.EXE"), "executable\n", executable_ns)
     outputs.append(("MAIN.EXE", executable_ns))
-    write(os.path.join(directory, "Makefile"), makefile_text())
+    if depfiles:
+        for header in HEADERS:
+            write(os.path.join(directory, header), "' shared\r\n", sources_ns)
+        for module in MODULES:
+            write(os.path.join(directory, module + ".d"), depfile_text(module), objects_ns)
+    write(os.path.join(directory, "Makefile"), makefile_text(depfiles))
     write(os.path.join(directory, "build.ninja"), ninja_text())
     write(os.path.join(directory, ".ninja_log"), ninja_log_text(outputs))
 
