@@ -183,6 +183,26 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   }
 }
 
+// Within one two-second unit, and for dates that clamp to 1980, the finer
+// time is the modification time to the nanosecond.
+TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
+  ScopedTimeZone zone("UTC0");
+  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
+  const std::time_t before1980 = 157766400;    // 1975-01-01 00:00:00
+  TempDir dir;
+  WriteFile(dir.Path("a"), "");
+  PosixPlatform platform(1, kProgramOnly);
+  for (const std::time_t when : {halfPastTen, before1980}) {
+    for (const long nanoseconds : {0L, 1L, 999999999L}) {
+      const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);
+      EXPECT_EQ(platform.FindEntry(dir.Path("a"), 0x16).fine_time,
+                static_cast<FineTime>(when) * 1000000000 + nanoseconds)
+          << when << " and " << nanoseconds << " ns";
+    }
+  }
+}
+
 // ---------------------------------------------------------------- lookup
 
 struct LookupCase {
