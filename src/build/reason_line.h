@@ -6,10 +6,8 @@
 
 namespace velm {
 
-// Whether the blocks show why they run: /W, or /N, which implies it.
-bool ReasonsShown(const MakeState& state);
-
-// "Reason:  " and the cause, as a line of its own, when reasons are shown.
+// "Reason:  " and the cause, as a line of its own, with /W or with /N,
+// which implies it.
 void PrintReasonLine(MakeState& state, std::string_view reason);
 
 }  // namespace velm
