@@ -2,8 +2,9 @@
 // file, then runs the compile and link stages on whatever was parsed, on the
 // fake platform. Besides the sanitizers it checks what must hold on every
 // path: the counts of a parsed script add up, every end of the run is a
-// failure end, the response file never outlives the link stage, and the
-// search for the opening line sees every line as the whole-line reader does.
+// failure end, the response file never outlives the link stage, a dry run
+// runs no command, and the search for the opening line sees every line as
+// the whole-line reader does.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.MissingAsOld = (options & 0x30u) != 0 ? 1 : 0;
   state.CompileOnly = (options & 0x40u) != 0 ? 1 : 0;
   state.LinkOnly = (options & 0x80u) != 0 ? 1 : 0;
+  state.ShowReasons = (options & 0x100u) != 0 ? 1 : 0;
+  state.DryRun = (options & 0x200u) != 0 ? 1 : 0;
 
   try {
     velm::ParseScript(state);
@@ -102,5 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(exit.status == 1);
   }
   Require(fake.files.count("VELM.RSP") == 0);
+  // A dry run runs nothing.
+  if (state.DryRun != 0) Require(fake.runs.empty());
   return 0;
 }
