@@ -13,7 +13,8 @@ namespace velm::host {
 
 // The existing entry a name stands for, in the letter case found on disk:
 // the same lookup as Platform::FindEntry. A dangling symbolic link is
-// missing.
+// missing. A directory the letter-case fallback reads is read once, until
+// RunProgram runs a program.
 std::optional<std::string> FindExisting(const std::string& name);
 
 // The file a name stands for, read whole.

@@ -21,21 +21,20 @@ void InputWindow::Reset() {
 std::string_view InputWindow::Ahead(Platform& platform, std::size_t count) {
   if (filled_ < position_ + count && source_ == Source::kOpen) Refill(platform, count);
   const std::size_t start = std::min(position_, filled_);
-  return std::string_view(bytes_.data() + start, std::min(count, filled_ - start));
+  return std::string_view(bytes_.get() + start, std::min(count, filled_ - start));
 }
 
 // Moves the bytes not yet taken to the front, then reads until count of them
 // are there or the file gives no more.
 void InputWindow::Refill(Platform& platform, std::size_t count) {
-  if (bytes_.empty()) bytes_.resize(kWindowSize);
+  if (!bytes_) bytes_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
   const std::size_t taken = std::min(position_, filled_);
-  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(taken),
-            bytes_.begin() + static_cast<std::ptrdiff_t>(filled_), bytes_.begin());
+  std::copy(bytes_.get() + taken, bytes_.get() + filled_, bytes_.get());
   filled_ -= taken;
   position_ -= taken;
   while (filled_ < position_ + count && source_ == Source::kOpen) {
-    const int got = platform.ReadInput(bytes_.data() + filled_,
-                                       static_cast<int>(bytes_.size() - filled_));
+    const int got = platform.ReadInput(bytes_.get() + filled_,
+                                       static_cast<int>(kWindowSize - filled_));
     if (got < 0) {
       source_ = Source::kFailed;
     } else if (got == 0) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -29,7 +29,8 @@ class InputWindow {
 
   void Refill(Platform& platform, std::size_t count);
 
-  std::vector<char> bytes_;
+  // Left uninitialised: a short script touches only the pages it fills.
+  std::unique_ptr<char[]> bytes_;
   std::size_t filled_ = 0;    // bytes_[0, filled_) hold file bytes
   // The read position. It lies one beyond filled_ when a line end at the
   // last byte read took along the byte after it, which the next read then

@@ -59,16 +59,19 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-std::optional<LocatedEntry> LocateEntry(const std::string& name,
-                                        int attributeMask) {
+std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMask,
+                                        DirectoryListings& listings) {
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return std::nullopt;
   // The name as given, the first candidate, is tried before the others are
   // worked out: that takes a stat of every component, or a directory scan.
-  if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
-    return entry;
+  // A listing read already may show that it names nothing.
+  if (!ListedAsMissing(name, listings)) {
+    if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
+      return entry;
+    }
   }
-  for (std::string& path : CandidatePaths(name)) {
+  for (std::string& path : CandidatePaths(name, listings)) {
     if (path == name) continue;
     if (std::optional<LocatedEntry> entry = Examine(std::move(path), attributeMask)) {
       return entry;
@@ -77,9 +80,10 @@ std::optional<LocatedEntry> LocateEntry(const std::string& name,
   return std::nullopt;
 }
 
-FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask) {
+FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask,
+                           DirectoryListings& listings) {
   FoundEntry found;
-  std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask);
+  std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask, listings);
   if (!entry) return found;
   DosDateTime stamp = LocalDosDateTime(entry->status.st_mtime);
   found.found = true;

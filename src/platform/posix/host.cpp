@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 
+// What the lookups have read, until the program run next may change it.
+DirectoryListings listings;
+
 struct SavedAction {
   int signal;
   struct sigaction action;
@@ -34,12 +37,12 @@ void SetAction(int signal, void (*handler)(int), struct sigaction* old) {
 }  // namespace
 
 std::optional<std::string> FindExisting(const std::string& name) {
-  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
+  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry, listings);
   if (!entry) return std::nullopt;
   return std::move(entry->path);
 }
 
-WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name); }
+WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name, listings); }
 
 ProgramOutcome RunProgram(const std::vector<std::string>& argv) {
   SavedAction saved[] = {{SIGINT, {}}, {SIGQUIT, {}}};
@@ -65,6 +68,8 @@ ProgramOutcome RunProgram(const std::vector<std::string>& argv) {
     outcome = {ProgramOutcome::Kind::kExited, WEXITSTATUS(status)};
   }
   for (SavedAction& entry : saved) sigaction(entry.signal, &entry.action, nullptr);
+  // The program may have made, renamed or removed files.
+  listings.Drop();
   return outcome;
 }
 

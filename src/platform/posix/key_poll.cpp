@@ -63,14 +63,14 @@ int ReadKey(int fd) {
 }  // namespace
 
 int PollKey(int fd) {
-  if (isatty(fd) != 1) return 0;
+  // Fails on anything but a terminal, before anything is read.
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return 0;
   // Changing the modes of the controlling terminal from the background
   // would stop velm with SIGTTOU; a background run reads no keys.
   pid_t foreground = tcgetpgrp(fd);
   if (foreground != -1 && foreground != getpgrp()) return 0;
 
-  termios saved{};
-  if (tcgetattr(fd, &saved) != 0) return 0;
   termios polling = saved;
   polling.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   polling.c_cc[VMIN] = 0;

@@ -1,9 +1,7 @@
 #include "platform/posix/name_resolution.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -26,25 +24,22 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-std::vector<std::string> SortedNames(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
-  if (stream == nullptr) return names;
-  while (const dirent* entry = readdir(stream)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
+// The entry of the directory that the component names: the exact one, else
+// the first that differs only in letter case. A directory read before
+// answers from its listing; else an exact entry spares reading it.
 std::optional<std::string> MatchComponent(const std::string& directory,
-                                          std::string_view component) {
-  std::string exact = JoinPath(directory, component);
-  if (EntryExists(exact)) return exact;
-  for (const std::string& name : SortedNames(directory)) {
-    if (EqualsIgnoringCase(name, component)) return JoinPath(directory, name);
+                                          std::string_view component,
+                                          DirectoryListings& listings) {
+  const DirectoryListing* listing = listings.Kept(directory);
+  if (listing == nullptr) {
+    if (EntryExists(JoinPath(directory, component))) {
+      return JoinPath(directory, component);
+    }
+    listing = &listings.Of(directory);
+  }
+  if (listing->Contains(component)) return JoinPath(directory, component);
+  if (const std::string* match = listing->FirstIgnoringCase(component)) {
+    return JoinPath(directory, *match);
   }
   return std::nullopt;
 }
@@ -54,56 +49,83 @@ bool IsLiteralComponent(std::string_view component) {
   return component.empty() || component == "." || component == "..";
 }
 
-std::vector<std::string_view> SplitComponents(std::string_view path) {
+// A name taken apart: the components of its path, and whether it began at
+// the root or ended with a slash.
+struct SplitName {
   std::vector<std::string_view> components;
+  bool absolute = false;
+  bool trailingSlash = false;
+};
+
+SplitName Split(std::string_view path) {
+  SplitName split;
+  split.absolute = path.front() == '/';
+  split.trailingSlash = path.size() > 1 && path.back() == '/';
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = path.find('/', start);
-    components.push_back(path.substr(start, slash - start));
-    if (slash == std::string_view::npos) return components;
+    split.components.push_back(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) return split;
     start = slash + 1;
   }
 }
 
+// The directory the path of the leading components names, in the form the
+// walk below gives it when every component matches exactly.
+std::string DirectoryAsWritten(const SplitName& split) {
+  std::string directory = split.absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
+    if (!split.components[i].empty()) directory = JoinPath(directory, split.components[i]);
+  }
+  return directory;
+}
+
 }  // namespace
 
-std::vector<std::string> CandidatePaths(const std::string& name) {
+std::vector<std::string> CandidatePaths(const std::string& name,
+                                        DirectoryListings& listings) {
   if (name.empty()) return {};
   std::vector<std::string> candidates{name};
 
-  std::string_view path = name;
-  const bool trailingSlash = path.size() > 1 && path.back() == '/';
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::string suffix = trailingSlash ? "/" : "";
-
-  const std::vector<std::string_view> components = SplitComponents(path);
-  std::string directory = path.front() == '/' ? "/" : "";
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    std::string_view component = components[i];
+  const SplitName split = Split(name);
+  const std::string suffix = split.trailingSlash ? "/" : "";
+  std::string directory = split.absolute ? "/" : "";
+  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
+    std::string_view component = split.components[i];
     if (component.empty()) continue;
     if (IsLiteralComponent(component)) {
       directory = JoinPath(directory, component);
       continue;
     }
-    std::optional<std::string> match = MatchComponent(directory, component);
+    std::optional<std::string> match = MatchComponent(directory, component, listings);
     if (!match) return candidates;
     directory = *match;
   }
 
-  const std::string_view last = components.back();
+  const std::string_view last = split.components.back();
   if (IsLiteralComponent(last)) return candidates;
   auto add = [&](const std::string& found) {
     if (found + suffix != name) candidates.push_back(found + suffix);
   };
   if (HasWildcard(last)) {
-    for (const std::string& entry : SortedNames(directory)) {
+    for (const std::string& entry : listings.Of(directory).Names()) {
       if (WildcardMatches(last, entry)) add(JoinPath(directory, entry));
     }
   } else if (std::optional<std::string> match =
-                 MatchComponent(directory, last)) {
+                 MatchComponent(directory, last, listings)) {
     add(*match);
   }
   return candidates;
+}
+
+bool ListedAsMissing(const std::string& name, const DirectoryListings& listings) {
+  if (name.empty()) return false;
+  const SplitName split = Split(name);
+  const std::string_view last = split.components.back();
+  if (split.trailingSlash || IsLiteralComponent(last)) return false;
+  const DirectoryListing* listing = listings.Kept(DirectoryAsWritten(split));
+  return listing != nullptr && !listing->Contains(last);
 }
 
 }  // namespace velm

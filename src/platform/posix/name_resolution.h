@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/directory_listings.h"
+
 namespace velm {
 
 // The paths a name may stand for, in the order they are to be tried: the
@@ -11,6 +13,13 @@ namespace velm {
 // byte order, with no backtracking when that one leads nowhere). A last
 // component with '*' or '?' gives every matching entry, in byte order; '.'
 // and '..' never match a pattern. Backslashes are ordinary characters.
-std::vector<std::string> CandidatePaths(const std::string& name);
+// The directories searched are read through the listings, once each.
+std::vector<std::string> CandidatePaths(const std::string& name,
+                                        DirectoryListings& listings);
+
+// Whether a kept listing shows that the name as given names nothing: the
+// directory it names has been read and holds no entry of its last
+// component. Such a name need not be tried before the others.
+bool ListedAsMissing(const std::string& name, const DirectoryListings& listings);
 
 }  // namespace velm

@@ -68,16 +68,20 @@ void PosixPlatform::WriteAtCursor(std::string_view text, int attribute) {
 int PosixPlatform::KeyPoll() {
   // What was written shows before velm looks for a key.
   console_.Flush();
-  return PollKey(STDIN_FILENO);
+  // Polled after every module: a run without a keyboard asks only once.
+  if (keyboard_ == KeyboardState::kUnknown) {
+    keyboard_ = isatty(STDIN_FILENO) == 1 ? KeyboardState::kTerminal : KeyboardState::kNone;
+  }
+  return keyboard_ == KeyboardState::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }
 
 FoundEntry PosixPlatform::FindEntry(const std::string& name,
                                     int attributeMask) {
-  return FindEntryOnDisk(name, attributeMask);
+  return FindEntryOnDisk(name, attributeMask, listings_);
 }
 
 bool PosixPlatform::OpenInputFile(const std::string& name) {
-  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
+  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry, listings_);
   // A device or FIFO is not even opened: some act on open.
   if (!entry || !S_ISREG(entry->status.st_mode)) {
     input_.Close();
@@ -91,10 +95,12 @@ int PosixPlatform::ReadInput(char* buffer, int count) {
 }
 
 WholeFile PosixPlatform::ReadWholeFile(const std::string& name) {
-  return ReadFileWhole(name);
+  return ReadFileWhole(name, listings_);
 }
 
 bool PosixPlatform::CreateOutputFile(const std::string& name) {
+  // The new entry must not be missing from a listing kept from before.
+  listings_.Drop();
   return output_.Create(name, input_.Identity());
 }
 
@@ -109,23 +115,32 @@ bool PosixPlatform::CloseAllFiles() {
 }
 
 void PosixPlatform::RemoveOutputFile(const std::string& name) {
+  listings_.Drop();
   output_.Delete(name);
 }
 
 CommandOutcome PosixPlatform::RunCommand(const std::string& command) {
   // The command's output must come after everything velm wrote before it.
   console_.Flush();
-  return RunInterpreter(command);
+  const CommandOutcome outcome = RunInterpreter(command);
+  // A command may create, rename or remove files: what was read before it
+  // is read afresh.
+  listings_.Drop();
+  return outcome;
 }
 
 CommandId PosixPlatform::StartCommand(const std::string& command) {
+  listings_.Drop();
   return started_.Start(command);
 }
 
 std::optional<FinishedCommand> PosixPlatform::WaitForCommand(int timeout_ms) {
   // What velm has written shows while it waits.
   console_.Flush();
-  return started_.WaitForNext(timeout_ms);
+  std::optional<FinishedCommand> finished = started_.WaitForNext(timeout_ms);
+  // What a command has done shows in every lookup after it ended.
+  if (finished) listings_.Drop();
+  return finished;
 }
 
 void PosixPlatform::InterruptCommands() { started_.InterruptAll(); }

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/console_output.h"
+#include "platform/posix/directory_listings.h"
 #include "platform/posix/input_file.h"
 #include "platform/posix/output_file.h"
 #include "platform/posix/started_commands.h"
@@ -48,8 +49,15 @@ class PosixPlatform final : public Platform {
   [[noreturn]] void Exit(ExitStatus status) override;
 
  private:
+  // Whether standard input is a terminal, asked at the first key poll.
+  enum class KeyboardState { kUnknown, kTerminal, kNone };
+
   std::string commandTail_;
   ConsoleOutput console_;
+  KeyboardState keyboard_ = KeyboardState::kUnknown;
+  // What the letter-case fallback has read, until velm or a command it runs
+  // may have changed a directory.
+  DirectoryListings listings_;
   InputFile input_;
   OutputFile output_;
   StartedCommands started_;

@@ -35,9 +35,9 @@ bool ReadAll(int fd, std::size_t expected_size, std::string& bytes) {
 
 }  // namespace
 
-WholeFile ReadFileWhole(const std::string& name) {
+WholeFile ReadFileWhole(const std::string& name, DirectoryListings& listings) {
   WholeFile file;
-  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
+  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry, listings);
   file.error = ENOENT;
   if (!entry) return file;
   file.status = WholeFile::Status::kNotRegular;

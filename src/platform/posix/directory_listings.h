@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velm {
+
+// The entries of one directory as read once: every name but "." and "..",
+// in byte order, with the first of each group that differs only in the
+// letter case of A to Z at hand.
+class DirectoryListing {
+ public:
+  // complete: the whole directory was read. One that could not be opened,
+  // or whose reading failed, still gives what was read, but cannot tell that
+  // a name is missing (a file in it may be reachable all the same).
+  DirectoryListing(std::vector<std::string> names, bool complete);
+
+  bool Complete() const { return complete_; }
+  const std::vector<std::string>& Names() const { return names_; }
+  bool Contains(std::string_view name) const;
+  // The first entry in byte order equal to name without regard to the case
+  // of A to Z; nullptr when there is none.
+  const std::string* FirstIgnoringCase(std::string_view name) const;
+
+ private:
+  std::vector<std::string> names_;
+  bool complete_;
+  // Upper-cased name -> index into names_ of its first entry.
+  std::unordered_map<std::string, std::size_t> firstByFoldedName_;
+};
+
+// The listings the letter-case fallback has read, kept so that a directory
+// is read once however many names are looked up in it. Whoever changes
+// directories, or lets a command change them, drops them.
+class DirectoryListings {
+ public:
+  // The listing of the directory ("" is the working directory), read now
+  // when it is not kept; a directory that cannot be read lists nothing.
+  const DirectoryListing& Of(const std::string& directory);
+  // The listing when it is kept and complete; nullptr when it would have
+  // to be read, or cannot tell what is missing.
+  const DirectoryListing* Kept(const std::string& directory) const;
+  void Drop() { listings_.clear(); }
+
+ private:
+  std::unordered_map<std::string, DirectoryListing> listings_;
+};
+
+}  // namespace velm
