@@ -11,11 +11,16 @@ written beside its object (M01.d for M01.OBJ), naming its source and ten
 headers that every module shares (H01.H to H10.H, as old as the sources),
 and the Makefile includes them all. build.ninja knows nothing of them.
 
-Usage: make_noop_project.py DIRECTORY [--depfiles]
+With --small-letters the sources, objects and executable are named in small
+letters on disk while the script names them in capitals, as scripts written
+for DOS do; with --entries N the directory is filled up to N entries with
+files the build does not name.
+
+Usage: make_noop_project.py DIRECTORY [--depfiles] [--small-letters] [--entries N]
 """
+import argparse
 import os
 import struct
-import sys
 import time
 
 MODULES = ["MAIN"] + ["M%02d" % n for n in range(1, 32)]
@@ -97,9 +102,16 @@ def write(path, text, mtime_ns=None):
 
 
 def main():
-    directory = sys.argv[1]
-    depfiles = sys.argv[2:] == ["--depfiles"]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("directory")
+    parser.add_argument("--depfiles", action="store_true")
+    parser.add_argument("--small-letters", action="store_true")
+    parser.add_argument("--entries", type=int, default=0)
+    arguments = parser.parse_args()
+    directory = arguments.directory
+    depfiles = arguments.depfiles
     os.makedirs(directory, exist_ok=True)
+    on_disk = str.lower if arguments.small_letters else str
     # Sources, then objects a minute later, then the executable: all even
     # seconds, so the two-second stamps keep the order.
     sources_ns = int(time.mktime((2024, 1, 15, 10, 0, 0, 0, 0, -1))) * 10**9
@@ -107,10 +119,10 @@ def main():
     executable_ns = objects_ns + 60 * 10**9
     outputs = []
     for module in MODULES:
-        write(os.path.join(directory, module + ".BAS"), source_text(module), sources_ns)
-        write(os.path.join(directory, module + ".OBJ"), "object\n", objects_ns)
+        write(os.path.join(directory, on_disk(module + ".BAS")), source_text(module), sources_ns)
+        write(os.path.join(directory, on_disk(module + ".OBJ")), "object\n", objects_ns)
         outputs.append((module + ".OBJ", objects_ns))
-    write(os.path.join(directory, "MAIN.EXE"), "executable\n", executable_ns)
+    write(os.path.join(directory, on_disk("MAIN.EXE")), "executable\n", executable_ns)
     outputs.append(("MAIN.EXE", executable_ns))
     if depfiles:
         for header in HEADERS:
@@ -120,6 +132,8 @@ def main():
     write(os.path.join(directory, "Makefile"), makefile_text(depfiles))
     write(os.path.join(directory, "build.ninja"), ninja_text())
     write(os.path.join(directory, ".ninja_log"), ninja_log_text(outputs))
+    for number in range(arguments.entries - len(os.listdir(directory))):
+        write(os.path.join(directory, "unrelated-%06d.txt" % number), "")
 
 
 if __name__ == "__main__":

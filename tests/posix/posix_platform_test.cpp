@@ -281,6 +281,110 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"nosuch/main.bas", 0x16, nullptr, false}),
     [](const auto& info) { return "Name" + std::to_string(info.index); });
 
+// The letter-case fallback reads a directory once; whatever velm does that
+// may change a directory (a command run or started, its own output file)
+// makes it read again, so a lookup after it sees the change.
+struct ListingCase {
+  const char* label;
+  // Changes the directory through the platform: "new.bas" appears,
+  // "old.bas" goes.
+  void (*change)(PosixPlatform& platform, const std::string& directory);
+};
+
+class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
+ protected:
+  void SetUp() override { WriteFile(dir_.Path("old.bas"), "x"); }
+
+  bool Found(PosixPlatform& platform, const char* name) {
+    return platform.FindEntry(dir_.Path(name), 0x16).found;
+  }
+
+  TempDir dir_;
+};
+
+TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
+  TempDir dir;
+  WriteFile(dir.Path("old.bas"), "x");
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(platform.FindEntry(dir.Path("OLD.BAS"), 0x16).found);
+
+  // Made behind velm's back: the listing read for OLD.BAS does not show it,
+  // while the name as written is still looked up on disk.
+  WriteFile(dir.Path("new.bas"), "x");
+  EXPECT_FALSE(platform.FindEntry(dir.Path("NEW.BAS"), 0x16).found);
+  EXPECT_TRUE(platform.FindEntry(dir.Path("new.bas"), 0x16).found);
+  ASSERT_EQ(unlink(dir.Path("old.bas").c_str()), 0);
+  EXPECT_FALSE(platform.FindEntry(dir.Path("old.bas"), 0x16).found);
+}
+
+TEST_P(DirectoryListingTest, IsReadAgainAfterAChange) {
+  PosixPlatform platform(1, kProgramOnly);
+  ASSERT_TRUE(Found(platform, "OLD.BAS"));
+  ASSERT_FALSE(Found(platform, "NEW.BAS"));
+
+  GetParam().change(platform, dir_.path());
+
+  EXPECT_TRUE(Found(platform, "NEW.BAS"));
+  EXPECT_TRUE(Found(platform, "new.bas"));
+  EXPECT_FALSE(Found(platform, "OLD.BAS"));
+  EXPECT_FALSE(Found(platform, "old.bas"));
+}
+
+void RunInShell(PosixPlatform& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.RunCommand("cd " + directory + " && touch new.bas && rm old.bas")
+                  .Succeeded());
+}
+
+void StartAndWait(PosixPlatform& platform, const std::string& directory) {
+  platform.StartCommand("cd " + directory + " && touch new.bas && rm old.bas");
+  std::optional<FinishedCommand> finished;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
+    finished = platform.WaitForCommand(100);
+  }
+  ASSERT_TRUE(finished && finished->outcome.Succeeded());
+}
+
+void CreateOutputAndRemoveOld(PosixPlatform& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.CreateOutputFile(directory + "/new.bas"));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  // Not velm's own doing, but the lookup after its output file sees it.
+  ASSERT_EQ(unlink((directory + "/old.bas").c_str()), 0);
+}
+
+void RemoveOutputAfterOld(PosixPlatform& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.CreateOutputFile(directory + "/old.bas"));
+  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_FALSE(platform.FindEntry(directory + "/NEW.BAS", 0x16).found);
+  WriteFile(directory + "/new.bas", "x");
+  platform.RemoveOutputFile(directory + "/old.bas");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DirectoryListingTest,
+    testing::Values(ListingCase{"CommandRun", RunInShell},
+                    ListingCase{"CommandStarted", StartAndWait},
+                    ListingCase{"OutputFileCreated", CreateOutputAndRemoveOld},
+                    ListingCase{"OutputFileRemoved", RemoveOutputAfterOld}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A directory that can be searched but not read: the fallback finds no
+// entry in it by its listing, and that must not hide one it can reach by
+// its exact name on the way to a name deeper down.
+TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.Path("locked").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.Path("locked/sub").c_str(), 0755), 0);
+  WriteFile(dir.Path("locked/sub/main.bas"), "x");
+  ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
+  PosixPlatform platform(1, kProgramOnly);
+
+  EXPECT_FALSE(platform.FindEntry(dir.Path("locked/SUB"), 0x16).found);
+  EXPECT_TRUE(platform.FindEntry(dir.Path("locked/sub/MAIN.BAS"), 0x16).found);
+  chmod(dir.Path("locked").c_str(), 0755);
+}
+
 // ---------------------------------------------------------------- input
 
 class InputFileTest : public testing::Test {

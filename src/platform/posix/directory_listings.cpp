@@ -10,12 +10,27 @@ namespace velm {
 
 namespace {
 
-std::string FoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+unsigned char Folded(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// Below, equal to or above 0 as a sorts before, with or after b when the
+// case of A to Z does not count; bytes compare unsigned, as in byte order.
+int CompareFolded(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;
+    const unsigned char x = Folded(a[i]);
+    const unsigned char y = Folded(b[i]);
+    if (x != y) return x < y ? -1 : 1;
   }
-  return folded;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool ListingOrder(const std::string& a, const std::string& b) {
+  const int folded = CompareFolded(a, b);
+  return folded != 0 ? folded < 0 : a < b;
 }
 
 DirectoryListing ReadListing(const std::string& directory) {
@@ -39,24 +54,38 @@ DirectoryListing ReadListing(const std::string& directory) {
 
 DirectoryListing::DirectoryListing(std::vector<std::string> names, bool complete)
     : names_(std::move(names)), complete_(complete) {
-  std::sort(names_.begin(), names_.end());
-  firstByFoldedName_.reserve(names_.size());
-  // In byte order, so the first of a group is the one kept.
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    firstByFoldedName_.emplace(FoldedName(names_[i]), i);
-  }
+  std::sort(names_.begin(), names_.end(), ListingOrder);
+}
+
+std::vector<std::string>::const_iterator DirectoryListing::FirstOfGroup(
+    std::string_view name) const {
+  return std::lower_bound(names_.begin(), names_.end(), name,
+                          [](const std::string& entry, std::string_view key) {
+                            return CompareFolded(entry, key) < 0;
+                          });
 }
 
 bool DirectoryListing::Contains(std::string_view name) const {
-  return std::binary_search(names_.begin(), names_.end(), name);
+  for (auto entry = FirstOfGroup(name);
+       entry != names_.end() && CompareFolded(*entry, name) == 0; ++entry) {
+    if (*entry == name) return true;
+  }
+  return false;
 }
 
 const std::string* DirectoryListing::FirstIgnoringCase(std::string_view name) const {
-  const auto found = firstByFoldedName_.find(FoldedName(name));
-  return found == firstByFoldedName_.end() ? nullptr : &names_[found->second];
+  const auto first = FirstOfGroup(name);
+  return first != names_.end() && CompareFolded(*first, name) == 0 ? &*first : nullptr;
+}
+
+void DirectoryListings::ForgetIfStale() {
+  if (!stale_) return;
+  listings_.clear();
+  stale_ = false;
 }
 
 const DirectoryListing& DirectoryListings::Of(const std::string& directory) {
+  ForgetIfStale();
   if (const auto kept = listings_.find(directory); kept != listings_.end()) {
     return kept->second;
   }
@@ -64,6 +93,7 @@ const DirectoryListing& DirectoryListings::Of(const std::string& directory) {
 }
 
 const DirectoryListing* DirectoryListings::Kept(const std::string& directory) const {
+  if (stale_) return nullptr;
   const auto kept = listings_.find(directory);
   if (kept == listings_.end() || !kept->second.Complete()) return nullptr;
   return &kept->second;

@@ -7,9 +7,10 @@
 
 namespace velm {
 
-// The entries of one directory as read once: every name but "." and "..",
-// in byte order, with the first of each group that differs only in the
-// letter case of A to Z at hand.
+// The entries of one directory as read once: every name but "." and "..".
+// They are kept in the order of their names compared without regard to the
+// case of A to Z, and in byte order among names equal that way, so that
+// both lookups are a binary search.
 class DirectoryListing {
  public:
   // complete: the whole directory was read. One that could not be opened,
@@ -18,6 +19,7 @@ class DirectoryListing {
   DirectoryListing(std::vector<std::string> names, bool complete);
 
   bool Complete() const { return complete_; }
+  // Every name, in the order described above (not byte order).
   const std::vector<std::string>& Names() const { return names_; }
   bool Contains(std::string_view name) const;
   // The first entry in byte order equal to name without regard to the case
@@ -25,10 +27,10 @@ class DirectoryListing {
   const std::string* FirstIgnoringCase(std::string_view name) const;
 
  private:
+  std::vector<std::string>::const_iterator FirstOfGroup(std::string_view name) const;
+
   std::vector<std::string> names_;
   bool complete_;
-  // Upper-cased name -> index into names_ of its first entry.
-  std::unordered_map<std::string, std::size_t> firstByFoldedName_;
 };
 
 // The listings the letter-case fallback has read, kept so that a directory
@@ -42,10 +44,15 @@ class DirectoryListings {
   // The listing when it is kept and complete; nullptr when it would have
   // to be read, or cannot tell what is missing.
   const DirectoryListing* Kept(const std::string& directory) const;
-  void Drop() { listings_.clear(); }
+  // Forgets every listing. The memory goes only when a listing is wanted
+  // again: a run that ends first does not spend time freeing it.
+  void Drop() { stale_ = true; }
 
  private:
+  void ForgetIfStale();
+
   std::unordered_map<std::string, DirectoryListing> listings_;
+  bool stale_ = false;
 };
 
 }  // namespace velm

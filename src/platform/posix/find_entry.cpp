@@ -65,11 +65,8 @@ std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMa
   if (name.find('\0') != std::string::npos) return std::nullopt;
   // The name as given, the first candidate, is tried before the others are
   // worked out: that takes a stat of every component, or a directory scan.
-  // A listing read already may show that it names nothing.
-  if (!ListedAsMissing(name, listings)) {
-    if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
-      return entry;
-    }
+  if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
+    return entry;
   }
   for (std::string& path : CandidatePaths(name, listings)) {
     if (path == name) continue;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -71,16 +72,6 @@ SplitName Split(std::string_view path) {
   }
 }
 
-// The directory the path of the leading components names, in the form the
-// walk below gives it when every component matches exactly.
-std::string DirectoryAsWritten(const SplitName& split) {
-  std::string directory = split.absolute ? "/" : "";
-  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
-    if (!split.components[i].empty()) directory = JoinPath(directory, split.components[i]);
-  }
-  return directory;
-}
-
 }  // namespace
 
 std::vector<std::string> CandidatePaths(const std::string& name,
@@ -109,23 +100,18 @@ std::vector<std::string> CandidatePaths(const std::string& name,
     if (found + suffix != name) candidates.push_back(found + suffix);
   };
   if (HasWildcard(last)) {
+    std::vector<std::string> matches;
     for (const std::string& entry : listings.Of(directory).Names()) {
-      if (WildcardMatches(last, entry)) add(JoinPath(directory, entry));
+      if (WildcardMatches(last, entry)) matches.push_back(entry);
     }
+    // The first match in byte order counts.
+    std::sort(matches.begin(), matches.end());
+    for (const std::string& entry : matches) add(JoinPath(directory, entry));
   } else if (std::optional<std::string> match =
                  MatchComponent(directory, last, listings)) {
     add(*match);
   }
   return candidates;
-}
-
-bool ListedAsMissing(const std::string& name, const DirectoryListings& listings) {
-  if (name.empty()) return false;
-  const SplitName split = Split(name);
-  const std::string_view last = split.components.back();
-  if (split.trailingSlash || IsLiteralComponent(last)) return false;
-  const DirectoryListing* listing = listings.Kept(DirectoryAsWritten(split));
-  return listing != nullptr && !listing->Contains(last);
 }
 
 }  // namespace velm

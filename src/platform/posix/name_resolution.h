@@ -17,9 +17,4 @@ namespace velm {
 std::vector<std::string> CandidatePaths(const std::string& name,
                                         DirectoryListings& listings);
 
-// Whether a kept listing shows that the name as given names nothing: the
-// directory it names has been read and holds no entry of its last
-// component. Such a name need not be tried before the others.
-bool ListedAsMissing(const std::string& name, const DirectoryListings& listings);
-
 }  // namespace velm
