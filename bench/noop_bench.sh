@@ -1,45 +1,55 @@
 #!/usr/bin/env bash
 # Benchmark of a run with nothing to do, whole process: a 32-module project
-# that is up to date, velm's no-op run (`velm MAIN`: it reads the script,
+# that is up to date. velm's no-op run (`velm MAIN`: it reads the script,
 # looks up the 32 sources, the executable and the 32 objects, and writes and
-# deletes VELM.RSP) against `make -q` on an equivalent Makefile and `ninja -n`
-# on an equivalent build.ninja, in the same run. The target: velm at least
-# twice as fast as make -q. Exits 1 when velm misses it.
+# deletes VELM.RSP) is timed in the same run against
+#   - `make -q` on an equivalent Makefile        target: velm at most 0.5 of it
+#   - `ninja -n` on an equivalent build.ninja     target: velm below it
+#   - the floor, noop_floor.c: a static C program that does only the same
+#     file work (reads the script, looks up the same 65 names, writes one
+#     line)                                       target: velm at most 1.3 times it
+# and on two copies of the project whose files are named in small letters
+# while the script names them in capitals, as DOS scripts do, so that every
+# lookup falls back to the directory's listing:
+#   - the copy as it is                  target: at most 1.2 times the run above
+#   - the copy in a directory of 100,000 files    target: under 200 ms
+# Exits 1 when velm misses a target, 2 when a tool does not do its job.
 #
-# For comparison it also times velm on a copy of the project whose files are
-# named in small letters while the script names them in capitals, as DOS
-# scripts do: there every lookup falls back to a scan of the directory.
-#
-# Environment: RUNS (default 200) timed runs of each; BENCH_WARMUP,
-# BENCH_NO_HYPERFINE as in timing.sh.
+# Environment: RUNS (default 300) timed runs of each, CROWDED_RUNS (default
+# 20) of the crowded directory; BENCH_WARMUP, BENCH_NO_HYPERFINE as in
+# timing.sh; CC (default cc) builds the floor.
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$bench_dir")
 source "$bench_dir/timing.sh"
-runs=${RUNS:-200}
+runs=${RUNS:-300}
+crowded_runs=${CROWDED_RUNS:-20}
+crowded_entries=100000
 export BENCH_WARMUP=${BENCH_WARMUP:-20}
 BENCH_OUT="$bench_dir/out"
 mkdir -p "$BENCH_OUT"
-
-bench_build_velm "$repo"
-velm=$VELM
-
-# Made afresh every time, so that no earlier run has left other file times.
-project="$BENCH_OUT/noop"
-lower="$BENCH_OUT/noop-lower"
-rm -rf "$project" "$lower"
-python3 "$bench_dir/make_noop_project.py" "$project"
-cp -a "$project" "$lower"
-for file in "$lower"/*.BAS "$lower"/*.OBJ "$lower"/*.EXE; do
-  name=$(basename "$file")
-  mv "$file" "$lower/${name,,}"
-done
 
 fail() {
   echo "$*" >&2
   exit 2
 }
+
+bench_build_velm "$repo"
+velm=$VELM
+floor="$BENCH_OUT/noop_floor"
+"${CC:-cc}" -static -O2 -o "$floor" "$bench_dir/noop_floor.c" ||
+  fail "cannot build the floor program statically (a static C library is needed)"
+
+# Made afresh every time, so that no earlier run has left other file times.
+project="$BENCH_OUT/noop"
+lower="$BENCH_OUT/noop-lower"
+crowded="$BENCH_OUT/noop-crowded"
+rm -rf "$project" "$lower" "$crowded"
+python3 "$bench_dir/make_noop_project.py" "$project"
+python3 "$bench_dir/make_noop_project.py" "$lower" --small-letters
+echo "Writing a project among $crowded_entries files..."
+python3 "$bench_dir/make_noop_project.py" "$crowded" --small-letters --entries "$crowded_entries"
 
 # Each tool must find nothing to do before it is timed.
 check_velm() {
@@ -51,8 +61,10 @@ check_velm() {
 }
 check_velm "$project"
 check_velm "$lower"
+check_velm "$crowded"
 
 cd "$project"
+"$floor" MAIN.BAS >/dev/null || fail "the floor program did not find every name"
 have_make=yes have_ninja=yes
 if ! command -v make >/dev/null 2>&1; then
   have_make=no
@@ -69,6 +81,8 @@ fi
 
 time_command velm-noop "$runs" null "$velm" MAIN
 velm_median=$TIME_MEDIAN_MS velm_mean=$TIME_MEAN_MS
+time_command floor-noop "$runs" null "$floor" MAIN.BAS
+floor_median=$TIME_MEDIAN_MS floor_mean=$TIME_MEAN_MS
 if [[ $have_make == yes ]]; then
   time_command make-noop "$runs" null make -q
   make_median=$TIME_MEDIAN_MS make_mean=$TIME_MEAN_MS
@@ -80,25 +94,40 @@ fi
 cd "$lower"
 time_command velm-noop-lower "$runs" null "$velm" MAIN
 lower_median=$TIME_MEDIAN_MS lower_mean=$TIME_MEAN_MS
+cd "$crowded"
+BENCH_WARMUP=2 time_command velm-noop-crowded "$crowded_runs" null "$velm" MAIN
+crowded_median=$TIME_MEDIAN_MS crowded_mean=$TIME_MEAN_MS
 
 timer=loop
 bench_have_hyperfine && timer=hyperfine
-row() { printf '  %-40s median %7s ms   mean %7s ms\n' "$1" "$2" "$3"; }
+missed=0
+row() { printf '  %-44s median %8s ms   mean %8s ms\n' "$1" "$2" "$3"; }
+# ratio LABEL NUMERATOR DENOMINATOR OPERATOR LIMIT: prints the ratio of the
+# medians against its target and notes a miss.
+ratio() {
+  local value verdict=within
+  value=$(bench_ratio "$2" "$3")
+  if ! awk -v r="$value" -v l="$5" -v op="$4" \
+    'BEGIN { exit !(op == "<=" ? r <= l : r < l) }'; then
+    verdict=MISSED
+    missed=1
+  fi
+  printf '  %-44s %6s   (target: %s %s; %s)\n' "$1" "$value" "$4" "$5" "$verdict"
+}
+
 echo
 echo "No-op benchmark: $(bench_machine)"
 echo "Project: bench/out/noop, 32 modules up to date; timed with $timer, $runs runs each, warm"
 row "velm MAIN" "$velm_median" "$velm_mean"
+row "noop_floor MAIN.BAS (the file work alone)" "$floor_median" "$floor_mean"
 [[ $have_make == yes ]] && row "make -q" "$make_median" "$make_mean"
 [[ $have_ninja == yes ]] && row "ninja -n" "$ninja_median" "$ninja_mean"
 row "velm MAIN, files in small letters" "$lower_median" "$lower_mean"
-[[ $have_ninja == yes ]] &&
-  echo "  ninja -n / velm (medians): $(bench_ratio "$ninja_median" "$velm_median")"
-if [[ $have_make == yes ]]; then
-  ratio=$(bench_ratio "$make_median" "$velm_median")
-  echo "  make -q / velm (medians): $ratio   (target: at least 2)"
-  if awk -v r="$ratio" 'BEGIN { exit !(r < 2) }'; then
-    echo "  BELOW TARGET"
-    exit 1
-  fi
-  echo "  within target"
-fi
+row "the same among $crowded_entries files ($crowded_runs runs)" "$crowded_median" "$crowded_mean"
+echo "Ratios of the medians:"
+[[ $have_make == yes ]] && ratio "velm / make -q" "$velm_median" "$make_median" "<=" 0.5
+[[ $have_ninja == yes ]] && ratio "velm / ninja -n" "$velm_median" "$ninja_median" "<" 1
+ratio "velm / floor" "$velm_median" "$floor_median" "<=" 1.3
+ratio "small letters / as written" "$lower_median" "$velm_median" "<=" 1.2
+ratio "among $crowded_entries files, in seconds" "$crowded_median" 1000 "<" 0.2
+exit "$missed"
