@@ -10,24 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/temp_dir.h"
 
 namespace velm::e2e {
 
+using test_support::EntryExists;
+using test_support::MakeDirectory;
+using test_support::ReadFile;
+using test_support::ReadLines;
+using test_support::SetModificationTime;
 using test_support::TempDir;
+using test_support::WriteFile;
 
 // Local time is UTC in the tests and in every child they start, so a time
 // written as text is the same instant for both.
 void UseUtcLocalTime();
-
-void MakeDirectory(const std::string& path);
-void WriteFile(const std::string& path, std::string_view bytes);
-// None when there is no regular file of that name.
-std::optional<std::string> ReadFile(const std::string& path);
-// Does not follow a symbolic link: a dangling link exists.
-bool EntryExists(const std::string& path);
-// The lines of a file without their line feeds; none when it is missing.
-std::vector<std::string> ReadLines(const std::string& path);
 
 // "YYYY-MM-DD HH:MM:SS" in local time, whole seconds. Stamps have two-second
 // resolution, so 10:00:00 and 10:00:01 give the same stamp.

@@ -1,9 +1,6 @@
 #include "e2e/fake_tools_support.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -43,8 +40,7 @@ std::string PrintfFormat(const std::string& bytes) {
 }
 
 void WriteScript(const std::string& path, const std::string& text) {
-  WriteFile(path, "#!/bin/sh\n" + text);
-  if (chmod(path.c_str(), 0755) != 0) throw std::runtime_error("chmod " + path);
+  test_support::WriteExecutable(path, "#!/bin/sh\n" + text);
 }
 
 // The script with each {{NAME}} replaced by its value.

@@ -3,24 +3,24 @@
 // faults that stop velm-link before the driver runs.
 #ifdef VELM_LINK_BINARY
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
+#include "common/process_runner.h"
 #include "common/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace velm::test_support;
 
 struct RunResult {
   int status = -1;  // as waitpid gives it
@@ -33,44 +33,36 @@ class VelmLinkTest : public testing::Test {
   void Write(const std::string& name, const std::string& bytes, bool executable = false) {
     const fs::path path = dir_ / name;
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    if (executable) {
+      WriteExecutable(path, bytes);
+    } else {
+      WriteFile(path, bytes);
+    }
   }
 
   std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFile(dir_ / name).value_or("");
   }
 
-  // Runs argv in the temporary directory; cc, when given, is the value of CC.
+  // Runs argv, searched on PATH, in the temporary directory with the test's
+  // environment; cc, when given, is the value of CC.
   RunResult Run(const std::vector<std::string>& argv, const char* cc = nullptr) {
-    const fs::path out = dir_ / ".out";
-    const fs::path err = dir_ / ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (outFd < 0 || errFd < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-      dup2(outFd, STDOUT_FILENO);
-      dup2(errFd, STDERR_FILENO);
-      if (cc != nullptr) setenv("CC", cc, 1);
-      std::vector<char*> pointers;
-      for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
+    Launch launch;
+    launch.file = argv.front();
+    launch.search_path = true;
+    launch.argv = argv;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (cc == nullptr || std::string(*entry).rfind("CC=", 0) != 0) {
+        launch.environment.emplace_back(*entry);
       }
-      pointers.push_back(nullptr);
-      execvp(pointers[0], pointers.data());
-      _exit(127);
     }
-    RunResult result;
-    waitpid(pid, &result.status, 0);
-    result.out = Read(".out");
-    result.err = Read(".err");
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    if (cc != nullptr) launch.environment.push_back(std::string("CC=") + cc);
+    launch.working_directory = dir_;
+    launch.error_apart = true;
+    launch.timeout = std::chrono::seconds(60);
+    const ProcessResult ended = RunProcess(launch);
+    EXPECT_FALSE(ended.timed_out) << argv.front() << " did not end";
+    return {ended.wait_status, ended.output, ended.error_output};
   }
 
   void ExpectRuns(const std::vector<std::string>& argv) {
@@ -79,7 +71,7 @@ class VelmLinkTest : public testing::Test {
         << argv.front() << " failed: " << result.err;
   }
 
-  velm::test_support::TempDir temp_;
+  TempDir temp_;
   const fs::path dir_ = temp_.path();
 };
 

@@ -17,13 +17,12 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/files.h"
 #include "common/temp_dir.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
@@ -35,7 +34,11 @@ using Kind = CommandOutcome::Kind;
 
 // ---------------------------------------------------------------- helpers
 
+using test_support::EntryExists;
+using test_support::ReadFile;
+using test_support::SetModificationTime;
 using test_support::TempDir;
+using test_support::WriteFile;
 
 // Sets an environment variable (nullptr unsets it) and puts it back after.
 class ScopedEnv {
@@ -66,27 +69,6 @@ class ScopedTimeZone {
  private:
   ScopedEnv env_;
 };
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void SetModificationTime(const std::string& path, std::time_t when) {
-  timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
-}
 
 std::uint32_t StampOf(const FoundEntry& entry) {
   return static_cast<std::uint32_t>(entry.date) << 16 | entry.time;
@@ -474,7 +456,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   GetParam().plant(path, target);
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
-  const std::string targetBefore = ReadFile(target);
+  const std::optional<std::string> targetBefore = ReadFile(target);
   PosixPlatform platform(1, kProgramOnly);
 
   EXPECT_FALSE(platform.CreateOutputFile(path));

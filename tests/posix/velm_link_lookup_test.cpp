@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "common/files.h"
 #include "common/temp_dir.h"
 #include "velm_link/name_lookup.h"
 
@@ -25,7 +25,7 @@ class NameLookupTest : public testing::Test {
     for (const char* file : {"main.obj", "Main.o", "mAIN.o", "sub/util.o", "lib/x.a"}) {
       const std::filesystem::path path = root_ + file;
       std::filesystem::create_directories(path.parent_path());
-      std::ofstream(path) << "x";
+      test_support::WriteFile(path, "x");
     }
     std::filesystem::create_directory(root_ + "Lib");  // empty, before "lib"
     std::filesystem::create_directory(root_ + "out");

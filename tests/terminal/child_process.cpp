@@ -1,13 +1,5 @@
 #include "child_process.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <thread>
-
 extern char** environ;
 
 namespace velm::terminal_tests {
@@ -15,7 +7,6 @@ namespace velm::terminal_tests {
 namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(30);
-constexpr auto kWaitPollInterval = std::chrono::milliseconds(10);
 
 // Variables that would change what velm shows or which shell it uses.
 bool IsReplacedByDefaults(const std::string& entry) {
@@ -52,72 +43,29 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
   return environment;
 }
 
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-int MillisecondsLeft(Deadline deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 }  // namespace
 
 Deadline RunDeadline() {
   return std::chrono::steady_clock::now() + kRunTimeout;
 }
 
-ExecImage::ExecImage(const RunOptions& options)
-    : directory_(options.directory),
-      environmentTexts_(ChildEnvironment(options)) {
-  argumentTexts_.emplace_back(VELM_BINARY);
-  argumentTexts_.insert(argumentTexts_.end(), options.arguments.begin(),
-                        options.arguments.end());
-  argv_ = PointersTo(argumentTexts_);
-  envp_ = PointersTo(environmentTexts_);
+test_support::Launch VelmLaunch(const RunOptions& options) {
+  test_support::Launch launch;
+  launch.file = VELM_BINARY;
+  launch.argv = {VELM_BINARY};
+  launch.argv.insert(launch.argv.end(), options.arguments.begin(), options.arguments.end());
+  launch.environment = ChildEnvironment(options);
+  launch.working_directory = options.directory;
+  launch.timeout = kRunTimeout;
+  return launch;
 }
 
-void ExecImage::ExecInChild() const {
-  if (chdir(directory_.c_str()) == 0)
-    execve(argv_[0], argv_.data(), envp_.data());
-  _exit(127);
-}
-
-bool ReadUntilClosed(int fd, Deadline deadline, std::string& output) {
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    int polled = poll(&ready, 1, MillisecondsLeft(deadline));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled == 0) return false;
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      output.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      return true;  // end of file, EIO, or nothing more to be had
-    }
-  }
-}
-
-void WaitForChild(pid_t pid, Deadline deadline, RunResult& result) {
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kWaitPollInterval);
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+RunResult ResultOf(const test_support::ProcessResult& ended) {
+  RunResult result;
+  result.output = ended.output;
+  result.timed_out = ended.timed_out;
+  if (ended.Exited()) result.exit_status = ended.ExitStatus();
+  return result;
 }
 
 }  // namespace velm::terminal_tests

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/process_runner.h"
 
 namespace velm::terminal_tests {
 
@@ -37,29 +37,11 @@ using Deadline = std::chrono::steady_clock::time_point;
 // fraction of a second.
 Deadline RunDeadline();
 
-// argv and envp for execve, built before fork so that the child calls only
-// async-signal-safe functions.
-class ExecImage {
- public:
-  explicit ExecImage(const RunOptions& options);
+// The velm binary started as the options say, with the environment of a
+// terminal run; the streams are for the caller to set.
+test_support::Launch VelmLaunch(const RunOptions& options);
 
-  // chdir and execve; the child ends with 127 when either fails.
-  [[noreturn]] void ExecInChild() const;
-
- private:
-  std::string directory_;
-  std::vector<std::string> argumentTexts_;
-  std::vector<std::string> environmentTexts_;
-  std::vector<char*> argv_;
-  std::vector<char*> envp_;
-};
-
-// Appends what fd delivers until its writers are gone: end of file, or EIO,
-// which a pseudo-terminal master reports once the terminal side is closed.
-// False when the deadline passed first.
-bool ReadUntilClosed(int fd, Deadline deadline, std::string& output);
-
-// Waits for the child; past the deadline it is killed and timed_out set.
-void WaitForChild(pid_t pid, Deadline deadline, RunResult& result);
+// How the run ended, as these tests look at it.
+RunResult ResultOf(const test_support::ProcessResult& ended);
 
 }  // namespace velm::terminal_tests

@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +25,12 @@ class FileDescriptor {
 
   int get() const { return fd_; }
   int* receive() { return &fd_; }
+  // Hands the descriptor on: it is no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -73,8 +78,6 @@ void TypeAhead(int master, int slave, const std::string& keys) {
 }  // namespace
 
 RunResult RunInTerminal(const RunOptions& options) {
-  const ExecImage image(options);
-
   winsize window{};
   window.ws_row = kTerminalRows;
   window.ws_col = kTerminalColumns;
@@ -87,24 +90,12 @@ RunResult RunInTerminal(const RunOptions& options) {
   SetLocalModes(slave.get(), 0, ECHO);
   TypeAhead(master.get(), slave.get(), options.typed_ahead);
 
-  const Deadline deadline = RunDeadline();
-  pid_t pid = fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) {
-    // A session of its own with the terminal as controlling terminal, so
-    // velm runs in the foreground process group as from a shell.
-    if (login_tty(slave.get()) != 0) _exit(127);
-    image.ExecInChild();
-  }
-  // Only the child may hold the terminal side, or the end never shows.
-  slave.Close();
-
-  RunResult result;
-  if (!ReadUntilClosed(master.get(), deadline, result.output)) {
-    result.timed_out = true;
-  }
-  WaitForChild(pid, deadline, result);
-  return result;
+  // A session of its own with the terminal as controlling terminal, so velm
+  // runs in the foreground process group as from a shell.
+  test_support::Launch launch = VelmLaunch(options);
+  launch.terminal_master = master.get();
+  launch.terminal_side = slave.release();
+  return ResultOf(test_support::RunProcess(launch));
 }
 
 }  // namespace velm::terminal_tests
