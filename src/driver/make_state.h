@@ -133,8 +133,8 @@ struct MakeState {
 // Every end of a run comes through here.
 [[noreturn]] void EndRun(MakeState& state, ExitStatus status);
 
-// Start-up steps 1 to 7: the tables, the prepared texts, the attributes,
-// ReportMissing and the start tick count.
+// Start-up: the tables, the prepared texts, the attributes, ReportMissing
+// and the start tick count.
 void StartUp(MakeState& state);
 
 }  // namespace velm

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/response_file_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -14,78 +15,34 @@ const ProjectScript kTwoModules = {.sources = {"MAIN.BAS /Q", "UTIL"}};
 const ProjectScript kWithObjectAndLibrary = {
     .sources = {"MAIN.BAS /Q", "UTIL"}, .objects = {"EXTRA.OBJ"}, .libraries = {"TOOLS.LIB"}};
 
-struct ResponseCase {
-  const char* name;
-  ProjectScript script;
-  std::vector<std::string> arguments;
-  std::vector<std::string> expected_lines;  // each ends in CR LF in the file
-};
+using test_cases::ResponseFileCase;
 
-class ResponseFileTest : public ProjectTest, public ::testing::WithParamInterface<ResponseCase> {};
+class ResponseFileTest : public ProjectTest,
+                         public ::testing::WithParamInterface<ResponseFileCase> {};
 
 TEST_P(ResponseFileTest, LinkerReadsExactlyTheseLines) {
-  const ResponseCase& c = GetParam();
-  WriteStandardProject(c.script);
+  const ResponseFileCase& c = GetParam();
+  WriteStandardProject({.linker_line = c.linker_line, .sources = c.sources,
+                        .objects = c.objects, .libraries = c.libraries});
+  for (const std::string& name : test_cases::kLinkInputFiles) {
+    if (!EntryExists(InProject(name))) WriteProjectFile(name, name, At("09:00"));
+  }
   // Nothing to compile; without an executable a link is due.
   ASSERT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
+  std::vector<std::string> arguments = {"main"};
+  if (c.map_file) arguments.push_back("/M");
 
-  const RunResult result = Make(c.arguments);
+  const RunResult result = Make(arguments);
 
-  EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines(c.expected_lines));
+  EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines(c.lines));
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{"LinkerName @VELM.RSP"});
   EXPECT_EQ(WithSecondsMasked(result.output), kLinkHeader + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ResponseFileTest,
-    ::testing::Values(
-        ResponseCase{
-            "ObjectAndLibraryWithMap",
-            kWithObjectAndLibrary,
-            {"main", "/M"},
-            {"MAIN.OBJ+", "UTIL.OBJ+", "EXTRA.OBJ", "MAIN.EXE /B", "MAIN.MAP", "TOOLS.LIB"}},
-        // With libraries there is no ";" anywhere, and no map line text.
-        ResponseCase{"ObjectAndLibraryWithoutMap",
-                     kWithObjectAndLibrary,
-                     {"main"},
-                     {"MAIN.OBJ+", "UTIL.OBJ+", "EXTRA.OBJ", "MAIN.EXE /B", "", "TOOLS.LIB"}},
-        ResponseCase{"ModulesOnlyWithMap",
-                     kTwoModules,
-                     {"main", "/M"},
-                     {"MAIN.OBJ+", "UTIL.OBJ", "MAIN.EXE /B", "MAIN.MAP;"}},
-        ResponseCase{"ModulesOnlyWithoutMap",
-                     kTwoModules,
-                     {"main"},
-                     {"MAIN.OBJ+", "UTIL.OBJ", "MAIN.EXE /B", ";"}},
-        ResponseCase{"OneModuleHasNoPlus",
-                     {.sources = {"MAIN.BAS /Q"}},
-                     {"main"},
-                     {"MAIN.OBJ", "MAIN.EXE /B", ";"}},
-        ResponseCase{"MapWithoutLibraries",
-                     {.sources = {"MAIN.BAS /Q", "UTIL"}, .objects = {"EXTRA.OBJ"}},
-                     {"main", "/M"},
-                     {"MAIN.OBJ+", "UTIL.OBJ+", "EXTRA.OBJ", "MAIN.EXE /B", "MAIN.MAP;"}},
-        // Library names get the library section's extension.
-        ResponseCase{"LibrariesWithoutObjectsOrMap",
-                     {.sources = {"MAIN.BAS /Q", "UTIL"}, .libraries = {"TOOLS.LIB", "MORE"}},
-                     {"main"},
-                     {"MAIN.OBJ+", "UTIL.OBJ", "MAIN.EXE /B", "", "TOOLS.LIB+", "MORE.LIB"}},
-        ResponseCase{"EmptyLinkOptionsKeepTheBlank",
-                     {.linker_line = "LinkerName", .sources = {"MAIN.BAS /Q", "UTIL"}},
-                     {"main"},
-                     {"MAIN.OBJ+", "UTIL.OBJ", "MAIN.EXE ", ";"}},
-        // All but the one blank after the linker's name stays in the options.
-        ResponseCase{"LinkOptionsKeptAsWritten",
-                     {.linker_line = "LinkerName   /B  /NOE", .sources = {"MAIN.BAS /Q"}},
-                     {"main"},
-                     {"MAIN.OBJ", "MAIN.EXE   /B  /NOE", ";"}},
-        ResponseCase{"NoSourceEntries",
-                     {.sources = {}, .objects = {"EXTRA.OBJ"}},
-                     {"main"},
-                     {"EXTRA.OBJ", ".EXE /B", ";"}},
-        ResponseCase{"NoEntriesAtAll", {.sources = {}}, {"main"}, {".EXE /B", ";"}}),
-    [](const ::testing::TestParamInfo<ResponseCase>& info) { return info.param.name; });
+    Cases, ResponseFileTest, ::testing::ValuesIn(test_cases::kResponseFileCases),
+    [](const ::testing::TestParamInfo<ResponseFileCase>& info) { return info.param.name; });
 
 using ResponseFileLifeTest = ProjectTest;
 

@@ -7,48 +7,59 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build/compile_stage.h"
 #include "build/link_stage.h"
+#include "common/rebuild_cases.h"
+#include "driver/command_line.h"
+#include "platform/dos_stamp.h"
 #include "script/parser.h"
 #include "unit/script_run.h"
 
 namespace velm {
 namespace {
 
-// Every file of the project; 0 leaves it missing. The defaults are a
-// project that is up to date.
-struct Stamps {
-  FileStamp main_bas = At(9, 50);
-  FileStamp util_bas = At(9, 50);
-  FileStamp main_obj = At(9, 58);
-  FileStamp util_obj = At(9, 58);
-  FileStamp main_exe = At(10, 0);
-  FileStamp tools_lib = At(9, 0);
-};
-
-// Option fields hold the position at which the option was found.
-struct Options {
-  int force_all = 0;
-  int missing_as_old = 0;
-  int link_only = 0;
-  int compile_only = 0;
-};
-
-struct RebuildCase {
-  const char* name;
-  Stamps stamps;
-  Options options;
-  // The sources compiled, in order.
-  std::vector<std::string> compiled;
-  bool link_needed;
-  bool linked;
-};
+using test_cases::kMissing;
+using test_cases::RebuildCase;
 
 // The time at which the compiler writes an object.
 const FileStamp kBuildTime = At(11, 0);
+
+// A time of the shared table, as the real platform gives it a file: the
+// stamp of that local time and the full time to the nanosecond. A clock
+// time is on the day the unit tests play on.
+void SetTime(FakeFile& file, const std::string& time) {
+  int year = 1992, month = 4, day = 12, hour = 0, minute = 0, second = 0;
+  const bool whole = time.find('-') != std::string::npos;
+  if (whole ? std::sscanf(time.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
+                          &minute, &second) != 6
+            : std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) {
+    throw std::invalid_argument("not a time: " + time);
+  }
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  const DosDateTime packed = PackDosDateTime(local);
+  file.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(packed.date) << 16 | packed.time);
+  using namespace std::chrono;
+  const auto moment = sys_days{year_month_day{std::chrono::year{year},
+                                              std::chrono::month{static_cast<unsigned>(month)},
+                                              std::chrono::day{static_cast<unsigned>(day)}}} +
+                      hours{hour} + minutes{minute} + seconds{second};
+  file.fine_time = duration_cast<nanoseconds>(moment.time_since_epoch()).count();
+}
 
 // Plays the compiler: "BC SRC.BAS, SRC.OBJ ;" writes SRC.OBJ.
 void CompilerWritesObjects(FakePlatform& fake) {
@@ -73,36 +84,44 @@ bool Linked(const FakePlatform& fake) {
   return std::count(commands.begin(), commands.end(), "LINK @VELM.RSP") == 1;
 }
 
-void AddIfPresent(FakePlatform& fake, const std::string& name, FileStamp stamp) {
-  if (stamp != 0) fake.AddFile(name, "", stamp);
+FileStamp StampOf(const FakePlatform& fake, const std::string& name) {
+  const auto file = fake.files.find(name);
+  return file == fake.files.end() ? 0 : file->second.stamp;
 }
 
 class RebuildDecisionTest : public ::testing::TestWithParam<RebuildCase> {};
 
 TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   const RebuildCase& c = GetParam();
-  const Stamps& s = c.stamps;
   ScriptRun run;
   run.SetScript(MakeScript({.sources = {"MAIN", "UTIL"}, .libraries = {"TOOLS"}}));
-  run.fake.files["MAIN.BAS"].stamp = s.main_bas;
-  AddIfPresent(run.fake, "UTIL.BAS", s.util_bas);
-  AddIfPresent(run.fake, "MAIN.OBJ", s.main_obj);
-  AddIfPresent(run.fake, "UTIL.OBJ", s.util_obj);
-  AddIfPresent(run.fake, "MAIN.EXE", s.main_exe);
-  AddIfPresent(run.fake, "TOOLS.LIB", s.tools_lib);
+  for (const auto& [name, time] : {std::pair{"MAIN.BAS", "09:50"}, {"UTIL.BAS", "09:50"},
+                                    {"MAIN.OBJ", "09:58"}, {"UTIL.OBJ", "09:58"},
+                                    {"MAIN.EXE", "10:00"}, {"TOOLS.LIB", "09:00"}}) {
+    SetTime(run.fake.files[name], time);
+  }
+  for (const auto& [name, time] : c.changes) {
+    if (time == kMissing) {
+      run.fake.files.erase(name);
+    } else {
+      SetTime(run.fake.files[name], time);
+    }
+  }
+  const FileStamp executable = StampOf(run.fake, "MAIN.EXE");
+  const FileStamp main_object = StampOf(run.fake, "MAIN.OBJ");
   CompilerWritesObjects(run.fake);
-  run.state.ForceAll = c.options.force_all;
-  run.state.MissingAsOld = c.options.missing_as_old;
-  run.state.LinkOnly = c.options.link_only;
-  run.state.CompileOnly = c.options.compile_only;
+  run.state.WordText = c.options;
+  ParseOptions(run.state);
 
   ASSERT_EQ(run.Run(ParseScript, CompileStage, LinkStage), std::nullopt)
       << run.fake.plain_output;
 
-  EXPECT_EQ(CompiledSources(run.fake), c.compiled);
-  EXPECT_EQ(run.state.LinkNeeded, c.link_needed);
+  std::vector<std::string> compiled;
+  for (const std::string& module : c.compiled) compiled.push_back(module + ".BAS");
+  EXPECT_EQ(CompiledSources(run.fake), compiled);
+  EXPECT_EQ(run.state.LinkNeeded, c.link_needed) << run.state.LinkReason;
   EXPECT_EQ(Linked(run.fake), c.linked);
-  EXPECT_EQ(run.state.ReferenceStamp, s.main_exe != 0 ? s.main_exe : s.main_obj);
+  EXPECT_EQ(run.state.ReferenceStamp, executable != 0 ? executable : main_object);
   // The objects the build itself writes are never reported missing.
   EXPECT_EQ(run.fake.plain_output.find("Error:"), std::string::npos) << run.fake.plain_output;
 
@@ -110,56 +129,16 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   // the reference when the executable is missing.
   const std::vector<std::string>& lookups = run.fake.lookups;
   EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "UTIL.OBJ"), 1);
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MAIN.OBJ"), s.main_exe != 0 ? 1 : 2);
+  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MAIN.OBJ"), executable != 0 ? 1 : 2);
 
   // The response file is written whenever the link stage runs, and never
   // outlives it.
   EXPECT_EQ(run.fake.files.count("VELM.RSP"), 0u);
-  EXPECT_EQ(run.fake.deletions.size(), c.options.compile_only != 0 ? 0u : 1u);
+  EXPECT_EQ(run.fake.deletions.size(), run.state.CompileOnly != 0 ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedCases, RebuildDecisionTest,
-    ::testing::Values(
-        RebuildCase{"NothingChanged", {}, {}, {}, false, false},
-        RebuildCase{"OneSourceEdited", {.util_bas = At(10, 5)}, {}, {"UTIL.BAS"}, true, true},
-        RebuildCase{"NoExecutable", {.main_exe = 0}, {}, {}, true, true},
-        RebuildCase{"ObjectMissing", {.util_obj = 0}, {}, {"UTIL.BAS"}, true, true},
-        RebuildCase{"EqualStampsInOneTwoSecondUnit",
-                    {.util_bas = At(9, 58, 10), .util_obj = At(9, 58, 11),
-                     .main_exe = At(9, 58, 10)},
-                    {}, {}, false, false},
-        RebuildCase{"ObjectNewerThanTheExecutable", {.util_obj = At(10, 10)}, {}, {}, true,
-                    true},
-        RebuildCase{"LibraryNewerThanTheExecutable", {.tools_lib = At(10, 20)}, {}, {}, true,
-                    true},
-        RebuildCase{"MissingFilesTakenAsOld", {.util_bas = 0, .util_obj = 0, .tools_lib = 0},
-                    {.missing_as_old = 1}, {}, false, false},
-        RebuildCase{"MissingFilesTakenAsOldWithoutExecutable",
-                    {.util_bas = 0, .util_obj = 0, .main_exe = 0, .tools_lib = 0},
-                    {.missing_as_old = 1}, {}, true, true},
-        RebuildCase{"LinkOnlyStillChecksTheObjects",
-                    {.util_bas = At(10, 30), .util_obj = At(10, 10)}, {.link_only = 1}, {}, true,
-                    true},
-        RebuildCase{"LinkOnlyWithAMissingObject", {.util_bas = At(10, 5), .util_obj = 0},
-                    {.link_only = 1}, {}, false, false},
-        RebuildCase{"ForceAll", {}, {.force_all = 1}, {"MAIN.BAS", "UTIL.BAS"}, true, true},
-        RebuildCase{"CompileOnly", {.util_bas = At(10, 5)}, {.compile_only = 1}, {"UTIL.BAS"},
-                    true, false}),
-    [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
-
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, RebuildDecisionTest,
-    ::testing::Values(
-        RebuildCase{"LinkOnlyWithForceAll", {}, {.force_all = 1, .link_only = 1}, {}, false,
-                    true},
-        RebuildCase{"ObjectsOlderThanSourcesButExecutableNewest",
-                    {.main_bas = At(9, 55), .util_bas = At(9, 55), .main_obj = At(9, 50),
-                     .util_obj = At(9, 50)},
-                    {}, {"MAIN.BAS", "UTIL.BAS"}, true, true},
-        RebuildCase{"SourceDatedFrom2044IsOld",
-                    {.util_bas = FakePlatform::MakeStamp(2044, 1, 1, 0, 0, 0)}, {}, {}, false,
-                    false}),
+    Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
     [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
 
 TEST(RebuildNoSourcesTest, ReferenceFromTheBareExtensionsAndALink) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/response_file_cases.h"
 #include "script/parser.h"
 #include "unit/script_run.h"
 
@@ -23,11 +24,11 @@ const char* const kCompileHeader = " Compiling:  Press ESC to abort.\r\n\r\n";
 const char* const kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
 const char* const kResponseFile = "VELM.RSP";
 
-// The project of the worked examples, MAIN.BAS /Q and UTIL by default, with
+// A project of two modules, MAIN.BAS /Q and UTIL, by default, with
 // every file the tests name present and each source older than its object.
 // The executable is missing unless a test adds it, so a link is needed.
 struct Project {
-  explicit Project(ScriptParts parts = ExampleParts()) {
+  explicit Project(ScriptParts parts = StandardParts()) {
     run.SetScript(MakeScript(parts));
     run.fake.files["MAIN.BAS"].stamp = At(9, 50);
     for (const char* name : {"UTIL.BAS", "MORE.BAS"}) run.fake.AddFile(name, "", At(9, 50));
@@ -37,7 +38,7 @@ struct Project {
     for (const char* name : {"TOOLS.LIB", "MATH.LIB"}) run.fake.AddFile(name, "", At(9, 0));
   }
 
-  static ScriptParts ExampleParts() {
+  static ScriptParts StandardParts() {
     return {.compiler = "CompilerName /A", .linker = "LinkerName /B",
             .sources = {"MAIN.BAS /Q", "UTIL"}};
   }
@@ -67,9 +68,9 @@ struct CompileCase {
   std::vector<std::string> commands;
 };
 
-class CompileExampleTest : public ::testing::TestWithParam<CompileCase> {};
+class CompileBlockTest : public ::testing::TestWithParam<CompileCase> {};
 
-TEST_P(CompileExampleTest, ShowsEachCompileAsItRunsIt) {
+TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   const CompileCase& c = GetParam();
   Project project;
   project.Touch("UTIL.BAS", At(10, 5));
@@ -89,7 +90,7 @@ TEST_P(CompileExampleTest, ShowsEachCompileAsItRunsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CompileExampleTest,
+    Cases, CompileBlockTest,
     ::testing::Values(
         CompileCase{"OneModule", false, 0, {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
         CompileCase{"OneModuleShortForm", false, 1, {"CompilerName /A UTIL.BAS "}},
@@ -125,7 +126,7 @@ class SkippedCompileTest : public ::testing::TestWithParam<SkippedCompileCase> {
 
 TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
   const SkippedCompileCase& c = GetParam();
-  ScriptParts parts = Project::ExampleParts();
+  ScriptParts parts = Project::StandardParts();
   parts.compiler = c.compiler;
   Project project(parts);
   project.Touch("UTIL.BAS", At(10, 5));
@@ -145,21 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SkippedCompileCase{"EmptyCompilerLine", "", 0}),
     [](const ::testing::TestParamInfo<SkippedCompileCase>& info) { return info.param.name; });
 
-struct ResponseCase {
-  const char* name;
-  ScriptParts parts;
-  int map_file;
-  std::string contents;
-};
+using test_cases::ResponseFileCase;
 
-class ResponseFileTest : public ::testing::TestWithParam<ResponseCase> {};
+class ResponseFileTest : public ::testing::TestWithParam<ResponseFileCase> {};
 
 TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
-  const ResponseCase& c = GetParam();
-  Project project(c.parts);
+  const ResponseFileCase& c = GetParam();
+  Project project({.compiler = "CompilerName /A", .linker = c.linker_line,
+                   .sources = c.sources, .objects = c.objects, .libraries = c.libraries});
+  for (const std::string& name : test_cases::kLinkInputFiles) {
+    if (project.run.fake.files.count(name) == 0) project.run.fake.AddFile(name, "", At(9, 0));
+  }
   // Left over from an earlier run: emptied, not appended to.
   project.run.fake.AddFile(kResponseFile, "STALE.OBJ+\r\n", At(8, 0));
-  project.run.state.MapFile = c.map_file;
+  project.run.state.MapFile = c.map_file ? 1 : 0;
   project.Parse();
 
   ASSERT_EQ(project.run.Run(CompileStage, LinkStage), std::nullopt);
@@ -169,48 +169,16 @@ TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   EXPECT_EQ(link.command, "LinkerName @VELM.RSP");
   EXPECT_FALSE(link.output_open);
   ASSERT_EQ(link.files.count(kResponseFile), 1u);
-  EXPECT_EQ(link.files.at(kResponseFile).contents, c.contents);
+  std::string contents;
+  for (const std::string& line : c.lines) contents += line + "\r\n";
+  EXPECT_EQ(link.files.at(kResponseFile).contents, contents);
   EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
   EXPECT_EQ(project.run.fake.deletions, (std::vector<std::string>{kResponseFile}));
 }
 
-ScriptParts Parts(std::vector<std::string> sources, std::vector<std::string> objects,
-                  std::vector<std::string> libraries, std::string linker = "LinkerName /B") {
-  return {.compiler = "CompilerName /A", .linker = std::move(linker),
-          .sources = std::move(sources), .objects = std::move(objects),
-          .libraries = std::move(libraries)};
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ResponseFileTest,
-    ::testing::Values(
-        ResponseCase{"ExampleWithMap",
-                     Parts({"MAIN.BAS /Q", "UTIL"}, {"EXTRA.OBJ"}, {"TOOLS.LIB"}), 1,
-                     "MAIN.OBJ+\r\nUTIL.OBJ+\r\nEXTRA.OBJ\r\nMAIN.EXE /B\r\nMAIN.MAP\r\n"
-                     "TOOLS.LIB\r\n"},
-        ResponseCase{"ExampleWithoutMap",
-                     Parts({"MAIN.BAS /Q", "UTIL"}, {"EXTRA.OBJ"}, {"TOOLS.LIB"}), 0,
-                     "MAIN.OBJ+\r\nUTIL.OBJ+\r\nEXTRA.OBJ\r\nMAIN.EXE /B\r\n\r\nTOOLS.LIB\r\n"},
-        ResponseCase{"SourcesAloneWithMap", Parts({"MAIN.BAS /Q", "UTIL"}, {}, {}), 1,
-                     "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\nMAIN.MAP;\r\n"},
-        ResponseCase{"SourcesAloneWithoutMap", Parts({"MAIN.BAS /Q", "UTIL"}, {}, {}), 0,
-                     "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n"},
-        ResponseCase{"MapWithoutLibraries", Parts({"MAIN.BAS /Q", "UTIL"}, {"EXTRA.OBJ"}, {}),
-                     1, "MAIN.OBJ+\r\nUTIL.OBJ+\r\nEXTRA.OBJ\r\nMAIN.EXE /B\r\nMAIN.MAP;\r\n"},
-        ResponseCase{"LibrariesWithoutMap", Parts({"MAIN.BAS /Q", "UTIL"}, {}, {"TOOLS", "MATH"}),
-                     0, "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n\r\nTOOLS.LIB+\r\nMATH.LIB\r\n"},
-        ResponseCase{"OneModuleWithoutObjects", Parts({"MAIN.BAS"}, {}, {}), 0,
-                     "MAIN.OBJ\r\nMAIN.EXE /B\r\n;\r\n"},
-        ResponseCase{"SeveralObjects", Parts({"MAIN.BAS"}, {"EXTRA", "SPARE.OBJ"}, {}), 0,
-                     "MAIN.OBJ+\r\nEXTRA.OBJ+\r\nSPARE.OBJ\r\nMAIN.EXE /B\r\n;\r\n"},
-        ResponseCase{"EmptyLinkOptions", Parts({"MAIN.BAS"}, {}, {}, "LinkerName"), 0,
-                     "MAIN.OBJ\r\nMAIN.EXE \r\n;\r\n"},
-        ResponseCase{"LinkOptionsAsWritten", Parts({"MAIN.BAS"}, {}, {}, "LinkerName   /B /C"),
-                     0, "MAIN.OBJ\r\nMAIN.EXE   /B /C\r\n;\r\n"},
-        ResponseCase{"NoSourceEntries", Parts({}, {"EXTRA.OBJ"}, {}), 0,
-                     "EXTRA.OBJ\r\n.EXE /B\r\n;\r\n"},
-        ResponseCase{"NoEntriesAtAll", Parts({}, {}, {}), 1, ".EXE /B\r\n.MAP;\r\n"}),
-    [](const ::testing::TestParamInfo<ResponseCase>& info) { return info.param.name; });
+    Cases, ResponseFileTest, ::testing::ValuesIn(test_cases::kResponseFileCases),
+    [](const ::testing::TestParamInfo<ResponseFileCase>& info) { return info.param.name; });
 
 struct QuietLinkCase {
   const char* name;
@@ -224,7 +192,7 @@ class QuietLinkTest : public ::testing::TestWithParam<QuietLinkCase> {};
 
 TEST_P(QuietLinkTest, ShowsNothingAndRunsNothing) {
   const QuietLinkCase& c = GetParam();
-  ScriptParts parts = Project::ExampleParts();
+  ScriptParts parts = Project::StandardParts();
   parts.linker = c.linker;
   Project project(parts);
   project.run.fake.AddFile("MAIN.EXE", "", At(10, 0));
@@ -268,7 +236,7 @@ class CommandFailureTest
 // but the executable is missing, so only the linker runs.
 TEST_P(CommandFailureTest, EndsTheRunWithItsMessage) {
   const auto& [stage, failure] = GetParam();
-  ScriptParts parts = Project::ExampleParts();
+  ScriptParts parts = Project::StandardParts();
   parts.compiler = "BC";
   parts.sources = {"MAIN", "UTIL", "MORE"};
   Project project(parts);
@@ -373,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 TEST(MissingFileTest, BeepsAndEndsBeforeAnyCompile) {
-  ScriptParts parts = Project::ExampleParts();
+  ScriptParts parts = Project::StandardParts();
   parts.sources = {"MAIN", "GONE"};
   Project project(parts);
   project.Touch("MAIN.BAS", At(10, 30));
@@ -401,7 +369,7 @@ class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 // Three modules; UTIL and MORE out of date.
 TEST_P(EscapeTest, TypedAheadStopsAfterTheNextModuleCheck) {
   const EscapeCase& c = GetParam();
-  ScriptParts parts = Project::ExampleParts();
+  ScriptParts parts = Project::StandardParts();
   parts.compiler = "BC";
   parts.sources = {"MAIN", "UTIL", "MORE"};
   Project project(parts);
