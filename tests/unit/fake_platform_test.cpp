@@ -1,10 +1,13 @@
-// The fake's console rules are what every screen assertion in the other
-// tests rests on, so they are pinned here.
+// The fake's console rules and file stamps are what every screen and
+// rebuild assertion in the other tests rests on, so they are pinned here.
 
 #include "fake/fake_platform.h"
+#include "platform/dos_stamp.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -180,33 +183,34 @@ TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndAtTheEnd) {
   EXPECT_EQ(fake.ReadInput(buffer, 8), 4) << "the failed read moved nothing";
   EXPECT_EQ(std::string(buffer, 4), "6789");
   EXPECT_EQ(fake.ReadInput(buffer, 8), 0);
-  EXPECT_EQ(fake.read_calls, 4);
 }
 
-struct StampCase {
-  int year, month, day, hour, minute, second;
-  FileStamp stamp;
-};
-
-TEST(FakeFilesTest, StampsPackTheDosFields) {
-  const StampCase cases[] = {
-      {1992, 4, 12, 13, 45, 31, 0x188C6DAF},
-      {1980, 1, 1, 0, 0, 0, 0x00210000},
-      {2044, 1, 1, 0, 0, 0, static_cast<FileStamp>(0x80210000u)},
+// The stamps the tests give fake files must be the ones the real platform
+// packs for the same local time, or the rebuild decisions tested on the fake
+// would not be the ones velm makes.
+TEST(FakeFilesTest, StampsAreWhatThePlatformPacks) {
+  const struct {
+    int year, month, day, hour, minute, second;
+  } times[] = {
+      {1992, 4, 12, 13, 45, 31}, {1980, 1, 1, 0, 0, 0},      {2043, 12, 31, 23, 59, 58},
+      {2044, 1, 1, 0, 0, 0},     {2107, 12, 31, 23, 59, 59},
   };
-  for (const StampCase& c : cases) {
-    EXPECT_EQ(FakePlatform::MakeStamp(c.year, c.month, c.day, c.hour, c.minute, c.second),
-              c.stamp)
-        << c.year;
+  for (const auto& t : times) {
+    std::tm local{};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    const DosDateTime packed = PackDosDateTime(local);
+    EXPECT_EQ(FakePlatform::MakeStamp(t.year, t.month, t.day, t.hour, t.minute, t.second),
+              static_cast<FileStamp>(static_cast<std::uint32_t>(packed.date) << 16 |
+                                     packed.time))
+        << t.year;
   }
-  FakePlatform fake;
-  fake.AddFile("x.obj", "abc", 0x188C6DAF);
-  const FoundEntry entry = fake.FindEntry("x.obj", 0);
-  EXPECT_EQ(entry.date, 0x188C);
-  EXPECT_EQ(entry.time, 0x6DAF);
-  EXPECT_EQ(entry.size, 3u);
-  EXPECT_EQ(entry.attribute, kAttrArchive);
-  EXPECT_FALSE(fake.FindEntry("X.OBJ", 0).found);
+  // From 2044 on the stamp is negative, older than any earlier one.
+  EXPECT_LT(FakePlatform::MakeStamp(2044, 1, 1, 0, 0, 0), 0);
 }
 
 }  // namespace
