@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "common/files.h"
 #include "common/temp_dir.h"
@@ -25,13 +26,24 @@ Launch Shell(const std::string& script) {
   return launch;
 }
 
-// Whether the process is gone; a zombie no one reaps counts as gone.
-bool Gone(pid_t pid) {
+// Whether the process is gone or a zombie no one reaps yet.
+bool Ended(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string field;
   for (int i = 0; i < 3 && stat >> field; ++i) {
   }
   return !stat || field == "Z";
+}
+
+// A killed process ends once the system has dealt with the signal, which
+// may be a moment after it was sent.
+bool EndsSoon(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Ended(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 TEST(ProcessRunner, CapturesOutputInOrderOrApartWithTheExitStatus) {
@@ -63,7 +75,8 @@ TEST(ProcessRunner, DeadlineEndsTheProgramAndWhatItStarted) {
   TempDir dir;
   Launch launch = Shell("sleep 60 & echo $! > " + dir.Path("started") + "; wait");
   launch.pid_file = dir.Path("program");
-  launch.timeout = std::chrono::milliseconds(300);
+  // Time enough, on a loaded machine, to start the shell and its child.
+  launch.timeout = std::chrono::seconds(2);
 
   const ProcessResult ended = RunProcess(launch);
 
@@ -72,7 +85,7 @@ TEST(ProcessRunner, DeadlineEndsTheProgramAndWhatItStarted) {
   for (const char* file : {"program", "started"}) {
     const std::optional<std::string> pid = ReadFile(dir.Path(file));
     ASSERT_TRUE(pid.has_value()) << file;
-    EXPECT_TRUE(Gone(std::stoi(*pid))) << file << " still runs";
+    EXPECT_TRUE(EndsSoon(std::stoi(*pid))) << file << " still runs";
   }
 }
 
