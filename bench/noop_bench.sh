@@ -15,18 +15,20 @@
 #   - the copy in a directory of 100,000 files    target: under 200 ms
 # Exits 1 when velm misses a target, 2 when a tool does not do its job.
 #
-# Environment: RUNS (default 300) timed runs of each, CROWDED_RUNS (default
-# 20) of the crowded directory; BENCH_WARMUP, BENCH_NO_HYPERFINE as in
-# timing.sh; CC (default cc) builds the floor.
+# Environment: RUNS (default 300) timed runs of each, in ROUNDS (default 10)
+# rounds that take turns; CROWDED_RUNS (default 20) runs in the crowded
+# directory; BENCH_WARMUP (default 5, per round) and BENCH_NO_HYPERFINE as
+# in timing.sh; CC (default cc) builds the floor.
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$bench_dir")
 source "$bench_dir/timing.sh"
 runs=${RUNS:-300}
+rounds=${ROUNDS:-10}
+round_warmup=${BENCH_WARMUP:-5}
 crowded_runs=${CROWDED_RUNS:-20}
 crowded_entries=100000
-export BENCH_WARMUP=${BENCH_WARMUP:-20}
 BENCH_OUT="$bench_dir/out"
 mkdir -p "$BENCH_OUT"
 
@@ -79,21 +81,30 @@ elif [[ $(ninja -n) != "ninja: no work to do." ]]; then
   fail "ninja -n does not find the project up to date"
 fi
 
-time_command velm-noop "$runs" null "$velm" MAIN
-velm_median=$TIME_MEDIAN_MS velm_mean=$TIME_MEAN_MS
-time_command floor-noop "$runs" null "$floor" MAIN.BAS
-floor_median=$TIME_MEDIAN_MS floor_mean=$TIME_MEAN_MS
-if [[ $have_make == yes ]]; then
-  time_command make-noop "$runs" null make -q
-  make_median=$TIME_MEDIAN_MS make_mean=$TIME_MEAN_MS
-fi
-if [[ $have_ninja == yes ]]; then
-  time_command ninja-noop "$runs" null ninja -n
-  ninja_median=$TIME_MEDIAN_MS ninja_mean=$TIME_MEAN_MS
-fi
-cd "$lower"
-time_command velm-noop-lower "$runs" null "$velm" MAIN
-lower_median=$TIME_MEDIAN_MS lower_mean=$TIME_MEAN_MS
+# The machine is shared: the commands take turns in rounds, so that a
+# change of load between them weighs on all alike, and each median is taken
+# over every round's runs.
+per_round=$(((runs + rounds - 1) / rounds))
+export BENCH_WARMUP=$round_warmup
+rm -f "$BENCH_OUT"/*.times
+for ((round = 1; round <= rounds; round++)); do
+  cd "$project"
+  time_command "velm-noop-$round" "$per_round" null "$velm" MAIN
+  time_command "floor-noop-$round" "$per_round" null "$floor" MAIN.BAS
+  [[ $have_make == yes ]] && time_command "make-noop-$round" "$per_round" null make -q
+  [[ $have_ninja == yes ]] && time_command "ninja-noop-$round" "$per_round" null ninja -n
+  cd "$lower"
+  time_command "velm-noop-lower-$round" "$per_round" null "$velm" MAIN
+done
+summary_of() {
+  bench_summary "$BENCH_OUT/$1"-[0-9]*.times
+  echo "$TIME_MEDIAN_MS $TIME_MEAN_MS"
+}
+read -r velm_median velm_mean < <(summary_of velm-noop)
+read -r floor_median floor_mean < <(summary_of floor-noop)
+[[ $have_make == yes ]] && read -r make_median make_mean < <(summary_of make-noop)
+[[ $have_ninja == yes ]] && read -r ninja_median ninja_mean < <(summary_of ninja-noop)
+read -r lower_median lower_mean < <(summary_of velm-noop-lower)
 cd "$crowded"
 BENCH_WARMUP=2 time_command velm-noop-crowded "$crowded_runs" null "$velm" MAIN
 crowded_median=$TIME_MEDIAN_MS crowded_mean=$TIME_MEAN_MS
@@ -117,7 +128,7 @@ ratio() {
 
 echo
 echo "No-op benchmark: $(bench_machine)"
-echo "Project: bench/out/noop, 32 modules up to date; timed with $timer, $runs runs each, warm"
+echo "Project: bench/out/noop, 32 modules up to date; timed with $timer, $((per_round * rounds)) runs each in $rounds rounds, warm"
 row "velm MAIN" "$velm_median" "$velm_mean"
 row "noop_floor MAIN.BAS (the file work alone)" "$floor_median" "$floor_mean"
 [[ $have_make == yes ]] && row "make -q" "$make_median" "$make_mean"

@@ -7,8 +7,9 @@
 # SINK is where the command's standard output goes: "null" for /dev/null, or
 # "pipe" (hyperfine reads it through a pipe, the loop writes it to a scratch
 # file): GNU grep stops at its first match when its output is /dev/null.
-# Sets TIME_MEDIAN_MS and TIME_MEAN_MS. A command that fails stops the
-# benchmark. BENCH_WARMUP (default 3) sets the untimed runs before; setting
+# Sets TIME_MEDIAN_MS and TIME_MEAN_MS, and leaves every run's time in
+# milliseconds, one a line, in $BENCH_OUT/LABEL.times. A command that fails
+# stops the benchmark. BENCH_WARMUP (default 3) sets the untimed runs before; setting
 # BENCH_NO_HYPERFINE=1 times with the loop even where hyperfine is there.
 
 # Builds velm with the release preset of the repository at $1 and sets VELM
@@ -48,10 +49,11 @@ time_command() {
       cat "$BENCH_OUT/$label.log" >&2
       return 1
     fi
-    read -r TIME_MEDIAN_MS TIME_MEAN_MS < <(python3 -c '
+    python3 -c '
 import json, sys
-result = json.load(open(sys.argv[1]))["results"][0]
-print("%.2f %.2f" % (result["median"] * 1000, result["mean"] * 1000))' "$json")
+for seconds in json.load(open(sys.argv[1]))["results"][0]["times"]:
+    print("%.4f" % (seconds * 1000))' "$json" >"$BENCH_OUT/$label.times"
+    bench_summary "$BENCH_OUT/$label.times"
     return
   fi
   local destination=/dev/null
@@ -64,11 +66,18 @@ print("%.2f %.2f" % (result["median"] * 1000, result["mean"] * 1000))' "$json")
     end=$(bench_now_us)
     times+=($((end - start)))
   done
-  read -r TIME_MEDIAN_MS TIME_MEAN_MS < <(printf '%s\n' "${times[@]}" | sort -n | awk '
+  printf '%s\n' "${times[@]}" | awk '{ printf "%.4f\n", $1 / 1000 }' >"$BENCH_OUT/$label.times"
+  bench_summary "$BENCH_OUT/$label.times"
+}
+
+# The median and the mean of the times (milliseconds, one a line) in the
+# files given, taken together, into TIME_MEDIAN_MS and TIME_MEAN_MS.
+bench_summary() {
+  read -r TIME_MEDIAN_MS TIME_MEAN_MS < <(cat "$@" | sort -g | awk '
     { t[NR] = $1; sum += $1 }
     END {
       median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-      printf "%.2f %.2f\n", median / 1000, sum / NR / 1000
+      printf "%.2f %.2f\n", median, sum / NR
     }')
 }
 
