@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/files.h"
 #include "common/temp_dir.h"
 #include "platform/posix/output_file_calls.h"
 #include "platform/posix/posix_platform.h"
@@ -28,20 +29,12 @@ using test_support::TempDir;
 
 const char* const kProgramOnly[] = {"velm"};
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using test_support::EntryExists;
+using test_support::WriteFile;
 
+// The file's bytes; empty when it is missing.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool EntryExists(const std::string& path) {
-  struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return test_support::ReadFile(path).value_or("");
 }
 
 ino_t InodeOf(const std::string& path) {
@@ -382,6 +375,8 @@ struct CallCase {
   // open created stays, empty, for the next run to take over; once locked
   // it is this run's, and goes.
   bool empty_file_stays;
+  // A file a killed run left under the name, or none.
+  std::string leftover = {};
 };
 
 class OutputCallFailureTest : public OutputFileTest,
@@ -389,6 +384,7 @@ class OutputCallFailureTest : public OutputFileTest,
 
 TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   const CallCase& c = GetParam();
+  if (!c.leftover.empty()) WriteFile(path_, c.leftover);
   c.fail(outputFileCalls);
   PosixPlatform platform(1, kProgramOnly);
 
@@ -438,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                    };
                  },
                  false, false},
+        // Only a leftover file needs emptying; a new one is empty already.
         CallCase{"Emptying",
                  [](OutputFileCalls& calls) {
                    calls.ftruncate = [](int, off_t) {
@@ -445,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return -1;
                    };
                  },
-                 false, false},
+                 false, false, "LEFT.OBJ\r\n"},
         CallCase{"Close",
                  [](OutputFileCalls& calls) {
                    calls.close = [](int fd) {

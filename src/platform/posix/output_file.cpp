@@ -57,15 +57,19 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
   SignalBlock block(kOutputCleanupSignals);
   Opening opening = Opening::kNameMoved;
   FileIdentity locked;
+  bool empty = false;
   for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
-    opening = OpenLocked(path, input, locked);
+    opening = OpenLocked(path, input, locked, empty);
   }
   if (opening != Opening::kLocked) return false;
 
   ArmOutputCleanup(path, locked.device, locked.inode);
   armed_ = true;
   lockFd_ = outputFileCalls.dup(fd_);
-  if (lockFd_ < 0 || outputFileCalls.ftruncate(fd_, 0) != 0) {
+  // Emptying a file makes some file systems (ext4) write it to the disk at
+  // its close, a wait longer than the whole of a no-op run: a new file is
+  // empty already.
+  if (lockFd_ < 0 || (!empty && outputFileCalls.ftruncate(fd_, 0) != 0)) {
     Discard();
     return false;
   }
@@ -74,7 +78,7 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
 
 OutputFile::Opening OutputFile::OpenLocked(const std::string& path,
                                            std::optional<FileIdentity> input,
-                                           FileIdentity& locked) {
+                                           FileIdentity& locked, bool& empty) {
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
@@ -113,6 +117,8 @@ OutputFile::Opening OutputFile::OpenLocked(const std::string& path,
   }
   fd_ = fd;
   locked = FileIdentity::Of(opened);
+  // Taken after the lock: no other run writes the file now.
+  empty = named.st_size == 0;
   return Opening::kLocked;
 }
 

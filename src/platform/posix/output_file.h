@@ -45,9 +45,10 @@ class OutputFile {
   enum class Opening { kLocked, kRefused, kNameMoved };
 
   // Opens the name and locks what it opened, changing nothing in the file;
-  // on kLocked, fd_ is open and locked names the file.
+  // on kLocked, fd_ is open, locked names the file and empty tells whether
+  // it holds no bytes.
   Opening OpenLocked(const std::string& path, std::optional<FileIdentity> input,
-                     FileIdentity& locked);
+                     FileIdentity& locked, bool& empty);
   bool WritePending();
 
   int fd_ = -1;       // for the writes, until Close
