@@ -20,7 +20,7 @@ std::string CommandStartFailure(MakeState& state, const CommandOutcome& outcome)
 
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message) {
   if (outcome.Succeeded()) return std::string();
-  if (outcome.kind == CommandOutcome::Kind::kInterrupted) return "CTRL-C pressed";
+  if (outcome.kind == CommandOutcome::Kind::kInterrupted) return std::string(kInterruptedMessage);
   return std::string(failure_message);
 }
 

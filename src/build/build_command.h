@@ -12,6 +12,9 @@ namespace velm {
 // for a command that ran.
 std::string CommandStartFailure(MakeState& state, const CommandOutcome& outcome);
 
+// What the run stops with when Ctrl-C ended a command.
+inline constexpr std::string_view kInterruptedMessage = "CTRL-C pressed";
+
 // The text the run is to stop with after a command with this outcome, or an
 // empty text when it succeeded.
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);

@@ -21,6 +21,10 @@ CompileJob MakeCompileJob(const MakeState& state) {
   return CompileJob{state.SourceFile, CompileCommand(state), state.CompileReason};
 }
 
+std::string CompileFailureMessage(const CompileJob& job) {
+  return "Compile error in " + job.source_file;
+}
+
 void PrintCompileBlockHead(MakeState& state, const CompileJob& job) {
   state.MessageText = "Compiling:  ";
   StatusText(state);

@@ -18,6 +18,9 @@ struct CompileJob {
 // The compile of the module PrepareModule has just prepared.
 CompileJob MakeCompileJob(const MakeState& state);
 
+// What the run stops with when the compile fails.
+std::string CompileFailureMessage(const CompileJob& job);
+
 // The block's lines before the compiler's own output: the status line, the
 // reason (with /W or /N), the empty line and the command.
 void PrintCompileBlockHead(MakeState& state, const CompileJob& job);

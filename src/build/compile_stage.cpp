@@ -2,6 +2,7 @@
 
 #include "build/build_command.h"
 #include "build/compile_job.h"
+#include "build/parallel_compile.h"
 #include "console/console.h"
 #include "depend/rebuild.h"
 
@@ -16,7 +17,7 @@ void CompileModule(MakeState& state) {
   // A dry run shows the block as a real run would, without running it.
   const std::string stop_message =
       state.DryRun != 0 ? std::string()
-                        : RunBuildCommand(state, job.command, "Compile error in " + job.source_file);
+                        : RunBuildCommand(state, job.command, CompileFailureMessage(job));
   EmptyLine(state);
   if (!stop_message.empty()) {
     state.MessageText = stop_message;
@@ -36,6 +37,12 @@ void CompileStage(MakeState& state) {
   state.ReportMissing = false;
   if (state.CompilerLine.empty() || state.LinkOnly != 0) return;
 
+  // A dry run runs nothing, so it has nothing to run beside each other.
+  if (state.Jobs > 1 && state.DryRun == 0) {
+    CompileInParallel(state);
+    state.ObjectsChecked = true;
+    return;
+  }
   const int module_count = state.SourceCount;
   for (state.LoopIndex = 1; state.LoopIndex <= module_count; ++state.LoopIndex) {
     PrepareModule(state);

@@ -29,6 +29,10 @@ void StatusText(MakeState& state);
 [[noreturn]] void FatalStop(MakeState& state);
 // One look at the keyboard; Escape ends the run.
 void EscapeCheck(MakeState& state);
+// One look at the keyboard (it takes at most one key): whether it gave Escape.
+bool EscapeWaiting(MakeState& state);
+// The stop the Escape key asks for.
+[[noreturn]] void EscapeStop(MakeState& state);
 
 // The banner line of row 1, exactly 80 characters.
 inline constexpr std::string_view kBannerLine =

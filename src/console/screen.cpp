@@ -51,12 +51,18 @@ void FatalStop(MakeState& state) {
   EndRun(state, ExitStatus::kFailure);
 }
 
-void EscapeCheck(MakeState& state) {
+bool EscapeWaiting(MakeState& state) {
   state.KeyCode = state.platform.KeyPoll();
-  if (state.KeyCode == 27) {
-    state.MessageText = "ESC pressed";
-    FatalStop(state);
-  }
+  return state.KeyCode == 27;
+}
+
+void EscapeStop(MakeState& state) {
+  state.MessageText = "ESC pressed";
+  FatalStop(state);
+}
+
+void EscapeCheck(MakeState& state) {
+  if (EscapeWaiting(state)) EscapeStop(state);
 }
 
 }  // namespace velm

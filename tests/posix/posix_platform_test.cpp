@@ -583,15 +583,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 3, "/bin/sh"},
                     CommandCase{"Signal", "kill -TERM $$", nullptr,
                                 Kind::kSignaled, SIGTERM, "/bin/sh"},
-                    // velm ignores SIGINT while it waits; the command does not.
                     CommandCase{"InterruptReachesTheCommand", "kill -INT $$",
                                 nullptr, Kind::kInterrupted, SIGINT, "/bin/sh"},
                     // How a shell reports a child that SIGINT ended.
                     CommandCase{"ShellReportsAnInterrupt", "exit 130", nullptr,
                                 Kind::kInterrupted, 130, "/bin/sh"},
-                    CommandCase{"InterruptSparesVelm",
-                                "kill -INT $PPID; exit 5", nullptr,
-                                Kind::kExited, 5, "/bin/sh"},
+                    // velm survives a SIGINT sent to it alone and passes it
+                    // to the command's group; the loop ends only by it.
+                    CommandCase{"InterruptToVelmReachesTheCommand",
+                                "trap 'exit 5' INT; kill -INT $PPID; i=0; "
+                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                                "exit 6",
+                                nullptr, Kind::kExited, 5, "/bin/sh"},
                     CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh",
                                 Kind::kExited, 4, "/bin/sh"},
                     CommandCase{"EmptyComspecMeansSh", "exit 6", "",

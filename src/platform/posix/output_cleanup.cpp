@@ -31,14 +31,24 @@ void UnlinkIfStillOurs() {
   }
 }
 
-void CleanupAndRaise(int signal) {
-  if (armed) UnlinkIfStillOurs();
-  // SA_RESETHAND has put back the default action and SA_NODEFER leaves the
-  // signal unblocked, so this ends velm at once with that signal.
-  raise(signal);
-}
+void CleanupAndRaise(int signal) { RemoveOutputAndEndBy(signal); }
 
 }  // namespace
+
+void RemoveOutputAndEndBy(int signal) {
+  if (armed) UnlinkIfStillOurs();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  // Reached only for a signal whose default action does not end a process.
+  _exit(128 + signal);
+}
 
 bool FitsOutputCleanup(const std::string& path) {
   return path.size() < sizeof armedPath && path.find('\0') == std::string::npos;

@@ -34,4 +34,9 @@ void RemoveArmedOutput();
 // The name armed, or empty.
 std::string ArmedOutputPath();
 
+// For a signal handler that has decided velm ends by the signal: deletes the
+// armed file if it is still the one created, then ends velm as the signal's
+// default action ends a process. Async-signal-safe.
+[[noreturn]] void RemoveOutputAndEndBy(int signal);
+
 }  // namespace velm

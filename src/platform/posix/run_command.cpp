@@ -7,7 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/posix/command_wait.h"
+#include "platform/posix/signal_block.h"
+#include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/terminal_foreground.h"
 
 namespace velm {
 
@@ -28,8 +32,6 @@ class ScopedSignalAction {
   ~ScopedSignalAction() { sigaction(signal_, &previous_, nullptr); }
   ScopedSignalAction(const ScopedSignalAction&) = delete;
   ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
-
-  bool WasIgnored() const { return previous_.sa_handler == SIG_IGN; }
 
  private:
   int signal_;
@@ -75,27 +77,49 @@ CommandOutcome RunInterpreter(const std::string& command) {
   const InterpreterCall call = CallInterpreter(command);
   if (call.refused) return *call.refused;
 
-  ScopedSignalAction ignoreInterrupt(SIGINT, SIG_IGN);
-  ScopedSignalAction ignoreQuit(SIGQUIT, SIG_IGN);
   // With SIGCHLD ignored the child would be reaped unseen and its outcome
   // lost.
   ScopedSignalAction reapChild(SIGCHLD, SIG_DFL);
 
-  // The command gets SIGINT and SIGQUIT with their default actions, unless
-  // velm itself was started with them ignored (as in the background).
+  // The command leads a process group of its own; with velm in the
+  // terminal's foreground, the terminal is the command's while it runs.
   SpawnOptions options;
-  sigemptyset(&options.default_signals);
-  if (!ignoreInterrupt.WasIgnored()) sigaddset(&options.default_signals, SIGINT);
-  if (!ignoreQuit.WasIgnored()) sigaddset(&options.default_signals, SIGQUIT);
-
+  options.own_process_group = true;
+  int terminal = HoldsTerminalForeground(STDIN_FILENO) ? STDIN_FILENO : -1;
   pid_t child = 0;
-  if (const int error = Spawn(call.argv, options, child); error != 0) {
-    const auto kind =
-        error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
-    return {kind, error};
+  {
+    SignalBlock block(kRelayedSignals);
+    options.signal_mask = &block.Previous();
+    options.foreground_terminal = terminal;
+    int error = Spawn(call.argv, options, child);
+    // A terminal velm lost meanwhile cannot be handed on: the command runs
+    // without it.
+    if (error != 0 && terminal >= 0) {
+      terminal = -1;
+      options.foreground_terminal = -1;
+      error = Spawn(call.argv, options, child);
+    }
+    if (error != 0) {
+      const auto kind =
+          error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
+      return {kind, error};
+    }
+    RelayToCommandGroup(child);
+    NoteTerminalHandedOn(terminal);
   }
+
+  const bool ended = AwaitEnd(child, terminal);
+  const int waitError = errno;
   int status = 0;
-  if (!WaitForExit(child, status)) return {CommandOutcome::Kind::kCouldNotStart, errno};
+  {
+    SignalBlock block(kRelayedSignals);
+    // Back before velm writes anything more.
+    if (terminal >= 0) TakeTerminalForeground(terminal);
+    NoteTerminalHandedOn(-1);
+    ForgetCommandGroup(child);
+    if (ended) WaitForExit(child, status);
+  }
+  if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
   return OutcomeFromWaitStatus(status);
 }
 

@@ -26,8 +26,10 @@ InterpreterCall CallInterpreter(const std::string& command);
 CommandOutcome OutcomeFromWaitStatus(int status);
 
 // Runs INTERPRETER -c COMMAND with velm's environment and standard streams
-// and waits for it. While it waits velm ignores SIGINT and SIGQUIT, which
-// go to the command, as with system().
+// in a process group of its own, and waits for it. When velm has the
+// terminal's foreground, the command has it while it runs, so the keyboard
+// and Ctrl-C are the command's; a signal that reaches velm meanwhile is
+// relayed to the command's group (RelayToCommandGroup).
 CommandOutcome RunInterpreter(const std::string& command);
 
 }  // namespace velm

@@ -15,6 +15,10 @@ class SignalBlock {
   SignalBlock(const SignalBlock&) = delete;
   SignalBlock& operator=(const SignalBlock&) = delete;
 
+  // The mask as it was before the block: what a program started meanwhile
+  // must begin with.
+  const sigset_t& Previous() const { return previous_; }
+
  private:
   sigset_t previous_;
 };

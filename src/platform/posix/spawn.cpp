@@ -46,7 +46,16 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&setup.attributes, 0);
   }
+  if (options.signal_mask != nullptr) {
+    flags |= POSIX_SPAWN_SETSIGMASK;
+    posix_spawnattr_setsigmask(&setup.attributes, options.signal_mask);
+  }
   posix_spawnattr_setflags(&setup.attributes, flags);
+  // The child does this with every signal held back, so handing over the
+  // terminal from its new background group does not stop it.
+  if (options.foreground_terminal >= 0) {
+    posix_spawn_file_actions_addtcsetpgrp_np(&setup.actions, options.foreground_terminal);
+  }
   if (options.output_fd >= 0) {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDOUT_FILENO);

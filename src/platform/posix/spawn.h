@@ -20,6 +20,14 @@ struct SpawnOptions {
   int output_fd = -1;
   // Signals the program gets with their default action.
   sigset_t default_signals{};
+  // When set, the signal mask the program begins with; otherwise velm's at
+  // the time of the call.
+  const sigset_t* signal_mask = nullptr;
+  // When not negative (with own_process_group): the terminal on this
+  // descriptor, whose foreground velm's group has, is handed to the
+  // program's group before the program begins, as a shell's job control
+  // does it, so that the program never runs a moment in the background.
+  int foreground_terminal = -1;
 };
 
 // Starts the program. 0 with pid set, or the error number when it could

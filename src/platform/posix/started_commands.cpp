@@ -4,58 +4,34 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 
+#include "platform/posix/command_wait.h"
 #include "platform/posix/run_command.h"
+#include "platform/posix/signal_block.h"
+#include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
 
 namespace velm {
 
 namespace {
 
-// The groups SIGINT is passed on to, kept where a signal handler may read
-// them: a fixed table, no allocation.
-constexpr std::size_t kMostGroups = 512;
-volatile sig_atomic_t interruptSeen = 0;
-volatile pid_t interruptGroups[kMostGroups];
-bool interruptHandlerInstalled = false;
+// How often a command whose pipe has closed is looked at until its process
+// has ended as well (at once, nearly always).
+constexpr int kExitCheckMilliseconds = 10;
 
-void PassInterruptOn(int) {
-  interruptSeen = 1;
-  for (std::size_t i = 0; i < kMostGroups; ++i) {
-    const pid_t group = interruptGroups[i];
-    if (group > 0) kill(-group, SIGINT);
-  }
-}
-
-void InstallInterruptHandler() {
-  if (interruptHandlerInstalled) return;
-  interruptHandlerInstalled = true;
+// With SIGCHLD ignored, the commands would be reaped unseen and their
+// outcomes lost.
+void KeepCommandsWaitable() {
   struct sigaction current {};
-  sigaction(SIGINT, nullptr, &current);
-  // A velm started with SIGINT ignored (in the background) stays deaf to it.
-  if (current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = PassInterruptOn;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-void Remember(pid_t group) {
-  for (std::size_t i = 0; i < kMostGroups; ++i) {
-    if (interruptGroups[i] == 0) {
-      interruptGroups[i] = group;
-      return;
-    }
-  }
-}
-
-void Forget(pid_t group) {
-  for (std::size_t i = 0; i < kMostGroups; ++i) {
-    if (interruptGroups[i] == group) interruptGroups[i] = 0;
+  if (sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGCHLD, &fallback, nullptr);
   }
 }
 
@@ -80,7 +56,7 @@ CommandId StartedCommands::Start(const std::string& command) {
     refused_.push_back(FinishedCommand{id, *call.refused, {}});
     return id;
   }
-  InstallInterruptHandler();
+  KeepCommandsWaitable();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, errno}, {}});
@@ -93,7 +69,13 @@ CommandId StartedCommands::Start(const std::string& command) {
   sigaddset(&options.default_signals, SIGINT);
   sigaddset(&options.default_signals, SIGQUIT);
   pid_t pid = 0;
-  const int error = Spawn(call.argv, options, pid);
+  int error = 0;
+  {
+    SignalBlock block(kRelayedSignals);
+    options.signal_mask = &block.Previous();
+    error = Spawn(call.argv, options, pid);
+    if (error == 0) RelayToCommandGroup(pid);
+  }
   close(ends[1]);
   if (error != 0) {
     close(ends[0]);
@@ -102,7 +84,6 @@ CommandId StartedCommands::Start(const std::string& command) {
     refused_.push_back(FinishedCommand{id, {kind, error}, {}});
     return id;
   }
-  Remember(pid);
   running_.push_back(Running{id, pid, ends[0], {}});
   return id;
 }
@@ -114,13 +95,29 @@ std::optional<FinishedCommand> StartedCommands::TakeRefused() {
   return finished;
 }
 
+void StartedCommands::ReadOutput(Running& command) {
+  char buffer[16384];
+  const ssize_t got = read(command.fd, buffer, sizeof buffer);
+  if (got > 0) {
+    command.output.append(buffer, static_cast<std::size_t>(got));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    close(command.fd);
+    command.fd = -1;
+  }
+}
+
 FinishedCommand StartedCommands::Reap(std::size_t index) {
   Running command = std::move(running_[index]);
   running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
   int status = 0;
-  CommandOutcome outcome{CommandOutcome::Kind::kCouldNotStart, 0};
-  if (WaitForExit(command.pid, status)) outcome = OutcomeFromWaitStatus(status);
-  Forget(command.pid);
+  bool reaped = false;
+  {
+    SignalBlock block(kRelayedSignals);
+    ForgetCommandGroup(command.pid);
+    reaped = WaitForExit(command.pid, status);
+  }
+  const CommandOutcome outcome =
+      reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
   return FinishedCommand{command.id, outcome, std::move(command.output)};
 }
 
@@ -128,25 +125,33 @@ std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
   if (std::optional<FinishedCommand> refused = TakeRefused()) return refused;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::vector<pollfd> watched;
+  std::vector<std::size_t> watchedCommand;
   while (!running_.empty()) {
-    std::vector<pollfd> watched;
-    watched.reserve(running_.size());
-    for (const Running& command : running_) watched.push_back({command.fd, POLLIN, 0});
-    const int ready = poll(watched.data(), watched.size(), MillisecondsUntil(deadline));
+    bool awaitingExit = false;
+    watched.clear();
+    watchedCommand.clear();
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+      if (running_[i].fd >= 0) {
+        watched.push_back({running_[i].fd, POLLIN, 0});
+        watchedCommand.push_back(i);
+      } else if (HasEnded(running_[i].pid)) {
+        return Reap(i);
+      } else {
+        awaitingExit = true;
+      }
+    }
+    int wait = MillisecondsUntil(deadline);
+    if (awaitingExit) wait = std::min(wait, kExitCheckMilliseconds);
+    const int ready = poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     for (std::size_t i = 0; ready > 0 && i < watched.size(); ++i) {
       if (watched[i].revents == 0) continue;
-      char buffer[16384];
-      const ssize_t got = read(running_[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        running_[i].output.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        close(running_[i].fd);
-        running_[i].fd = -1;
-        return Reap(i);
-      }
+      Running& command = running_[watchedCommand[i]];
+      ReadOutput(command);
+      if (command.fd < 0 && HasEnded(command.pid)) return Reap(watchedCommand[i]);
     }
-    if (ready <= 0 && MillisecondsUntil(deadline) == 0) return std::nullopt;
+    if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
   return std::nullopt;
 }
@@ -155,6 +160,6 @@ void StartedCommands::InterruptAll() {
   for (const Running& command : running_) kill(-command.pid, SIGINT);
 }
 
-bool StartedCommands::InterruptReceived() const { return interruptSeen != 0; }
+bool StartedCommands::InterruptReceived() const { return InterruptRelayed(); }
 
 }  // namespace velm

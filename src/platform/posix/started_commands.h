@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ namespace velm {
 // interpreter in a process group of its own, with standard output and
 // standard error captured through one pipe and standard input /dev/null.
 // A command counts as finished once its pipe is closed (it and everything
-// it started that kept the pipe have ended) and it has been waited for.
+// it started that kept the pipe have ended) and its process has ended.
+// Signals that reach velm meanwhile are relayed to their groups
+// (RelayToCommandGroup).
 class StartedCommands {
  public:
   StartedCommands() = default;
@@ -26,7 +29,7 @@ class StartedCommands {
   std::optional<FinishedCommand> WaitForNext(int timeout_ms);
   // Sends SIGINT to the process group of every command still running.
   void InterruptAll();
-  // Whether SIGINT reached velm since the first command was started.
+  // Whether SIGINT reached velm while a command ran.
   bool InterruptReceived() const;
 
  private:
@@ -38,6 +41,8 @@ class StartedCommands {
   };
 
   std::optional<FinishedCommand> TakeRefused();
+  // Reads what the pipe holds; at its end the pipe is closed.
+  void ReadOutput(Running& command);
   FinishedCommand Reap(std::size_t index);
 
   CommandId nextId_ = 1;

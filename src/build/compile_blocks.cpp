@@ -1,0 +1,47 @@
+#include "build/compile_blocks.h"
+
+#include <utility>
+
+#include "build/build_command.h"
+#include "console/console.h"
+
+namespace velm {
+
+void CompileBlocks::Add(CompileJob job, CommandId id) {
+  blocks_.push_back(Block{std::move(job), id, std::nullopt});
+  ++running_;
+}
+
+void CompileBlocks::Finish(FinishedCommand finished) {
+  for (Block& block : blocks_) {
+    if (block.id != finished.id || block.finished) continue;
+    if (!finished.outcome.Succeeded()) failed_ = true;
+    block.finished = std::move(finished);
+    --running_;
+    return;
+  }
+}
+
+void CompileBlocks::PrintFinished(MakeState& state) {
+  while (printed_ < blocks_.size() && blocks_[printed_].finished) {
+    Block& block = blocks_[printed_++];
+    PrintCompileBlockHead(state, block.job);
+    PrintText(state, block.finished->output);
+    const std::string start_failure = CommandStartFailure(state, block.finished->outcome);
+    if (!start_failure.empty()) PrintLine(state, start_failure);
+    EmptyLine(state);
+    // Printed once: the output is not needed any more.
+    std::string().swap(block.finished->output);
+  }
+}
+
+std::string CompileBlocks::FirstStopMessage() const {
+  for (const Block& block : blocks_) {
+    if (block.finished && !block.finished->outcome.Succeeded()) {
+      return StopMessage(block.finished->outcome, CompileFailureMessage(block.job));
+    }
+  }
+  return std::string();
+}
+
+}  // namespace velm

@@ -1,0 +1,50 @@
+#include "platform/posix/command_wait.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/terminal_foreground.h"
+
+namespace velm {
+
+namespace {
+
+void StopBesideCommand(pid_t pid, int terminal) {
+  if (tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
+  // The shell that started velm sees it stopped and takes the terminal. A
+  // velm without job control above it (its group orphaned, or SIGTSTP
+  // ignored) goes straight on.
+  raise(SIGTSTP);
+  if (HoldsTerminalForeground(terminal)) tcsetpgrp(terminal, pid);
+  kill(-pid, SIGCONT);
+}
+
+}  // namespace
+
+bool AwaitEnd(pid_t pid, int terminal) {
+  const int flags = WEXITED | WNOWAIT | (terminal >= 0 ? WSTOPPED : 0);
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (info.si_code != CLD_STOPPED) return true;
+    // Taken, so that the next wait does not report the same stop again.
+    waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);
+    StopBesideCommand(pid, terminal);
+  }
+}
+
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno != EINTR;
+  }
+  return info.si_pid == pid;
+}
+
+}  // namespace velm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <csignal>
+
+namespace velm {
+
+// The signals that must reach a running command too. Each command runs in a
+// process group of its own, so a signal sent to velm alone (by kill, or by
+// the terminal to velm's group) would otherwise never reach the command, nor
+// what the command started through a shell that forks. Ctrl-C (SIGINT) and
+// the quit key (SIGQUIT) are passed on and velm survives them; a
+// termination (SIGTERM) or hang-up (SIGHUP) is passed on, velm waits for the
+// commands to end, and then ends by it without a word more.
+inline constexpr std::array<int, 4> kRelayedSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// From now on, each relayed signal that reaches velm goes to the process
+// group led by the command `leader` as well. Call with kRelayedSignals
+// blocked, right after the command started, so that no signal falls between.
+// The first command in installs the relay; a signal velm ignored from its
+// start stays ignored.
+void RelayToCommandGroup(pid_t leader);
+
+// Ends the relay to a command that has ended. Call with kRelayedSignals
+// blocked and before the command is reaped, so that no signal is ever sent
+// to its process id once the system may give it to another process. The
+// last command out puts back the handlers that were there before.
+void ForgetCommandGroup(pid_t leader);
+
+// The terminal on fd has been handed to a command's group (-1: to none):
+// when a signal ends velm meanwhile, velm takes the terminal back first.
+void NoteTerminalHandedOn(int fd);
+
+// Whether SIGINT has reached velm while a command ran.
+bool InterruptRelayed();
+
+}  // namespace velm

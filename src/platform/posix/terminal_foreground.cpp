@@ -1,0 +1,23 @@
+#include "platform/posix/terminal_foreground.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace velm {
+
+bool HoldsTerminalForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground != -1 && foreground == getpgrp();
+}
+
+void TakeTerminalForeground(int fd) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTTOU);
+  sigset_t previous;
+  sigprocmask(SIG_BLOCK, &stop, &previous);
+  tcsetpgrp(fd, getpgrp());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace velm

@@ -1,0 +1,286 @@
+// The compile stage with /J: compiles run beside each other, in every order
+// in which they can finish, and the blocks still come out whole and in
+// script order; a failure, Escape or Ctrl-C lets the running compiles
+// finish and starts nothing further.
+
+#include "build/compile_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build/link_stage.h"
+#include "script/parser.h"
+#include "unit/script_run.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+const std::vector<std::string> kModules = {"A", "B", "C", "D"};
+const char* const kLink = "LINK @VELM.RSP";
+
+std::string CompileCommand(int module) {
+  return "BC " + kModules[module] + ".BAS, " + kModules[module] + ".OBJ ;";
+}
+
+// What each module's compiler writes: a line, and a last line without its
+// line end, which the empty line after the block ends.
+std::string CompilerOutput(int module) {
+  return kModules[module] + ".BAS(3): warning\r\n" + kModules[module] + " done";
+}
+
+std::string Block(int module, const std::string& output) {
+  return " Compiling:  Press ESC to abort.\r\n\r\n" + CompileCommand(module) + "\r\n" + output +
+         "\r\n";
+}
+
+std::string Stop(const std::string& message) { return " " + message + ".  Make terminated.\r\n"; }
+
+// Modules A to D, each out of date unless a test says otherwise, and no
+// executable, so a link is due after the compiles.
+struct Project {
+  explicit Project(int jobs, std::vector<bool> out_of_date = {true, true, true, true}) {
+    run.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
+    for (std::size_t i = 0; i < kModules.size(); ++i) {
+      run.fake.AddFile(kModules[i] + ".BAS", "", out_of_date[i] ? At(10, 5) : At(9, 50));
+      run.fake.AddFile(kModules[i] + ".OBJ", "", At(9, 58));
+    }
+    run.state.Jobs = jobs;
+  }
+
+  // Every module's compile writes its output and ends as given (exited 0
+  // unless named).
+  void ScriptCompiles(const std::vector<std::pair<int, CommandOutcome>>& outcomes = {}) {
+    for (std::size_t i = 0; i < kModules.size(); ++i) {
+      ScriptedCommand script{CompilerOutput(static_cast<int>(i)), {}, 0};
+      for (const auto& [module, outcome] : outcomes) {
+        if (module == static_cast<int>(i)) script.outcome = outcome;
+      }
+      run.fake.started_scripts.push_back(script);
+    }
+  }
+
+  // The compile and link stages; the exit status when they ended the run.
+  std::optional<int> Make() {
+    EXPECT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
+    run.fake.plain_output.clear();
+    return run.Run(CompileStage, LinkStage);
+  }
+
+  std::vector<std::string> Started() const {
+    std::vector<std::string> started;
+    for (const CommandRun& command : run.fake.runs) {
+      if (command.started) started.push_back(command.command);
+    }
+    return started;
+  }
+
+  int MostRunning() const {
+    int most = 0;
+    for (const CommandRun& command : run.fake.runs) most = std::max(most, command.running_at_start);
+    return most;
+  }
+
+  ScriptRun run;
+};
+
+std::vector<std::string> Compiles(const std::vector<int>& modules) {
+  std::vector<std::string> commands;
+  for (int module : modules) commands.push_back(CompileCommand(module));
+  return commands;
+}
+
+// The run without /J, its compilers writing the same output: what /J must
+// print byte for byte when every compile succeeds.
+std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
+  Project project(1, std::move(out_of_date));
+  FakePlatform& fake = project.run.fake;
+  fake.on_command = [&fake](const std::string& command) {
+    for (int module = 0; module < static_cast<int>(kModules.size()); ++module) {
+      if (command == CompileCommand(module)) fake.WritePlain(CompilerOutput(module));
+    }
+  };
+  EXPECT_EQ(project.Make(), std::nullopt);
+  EXPECT_EQ(project.Started(), std::vector<std::string>{}) << "without /J nothing is captured";
+  return fake.plain_output;
+}
+
+TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
+  const std::string sequential = SequentialOutput();
+  ASSERT_EQ(sequential, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
+                            Block(2, CompilerOutput(2)) + Block(3, CompilerOutput(3)) +
+                            " Linking:  Press CTRL-C to abort.\r\n");
+  for (const int jobs : {2, 3, 4, 8}) {
+    std::vector<int> order = {0, 1, 2, 3};
+    do {
+      for (const bool slow_compiles : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "jobs " << jobs << ", finishing order " << order[0]
+                                          << order[1] << order[2] << order[3]
+                                          << (slow_compiles ? ", slow" : ""));
+        Project project(jobs);
+        project.ScriptCompiles();
+        // Waits that come up empty before a compile finishes.
+        if (slow_compiles) {
+          for (std::size_t i = 0; i < order.size(); ++i) {
+            project.run.fake.started_scripts[i].empty_waits = static_cast<int>(i % 3);
+          }
+        }
+        project.run.fake.finish_order = order;
+
+        ASSERT_EQ(project.Make(), std::nullopt);
+        EXPECT_EQ(project.run.fake.plain_output, sequential);
+        EXPECT_EQ(project.Started(), Compiles({0, 1, 2, 3}));
+        EXPECT_EQ(project.run.fake.Commands().back(), kLink) << "the link comes last";
+        EXPECT_EQ(project.MostRunning(), std::min(jobs, 4));
+        for (const int timeout : project.run.fake.wait_timeouts) {
+          EXPECT_TRUE(timeout > 0 && timeout <= 100) << "a wait of " << timeout << " ms";
+        }
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+TEST(ParallelCompileTest, OnlyOutOfDateModulesAreCompiled) {
+  const std::vector<bool> out_of_date = {false, true, false, true};
+  Project project(2, out_of_date);
+  project.run.fake.started_scripts = {{CompilerOutput(1), {}, 0}, {CompilerOutput(3), {}, 0}};
+  project.run.fake.finish_order = {1, 0};
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+  EXPECT_EQ(project.run.fake.plain_output, SequentialOutput(out_of_date));
+  EXPECT_EQ(project.Started(), Compiles({1, 3}));
+}
+
+TEST(ParallelCompileTest, NothingOutOfDateRunsOnlyTheLink) {
+  const std::vector<bool> up_to_date = {false, false, false, false};
+  Project project(4, up_to_date);
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+  EXPECT_EQ(project.run.fake.plain_output, SequentialOutput(up_to_date));
+  EXPECT_EQ(project.run.fake.Commands(), std::vector<std::string>{kLink});
+  EXPECT_TRUE(project.run.state.ObjectsChecked);
+}
+
+TEST(ParallelCompileTest, WithoutJobsOrInADryRunNothingRunsBesideEachOther) {
+  for (const auto& [jobs, dry_run] : {std::pair{1, 0}, std::pair{4, 1}}) {
+    Project project(jobs);
+    project.run.state.DryRun = dry_run;
+    project.Make();
+    EXPECT_EQ(project.Started(), std::vector<std::string>{}) << jobs << " jobs, dry run " << dry_run;
+  }
+}
+
+struct StopCase {
+  const char* name;
+  int jobs;
+  std::vector<std::pair<int, CommandOutcome>> outcomes;
+  std::vector<int> finish_order;
+  // Empty waits before each module's compile finishes.
+  std::vector<int> empty_waits;
+  // Keys in the order KeyPoll takes them; 0 is a look that finds none.
+  std::vector<int> keys;
+  // The modules started, and so shown, in script order.
+  std::vector<int> started;
+  std::string message;
+  int interrupts_passed;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class ParallelStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
+  const StopCase& c = GetParam();
+  Project project(c.jobs);
+  project.ScriptCompiles(c.outcomes);
+  for (std::size_t i = 0; i < c.empty_waits.size(); ++i) {
+    project.run.fake.started_scripts[i].empty_waits = c.empty_waits[i];
+  }
+  project.run.fake.finish_order = c.finish_order;
+  project.run.fake.keys.assign(c.keys.begin(), c.keys.end());
+
+  EXPECT_EQ(project.Make(), 1);
+
+  std::string shown;
+  for (const int module : c.started) {
+    std::string output = CompilerOutput(module);
+    for (const auto& [failed, outcome] : c.outcomes) {
+      if (failed == module && outcome.kind == Kind::kCouldNotStart) {
+        output += "Error:  Cannot run /bin/sh\r\n";
+      }
+    }
+    shown += Block(module, output);
+  }
+  EXPECT_EQ(project.run.fake.plain_output, shown + Stop(c.message));
+  EXPECT_EQ(project.run.fake.Commands(), Compiles(c.started)) << "nothing else started or linked";
+  EXPECT_EQ(project.run.fake.interrupts_passed, c.interrupts_passed);
+  EXPECT_TRUE(project.run.fake.deletions.empty());
+}
+
+const CommandOutcome kExit1{Kind::kExited, 1};
+const CommandOutcome kInterrupted{Kind::kInterrupted, 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParallelStopTest,
+    ::testing::Values(
+        // A fails while B runs: B is shown, C and D never start.
+        StopCase{"EarlyFailure", 2, {{0, kExit1}}, {0, 1}, {}, {}, {0, 1},
+                 "Compile error in A.BAS", 0},
+        StopCase{"LateFailure", 2, {{3, kExit1}}, {0, 1, 2, 3}, {}, {}, {0, 1, 2, 3},
+                 "Compile error in D.BAS", 0},
+        // B fails first; A, still running, is waited for and shown before it.
+        StopCase{"FailureBeforeAnEarlierCompileEnds", 2, {{1, kExit1}}, {1, 0}, {}, {}, {0, 1},
+                 "Compile error in B.BAS", 0},
+        // C fails first, then B: the message names B, first in script order.
+        StopCase{"TwoFailuresNameTheFirstInScriptOrder", 3, {{1, kExit1}, {2, kExit1}},
+                 {2, 1, 0}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0},
+        StopCase{"CompileThatCannotStart", 2, {{1, {Kind::kCouldNotStart, 2}}}, {0, 1, 2}, {},
+                 {}, {0, 1, 2}, "Compile error in B.BAS", 0},
+        // A compile ended by Ctrl-C: velm passes it to the others, once.
+        StopCase{"CompileEndedByCtrlC", 3, {{0, kInterrupted}, {1, kInterrupted},
+                 {2, kInterrupted}}, {1, 0, 2}, {}, {}, {0, 1, 2}, "CTRL-C pressed", 1},
+        StopCase{"FailureBeforeACtrlCInScriptOrder", 3, {{0, kExit1}, {2, kInterrupted}},
+                 {2, 0, 1}, {}, {}, {0, 1, 2}, "Compile error in A.BAS", 1},
+        // Escape found after B's decision.
+        StopCase{"EscapeAfterADecision", 2, {}, {}, {}, {0, 27}, {0, 1}, "ESC pressed", 0},
+        // Escape found while velm waits for a slot for C.
+        StopCase{"EscapeWhileCompilesRun", 2, {}, {}, {1}, {0, 0, 27}, {0, 1}, "ESC pressed",
+                 0},
+        StopCase{"FailureWinsOverEscape", 2, {{0, kExit1}}, {}, {1}, {0, 0, 27}, {0, 1},
+                 "Compile error in A.BAS", 0}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
+  Project project(4, {false, false, false, false});
+  project.run.fake.keys = {0, 27};
+
+  EXPECT_EQ(project.Make(), 1);
+  EXPECT_EQ(project.run.fake.plain_output, Stop("ESC pressed"));
+  EXPECT_TRUE(project.run.fake.runs.empty());
+}
+
+// The platform has passed the Ctrl-C to the running compiles, which end by
+// it; velm starts nothing more and names the Ctrl-C.
+TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
+  Project project(3);
+  project.ScriptCompiles({{0, kInterrupted}, {1, {}}, {2, kInterrupted}});
+  FakePlatform& fake = project.run.fake;
+  fake.on_command = [&fake](const std::string& command) {
+    if (command == CompileCommand(2)) fake.interrupt_received = true;
+  };
+
+  EXPECT_EQ(project.Make(), 1);
+  EXPECT_EQ(fake.plain_output, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
+                                   Block(2, CompilerOutput(2)) + Stop("CTRL-C pressed"));
+  EXPECT_EQ(fake.Commands(), Compiles({0, 1, 2}));
+  EXPECT_EQ(fake.interrupts_passed, 0) << "the platform passed it on already";
+}
+
+}  // namespace
+}  // namespace velm
