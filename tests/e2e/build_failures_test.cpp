@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 using LinkerSignalTest = ProjectTest;
 
 TEST_F(LinkerSignalTest, SigtermToVelmWhileTheLinkerRunsDeletesTheResponseFile) {
-  tools_.InstallLinker("LinkerName", {.terminates_velm = true}, "MAIN.EXE");
+  tools_.InstallLinker("LinkerName", {.signals_velm = "TERM"}, "MAIN.EXE");
   WriteStandardProject(kTwoModules);
   ASSERT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
 

@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "common/process_runner.h"
 
@@ -75,6 +77,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   launch.environment = options.environment;
   launch.working_directory = options.working_directory;
   launch.pid_file = options.pid_file;
+  launch.error_apart = options.error_apart;
   launch.timeout = std::chrono::seconds(options.timeout_seconds);
   const test_support::ProcessResult ended = test_support::RunProcess(launch);
 
@@ -96,6 +99,45 @@ std::string Ending(const RunResult& result) {
 std::string WithSecondsMasked(const std::string& output) {
   static const std::regex seconds("(Make|Dry run) completed:  [0-9]+ seconds\\.");
   return std::regex_replace(output, seconds, "$1 completed:  # seconds.");
+}
+
+std::vector<int> LiveProcessesOfGroup(int group) {
+  std::vector<int> live;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (command) state ppid pgrp ...": the command may hold blanks and
+    // parentheses, so the fields are counted from the last ")".
+    const std::string stat = ReadAll(entry.path().string() + "/stat");
+    const std::string::size_type close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    char state = 0;
+    int parent = 0;
+    int process_group = 0;
+    if (!(fields >> state >> parent >> process_group)) continue;
+    if (process_group == group && state != 'Z' && state != 'X') live.push_back(std::stoi(name));
+  }
+  return live;
+}
+
+std::vector<int> SurvivorsOfGroups(const std::vector<int>& groups) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<int> survivors;
+  std::vector<int> groups_alive;
+  for (;;) {
+    survivors.clear();
+    groups_alive.clear();
+    for (int group : groups) {
+      const std::vector<int> live = LiveProcessesOfGroup(group);
+      survivors.insert(survivors.end(), live.begin(), live.end());
+      if (!live.empty()) groups_alive.push_back(group);
+    }
+    if (survivors.empty() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int group : groups_alive) kill(-group, SIGKILL);
+  return survivors;
 }
 
 Snapshot TakeSnapshot(const std::string& directory) {

@@ -42,6 +42,8 @@ struct RunOptions {
   // When set, the child writes its process id there before it starts the
   // program, so a tool it runs can send it a signal.
   std::string pid_file;
+  // Standard error is kept apart: output holds standard output alone.
+  bool error_apart = false;
 };
 
 struct RunResult {
@@ -62,6 +64,13 @@ std::string Ending(const RunResult& result);
 // The completion report's seconds depend on the machine: the digits there
 // become "#".
 std::string WithSecondsMasked(const std::string& output);
+
+// The processes of a process group that have not ended (zombies have):
+// their ids.
+std::vector<int> LiveProcessesOfGroup(int group);
+// Waits up to a few seconds for every process of the groups to end; gives
+// the ids of those still alive, which it then kills.
+std::vector<int> SurvivorsOfGroups(const std::vector<int>& groups);
 
 // What a directory entry is: kind, bytes, modification time, link target.
 struct EntryState {

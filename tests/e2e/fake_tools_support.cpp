@@ -1,6 +1,7 @@
 #include "e2e/fake_tools_support.h"
 
 #include <cstdio>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -86,12 +87,67 @@ constexpr const char* kBuildsExecutable =
     R"(: > {{EXE}} && touch -d {{TIME}} {{EXE}} && printf '%s\n' {{EXE}} >> {{WRITTEN}}
 )";
 
+// A call's start or end line: what, when, the arguments last.
+constexpr const char* kLogsRun =
+    R"sh(printf '%s %s %s %s\n' {{WHAT}} "$(date +%s%N)" "$(cut -d' ' -f5 /proc/$$/stat)" "$*" >> {{RUNS}}
+)sh";
+
+constexpr const char* kWaitsForStarts = R"sh(tries=0
+while [ "$(grep -c '^start ' {{RUNS}})" -lt {{COUNT}} ] && [ $tries -lt 1000 ]; do
+  sleep 0.02
+  tries=$((tries + 1))
+done
+)sh";
+
+// Until `count` calls sleep: each sleeper logs its process id, then
+// becomes `sleep` itself.
+constexpr const char* kWaitsForSleepers = R"sh(tries=0
+until [ "$(for pid in $(grep '^asleep ' {{RUNS}} | cut -d' ' -f2); do
+             [ "$(cat /proc/$pid/comm 2>/dev/null)" = sleep ] && echo "$pid"
+           done | wc -l)" -ge {{COUNT}} ] || [ $tries -ge 1000 ]; do
+  sleep 0.02
+  tries=$((tries + 1))
+done
+)sh";
+
+constexpr const char* kSleeps = R"sh(sh -c "printf 'asleep %s\n' \$\$ >> {{RUNS}}; exec sleep {{SECONDS}}"
+)sh";
+
 // What every tool does after its own work: output, signals, exit status.
-std::string EndingLines(const ToolBehaviour& behaviour, const std::string& pid_file) {
+std::string EndingLines(const ToolBehaviour& behaviour, const std::string& directory,
+                        const std::string& pid_file) {
+  const std::string runs = Quoted(directory + "/runs.log");
+  const std::string await_sleepers = Filled(
+      kWaitsForSleepers, {{"RUNS", runs}, {"COUNT", std::to_string(behaviour.waits_for_sleepers)}});
   std::string lines;
+  if (behaviour.logs_runs) lines += Filled(kLogsRun, {{"WHAT", "start"}, {"RUNS", runs}});
+  if (behaviour.waits_for_starts > 0) {
+    lines += Filled(kWaitsForStarts,
+                    {{"RUNS", runs}, {"COUNT", std::to_string(behaviour.waits_for_starts)}});
+  }
+  if (!behaviour.error_output.empty()) {
+    lines += "printf '" + PrintfFormat(behaviour.error_output) + "' >&2\n";
+  }
   if (!behaviour.output.empty()) lines += "printf '" + PrintfFormat(behaviour.output) + "'\n";
-  if (behaviour.terminates_velm) lines += "kill -TERM \"$(cat " + Quoted(pid_file) + ")\"\n";
+  if (!behaviour.signals_velm.empty()) {
+    // One call sends it, however many run: a second signal could come
+    // when no command runs any more, and end velm there.
+    const std::string kill = "mkdir " + Quoted(directory + "/signal-sent") +
+                             " 2>/dev/null && kill -" + behaviour.signals_velm + " " +
+                             (behaviour.signals_velm_group ? "-" : "") + "\"$(cat " +
+                             Quoted(pid_file) + ")\"\n";
+    lines += behaviour.sleeps.empty() ? kill : "(\n" + await_sleepers + kill + ") &\n";
+  }
+  if (!behaviour.interrupting_argument.empty()) {
+    lines += "for word in \"$@\"; do\n  if [ \"$word\" = " +
+             Quoted(behaviour.interrupting_argument) + " ]; then\n" + await_sleepers +
+             "    kill -INT $$\n  fi\ndone\n";
+  }
+  if (!behaviour.sleeps.empty()) {
+    lines += Filled(kSleeps, {{"RUNS", runs}, {"SECONDS", behaviour.sleeps}});
+  }
   if (behaviour.interrupts_itself) lines += "kill -INT $$\n";
+  if (behaviour.logs_runs) lines += Filled(kLogsRun, {{"WHAT", "end"}, {"RUNS", runs}});
   lines += "exit " + std::to_string(behaviour.exit_status) + "\n";
   return lines;
 }
@@ -112,7 +168,7 @@ void FakeTools::InstallCompiler(const std::string& name, const ToolBehaviour& be
               Filled(kCompiler, {{"LOG", Quoted(directory_ + "/compiler.log")},
                                  {"TIME", Quoted(behaviour.output_time)},
                                  {"WRITTEN", Quoted(directory_ + "/written.log")}}) +
-                  EndingLines(behaviour, PidFile()));
+                  EndingLines(behaviour, directory_, PidFile()));
 }
 
 void FakeTools::InstallLinker(const std::string& name, const ToolBehaviour& behaviour,
@@ -124,7 +180,7 @@ void FakeTools::InstallLinker(const std::string& name, const ToolBehaviour& beha
                                          {"TIME", Quoted(behaviour.output_time)},
                                          {"WRITTEN", Quoted(directory_ + "/written.log")}});
   }
-  WriteScript(BinDirectory() + "/" + name, script + EndingLines(behaviour, PidFile()));
+  WriteScript(BinDirectory() + "/" + name, script + EndingLines(behaviour, directory_, PidFile()));
 }
 
 std::vector<std::string> FakeTools::Commands() const {
@@ -141,6 +197,31 @@ std::vector<std::string> FakeTools::LinkerCalls() const {
 
 std::optional<std::string> FakeTools::ResponseFileSeen(int call) const {
   return ReadFile(directory_ + "/response." + std::to_string(call));
+}
+
+std::vector<ToolRun> FakeTools::Runs() const {
+  std::vector<ToolRun> runs;
+  for (const std::string& line : ReadLines(directory_ + "/runs.log")) {
+    std::istringstream fields(line);
+    std::string what;
+    long long time = 0;
+    int group = 0;
+    if (line.rfind("start ", 0) != 0 && line.rfind("end ", 0) != 0) continue;
+    fields >> what >> time >> group;
+    std::string arguments;
+    std::getline(fields >> std::ws, arguments);
+    if (what == "start") {
+      runs.push_back(ToolRun{arguments, time, -1, group});
+      continue;
+    }
+    for (ToolRun& run : runs) {
+      if (run.arguments == arguments && run.end < 0) {
+        run.end = time;
+        break;
+      }
+    }
+  }
+  return runs;
 }
 
 std::set<std::string> FakeTools::WrittenFiles() const {

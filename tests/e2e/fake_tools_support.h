@@ -11,12 +11,41 @@
 
 namespace velm::e2e {
 
+// What a tool does after it has logged its call and built its file, in the
+// order of the fields.
 struct ToolBehaviour {
   int exit_status = 0;
   bool interrupts_itself = false;                   // ends by SIGINT, as at a Ctrl-C
-  bool terminates_velm = false;                     // sends SIGTERM to velm first
   std::string output = {};                          // bytes written to standard output
   std::string output_time = "2024-05-10 11:00:00";  // of the file it builds
+  // Bytes written to standard error, before the output.
+  std::string error_output = {};
+  // Logs the start and, once it is about to exit, the end of each call with
+  // the time and its process group (Runs()).
+  bool logs_runs = false;
+  // Waits until this many calls have started (logs_runs), or 20 seconds.
+  int waits_for_starts = 0;
+  // Runs `sleep` for this many seconds (as sleep(1) takes them) in a child
+  // process of its own, a grandchild of velm's interpreter.
+  std::string sleeps = {};
+  // Sends this signal (as kill(1) names it) to velm; with sleeps, from
+  // beside the sleep, once waits_for_sleepers calls sleep, so that the
+  // signal velm passes on finds them there.
+  std::string signals_velm = {};
+  // Sends it to velm's whole process group instead, as the terminal does.
+  bool signals_velm_group = false;
+  // A call that has this word among its arguments ends by SIGINT itself,
+  // once waits_for_sleepers other calls sleep.
+  std::string interrupting_argument = {};
+  int waits_for_sleepers = 1;
+};
+
+// One call of a tool that logs its runs; times in nanoseconds.
+struct ToolRun {
+  std::string arguments;
+  long long start = 0;
+  long long end = -1;  // -1: it never came to its end
+  int process_group = 0;
 };
 
 class FakeTools {
@@ -46,6 +75,8 @@ class FakeTools {
   std::vector<std::string> LinkerCalls() const;
   // The response file as the linker's call number `call` (from 1) saw it.
   std::optional<std::string> ResponseFileSeen(int call) const;
+  // Every logged call, in the order they started.
+  std::vector<ToolRun> Runs() const;
   // Files the tools created or overwrote, relative to velm's directory.
   std::set<std::string> WrittenFiles() const;
 

@@ -43,6 +43,9 @@ struct MakeSettings {
   // The run must leave an existing VELM.RSP (or its absence) as it was;
   // otherwise there must be none afterwards.
   bool response_file_stays = false;
+  // velm's standard error is kept apart, so the output holds only what
+  // velm writes to standard output.
+  bool error_apart = false;
 };
 
 class ProjectTest : public ::testing::Test {

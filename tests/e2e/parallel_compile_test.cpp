@@ -1,0 +1,119 @@
+// /J with the real binary: compilers that sleep and log when they ran show
+// how many compiles velm lets run at once and that the link waits for the
+// last; the output and the response file are those of the sequential run.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/project_fixture_support.h"
+
+namespace velm::e2e {
+namespace {
+
+// MAIN and the modules M01, M02, ..., every one out of date.
+class ParallelProjectTest : public ProjectTest {
+ protected:
+  void WriteModules(int count) {
+    ProjectScript script{.sources = {"MAIN.BAS"}};
+    for (int i = 1; i < count; ++i) script.sources.push_back(Module(i));
+    WriteProjectFile("MAIN.BAS", ScriptText(script), At("10:05"));
+    for (int i = 1; i < count; ++i) WriteProjectFile(Module(i) + ".BAS", "", At("10:05"));
+  }
+
+  static std::string Module(int i) { return (i < 10 ? "M0" : "M") + std::to_string(i); }
+
+  static std::string CompileCommand(const std::string& module) {
+    return "CompilerName /A " + module + ".BAS, " + module + ".OBJ ;";
+  }
+};
+
+TEST_F(ParallelProjectTest, PrintsTheBytesOfTheSequentialRunAndHandsTheSameResponseFile) {
+  // Standard error first: velm must keep the order in which the compiler
+  // wrote to both.
+  tools_.InstallCompiler("CompilerName",
+                         {.output = "0 errors\r\n", .error_output = "warning: unused\n"});
+  WriteModules(5);
+
+  const RunResult sequential = Make({"main", "/F"});
+  ASSERT_EQ(Ending(sequential), "exit 0") << sequential.output;
+  std::string blocks = CompileBlock(CompileCommand("MAIN"), "warning: unused\n0 errors\r\n");
+  for (int i = 1; i < 5; ++i) {
+    blocks += CompileBlock(CompileCommand(Module(i)), "warning: unused\n0 errors\r\n");
+  }
+  ASSERT_EQ(WithSecondsMasked(sequential.output), blocks + kLinkHeader + kCompletionReport);
+
+  const std::vector<std::string> options = {"/F/J1", "/F/J2", "/F/J8", "/F/J"};
+  for (std::size_t run = 0; run < options.size(); ++run) {
+    SCOPED_TRACE(options[run]);
+    // With /J the compilers' standard error reaches velm's standard output;
+    // velm's own standard error is not looked at.
+    const bool parallel = options[run] != "/F/J1";
+    const RunResult result = Make({"main", options[run]}, {.error_apart = parallel});
+    EXPECT_EQ(Ending(result), "exit 0");
+    EXPECT_EQ(WithSecondsMasked(result.output), WithSecondsMasked(sequential.output));
+    EXPECT_EQ(tools_.ResponseFileSeen(static_cast<int>(run) + 2), tools_.ResponseFileSeen(1));
+  }
+}
+
+struct JobsCase {
+  const char* name;
+  std::string option;
+  int jobs;  // 0: the number of online processors
+};
+
+class JobsLimitTest : public ParallelProjectTest, public ::testing::WithParamInterface<JobsCase> {};
+
+// Each compile waits until `jobs` compiles have started: the run can only
+// end when velm lets that many run at once.
+TEST_P(JobsLimitTest, RunsThatManyCompilesAtOnceAndNoMoreAndLinksAfterTheLast) {
+  const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const int allowed = GetParam().jobs != 0 ? GetParam().jobs : processors;
+  // A script names at most 32 files.
+  const int modules = std::min(allowed + 2, 32);
+  const int jobs = std::min(allowed, modules);
+  tools_.InstallCompiler("CompilerName",
+                         {.logs_runs = true, .waits_for_starts = jobs, .sleeps = "0.1"});
+  tools_.InstallLinker("LinkerName", {.logs_runs = true}, "MAIN.EXE");
+  WriteModules(modules);
+
+  const RunResult result = Make({"main", GetParam().option});
+  ASSERT_EQ(Ending(result), "exit 0") << result.output;
+
+  std::vector<ToolRun> compiles = tools_.Runs();
+  ASSERT_EQ(compiles.size(), static_cast<std::size_t>(modules + 1));
+  const ToolRun link = compiles.back();
+  compiles.pop_back();
+  ASSERT_EQ(link.arguments, "@VELM.RSP");
+
+  // Ends before starts at the same instant: those two did not overlap.
+  std::vector<std::pair<long long, int>> events;
+  for (const ToolRun& run : compiles) {
+    ASSERT_GE(run.end, run.start) << run.arguments;
+    events.push_back({run.start, +1});
+    events.push_back({run.end, -1});
+    EXPECT_GT(link.start, run.end) << "linked before " << run.arguments << " ended";
+  }
+  std::sort(events.begin(), events.end());
+  int running = 0;
+  int most = 0;
+  for (const auto& [time, change] : events) {
+    running += change;
+    most = std::max(most, running);
+  }
+  EXPECT_EQ(most, jobs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobsLimitTest,
+                         ::testing::Values(JobsCase{"Two", "/F/J2", 2},
+                                           JobsCase{"ThreeWithLeadingZero", "/F/J03", 3},
+                                           JobsCase{"ProcessorCount", "/F/J", 0}),
+                         [](const ::testing::TestParamInfo<JobsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace velm::e2e
