@@ -168,6 +168,7 @@ ProcessResult RunProcess(const Launch& launch) {
   }
 
   ProcessResult result;
+  if (launch.while_running) launch.while_running(pid, result.output);
   std::vector<std::pair<int, std::string*>> readers;
   if (terminal) {
     readers.emplace_back(launch.terminal_master, &result.output);

@@ -5,7 +5,10 @@
 // deadline killed together with everything it started, so that no test
 // hangs and no stray process outlives one.
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,10 @@ struct Launch {
   // so that a tool it runs can send it a signal.
   std::string pid_file;
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
+  // When set, runs in the test once the program has started, before the
+  // output is collected: with the program's process id and the output,
+  // which it may read ahead into.
+  std::function<void(pid_t program, std::string& output)> while_running;
 };
 
 struct ProcessResult {

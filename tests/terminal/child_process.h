@@ -29,6 +29,8 @@ struct RunResult {
   bool timed_out = false;
   // The exit status, or kNoExitStatus when a signal ended the process.
   int exit_status = kNoExitStatus;
+  // velm's process id, which is also its process group's.
+  pid_t process_id = 0;
 };
 
 using Deadline = std::chrono::steady_clock::time_point;

@@ -1,7 +1,9 @@
 #include "pty_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,7 +79,55 @@ void TypeAhead(int master, int slave, const std::string& keys) {
 
 }  // namespace
 
-RunResult RunInTerminal(const RunOptions& options) {
+bool TerminalControl::WaitForOutput(std::string_view text) {
+  char buffer[4096];
+  while (output_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{master_, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      output_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TerminalControl::Type(std::string_view keys) {
+  Check(write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
+        "write to the terminal");
+}
+
+bool TerminalControl::WaitUntilTypedIsRead() {
+  // The terminal side, opened anew: the test's own went to velm.
+  FileDescriptor side(open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  Check(side.get() >= 0, "open the terminal side");
+  // The typed bytes reach the input queue a moment after the write.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return WaitUntil([&side] {
+    int queued = 0;
+    return ioctl(side.get(), FIONREAD, &queued) == 0 && queued == 0;
+  });
+}
+
+bool TerminalControl::WaitUntil(const std::function<bool()>& condition) {
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+namespace {
+
+RunResult RunUnderTerminal(const RunOptions& options,
+                           const std::function<void(TerminalControl&)>* act) {
   winsize window{};
   window.ws_row = kTerminalRows;
   window.ws_col = kTerminalColumns;
@@ -89,13 +139,34 @@ RunResult RunInTerminal(const RunOptions& options) {
   Check(fcntl(master.get(), F_SETFD, FD_CLOEXEC) == 0, "fcntl");
   SetLocalModes(slave.get(), 0, ECHO);
   TypeAhead(master.get(), slave.get(), options.typed_ahead);
+  if (act != nullptr) SetLocalModes(slave.get(), TOSTOP, ICANON);
 
   // A session of its own with the terminal as controlling terminal, so velm
   // runs in the foreground process group as from a shell.
   test_support::Launch launch = VelmLaunch(options);
   launch.terminal_master = master.get();
   launch.terminal_side = slave.release();
-  return ResultOf(test_support::RunProcess(launch));
+  pid_t velm = 0;
+  if (act != nullptr) {
+    const Deadline deadline = RunDeadline();
+    launch.while_running = [&](pid_t program, std::string& output) {
+      velm = program;
+      TerminalControl control(master.get(), deadline, output);
+      (*act)(control);
+    };
+  }
+  RunResult result = ResultOf(test_support::RunProcess(launch));
+  result.process_id = velm;
+  return result;
+}
+
+}  // namespace
+
+RunResult RunInTerminal(const RunOptions& options) { return RunUnderTerminal(options, nullptr); }
+
+RunResult RunInTerminal(const RunOptions& options,
+                        const std::function<void(TerminalControl&)>& act) {
+  return RunUnderTerminal(options, &act);
 }
 
 }  // namespace velm::terminal_tests

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "child_process.h"
 
 namespace velm::terminal_tests {
@@ -12,5 +16,36 @@ inline constexpr int kTerminalColumns = 80;
 // modes but without echo (so typed-ahead keys do not show up in the output).
 // Returns everything velm wrote, until it exited.
 RunResult RunInTerminal(const RunOptions& options);
+
+// The keyboard and the screen of a terminal velm runs under, for a test that
+// acts while velm runs. Each wait gives up at the run's deadline.
+class TerminalControl {
+ public:
+  TerminalControl(int master, Deadline deadline, std::string& output)
+      : master_(master), deadline_(deadline), output_(output) {}
+
+  // Reads what velm and its commands write until the output so far holds
+  // the text; false when it never came.
+  bool WaitForOutput(std::string_view text);
+  // Types the bytes on the keyboard.
+  void Type(std::string_view keys);
+  // Waits until everything typed has been read from the terminal.
+  bool WaitUntilTypedIsRead();
+  // Waits until the condition holds.
+  bool WaitUntil(const std::function<bool()>& condition);
+
+ private:
+  int master_;
+  Deadline deadline_;
+  std::string& output_;
+};
+
+// Runs velm as RunInTerminal does, and runs `act` while it runs. The
+// terminal's input is not line by line (so typed bytes count as waiting
+// until read), and TOSTOP is set: a process that writes to the terminal
+// while another group has its foreground is stopped, or, in velm's own
+// orphaned group, has the write fail.
+RunResult RunInTerminal(const RunOptions& options,
+                        const std::function<void(TerminalControl&)>& act);
 
 }  // namespace velm::terminal_tests
