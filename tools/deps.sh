@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc binutils pkg-config libgtest-dev libvterm-dev
-          clang libclang-rt-dev man-db groff-base file dpkg-dev)
+          clang libclang-rt-dev man-db groff-base file dpkg-dev distcc)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -63,6 +63,15 @@ void SetModificationTime(const std::string& path, const std::string& local_time)
   SetModificationTime(path, std::mktime(&fields));
 }
 
+void CopyExample(const std::string& directory) {
+  MakeDirectory(directory + "/util");
+  for (const char* name : {"main.c", "greet.c", "greet.h", "util/text.c", "util/text.h"}) {
+    std::filesystem::copy_file(std::string(VELM_SOURCE_DIR) + "/examples/greeter/" + name,
+                               directory + "/" + name);
+    SetModificationTime(directory + "/" + name, "2026-01-01 10:00:00");
+  }
+}
+
 std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

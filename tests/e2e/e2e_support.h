@@ -31,6 +31,10 @@ void UseUtcLocalTime();
 // resolution, so 10:00:00 and 10:00:01 give the same stamp.
 void SetModificationTime(const std::string& path, const std::string& local_time);
 
+// The bundled example's files (examples/greeter), copied into the
+// directory and dated 2026-01-01 10:00:00.
+void CopyExample(const std::string& directory);
+
 // Each text followed by carriage return and line feed.
 std::string CrLfLines(const std::vector<std::string>& lines);
 

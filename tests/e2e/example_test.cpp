@@ -15,9 +15,6 @@
 namespace velm::e2e {
 namespace {
 
-const std::vector<std::string> kExampleFiles = {"main.c", "greet.c", "greet.h",
-                                                "util/text.c", "util/text.h"};
-
 std::string CompileBlock(const std::string& command) {
   return CrLfLines({" Compiling:  Press ESC to abort.", "", command, ""});
 }
@@ -29,12 +26,7 @@ class ExampleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseUtcLocalTime();
-    MakeDirectory(dir_.Path("util"));
-    for (const std::string& name : kExampleFiles) {
-      std::filesystem::copy_file(std::string(VELM_SOURCE_DIR) + "/examples/greeter/" + name,
-                                 dir_.Path(name));
-      SetModificationTime(dir_.Path(name), "2026-01-01 10:00:00");
-    }
+    CopyExample(dir_.path());
   }
 
   RunResult Make() {
