@@ -14,10 +14,11 @@ namespace {
 
 void StopBesideCommand(pid_t pid, int terminal) {
   if (tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
-  // The shell that started velm sees it stopped and takes the terminal. A
-  // velm without job control above it (its group orphaned, or SIGTSTP
-  // ignored) goes straight on.
-  raise(SIGTSTP);
+  // velm's own group stops, as it would have from the key had the command
+  // not had the terminal: the shell above sees its job stopped and takes
+  // the terminal. A group without job control above it (orphaned, or with
+  // SIGTSTP ignored) goes straight on.
+  kill(0, SIGTSTP);
   if (HoldsTerminalForeground(terminal)) tcsetpgrp(terminal, pid);
   kill(-pid, SIGCONT);
 }
