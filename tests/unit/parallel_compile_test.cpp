@@ -98,14 +98,19 @@ std::vector<std::string> Compiles(const std::vector<int>& modules) {
 
 // The run without /J, its compilers writing the same output: what /J must
 // print byte for byte when every compile succeeds.
-std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
-  Project project(1, std::move(out_of_date));
-  FakePlatform& fake = project.run.fake;
+// Without /J the compilers write straight to velm's output.
+void CompilersWriteTheirOutput(FakePlatform& fake) {
   fake.on_command = [&fake](const std::string& command) {
     for (int module = 0; module < static_cast<int>(kModules.size()); ++module) {
       if (command == CompileCommand(module)) fake.WritePlain(CompilerOutput(module));
     }
   };
+}
+
+std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
+  Project project(1, std::move(out_of_date));
+  FakePlatform& fake = project.run.fake;
+  CompilersWriteTheirOutput(fake);
   EXPECT_EQ(project.Make(), std::nullopt);
   EXPECT_EQ(project.Started(), std::vector<std::string>{}) << "without /J nothing is captured";
   return fake.plain_output;
@@ -155,6 +160,30 @@ TEST(ParallelCompileTest, OnlyOutOfDateModulesAreCompiled) {
   ASSERT_EQ(project.Make(), std::nullopt);
   EXPECT_EQ(project.run.fake.plain_output, SequentialOutput(out_of_date));
   EXPECT_EQ(project.Started(), Compiles({1, 3}));
+}
+
+// Each block shows its own module's reason, though the block is printed
+// after later modules have been decided.
+TEST(ParallelCompileTest, ReasonsAreThoseOfTheModuleDecided) {
+  const std::vector<bool> out_of_date = {true, false, true, true};
+  Project project(3, out_of_date);
+  project.run.state.ShowReasons = 1;
+  project.run.fake.files.erase("D.OBJ");
+  project.run.fake.started_scripts = {
+      {CompilerOutput(0), {}, 0}, {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0}};
+  project.run.fake.finish_order = {2, 1, 0};
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+  const std::string& shown = project.run.fake.plain_output;
+  EXPECT_NE(shown.find("Reason:  A.BAS is newer than A.OBJ."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Reason:  D.OBJ does not exist."), std::string::npos) << shown;
+
+  Project sequential(1, out_of_date);
+  sequential.run.state.ShowReasons = 1;
+  sequential.run.fake.files.erase("D.OBJ");
+  CompilersWriteTheirOutput(sequential.run.fake);
+  ASSERT_EQ(sequential.Make(), std::nullopt);
+  EXPECT_EQ(shown, sequential.run.fake.plain_output);
 }
 
 TEST(ParallelCompileTest, NothingOutOfDateRunsOnlyTheLink) {
