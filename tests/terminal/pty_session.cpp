@@ -147,8 +147,8 @@ RunResult RunUnderTerminal(const RunOptions& options,
   launch.terminal_master = master.get();
   launch.terminal_side = slave.release();
   pid_t velm = 0;
+  const Deadline deadline = RunDeadline();
   if (act != nullptr) {
-    const Deadline deadline = RunDeadline();
     launch.while_running = [&](pid_t program, std::string& output) {
       velm = program;
       TerminalControl control(master.get(), deadline, output);
