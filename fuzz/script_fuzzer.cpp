@@ -95,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.LinkOnly = (options & 0x80u) != 0 ? 1 : 0;
   state.ShowReasons = (options & 0x100u) != 0 ? 1 : 0;
   state.DryRun = (options & 0x200u) != 0 ? 1 : 0;
+  // One to four compiles at once, as /J asks.
+  state.Jobs = 1 + static_cast<int>((options >> 10) & 3u);
 
   try {
     velm::ParseScript(state);
