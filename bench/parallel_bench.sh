@@ -7,16 +7,22 @@
 # on a machine of 8 or more processors, at least 5 times as fast as velm
 # sequential. Exits 1 when velm misses one.
 #
-# Environment: RUNS (default 5) timed runs of each; FUNCTIONS (default 50)
-# functions in each module, which sets how long one compile takes;
-# BENCH_WARMUP, BENCH_NO_HYPERFINE as in timing.sh.
+# The machine may be shared, so velm /J and make -j take turns, one build
+# each in every round; velm sequential, ten times slower, is timed after.
+#
+# Environment: ROUNDS (default 7) rounds of velm /J and make -j;
+# SEQUENTIAL_RUNS (default 3) runs of velm sequential; FUNCTIONS (default
+# 50) functions in each module, which sets how long one compile takes;
+# BENCH_NO_HYPERFINE as in timing.sh. The builds that check the tools warm
+# the caches, so nothing else runs untimed.
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$bench_dir")
 source "$bench_dir/timing.sh"
-runs=${RUNS:-5}
-export BENCH_WARMUP=${BENCH_WARMUP:-1}
+rounds=${ROUNDS:-7}
+sequential_runs=${SEQUENTIAL_RUNS:-3}
+export BENCH_WARMUP=0
 BENCH_OUT="$bench_dir/out"
 mkdir -p "$BENCH_OUT"
 
@@ -51,11 +57,16 @@ check_build "$velm" main.c /2/F/J
 check_build "$velm" main.c /2/F
 check_build make -B -j "$jobs"
 
-time_command velm-parallel "$runs" null "$velm" main.c /2/F/J
+rm -f "$BENCH_OUT"/velm-parallel-*.times "$BENCH_OUT"/make-parallel-*.times
+for ((round = 1; round <= rounds; round++)); do
+  time_command "velm-parallel-$round" 1 null "$velm" main.c /2/F/J
+  time_command "make-parallel-$round" 1 null make -B -j "$jobs"
+done
+bench_summary "$BENCH_OUT"/velm-parallel-*.times
 parallel_median=$TIME_MEDIAN_MS parallel_mean=$TIME_MEAN_MS
-time_command make-parallel "$runs" null make -B -j "$jobs"
+bench_summary "$BENCH_OUT"/make-parallel-*.times
 make_median=$TIME_MEDIAN_MS make_mean=$TIME_MEAN_MS
-time_command velm-sequential "$runs" null "$velm" main.c /2/F
+time_command velm-sequential "$sequential_runs" null "$velm" main.c /2/F
 sequential_median=$TIME_MEDIAN_MS sequential_mean=$TIME_MEAN_MS
 
 timer=loop
@@ -64,7 +75,7 @@ row() { printf '  %-40s median %9s ms   mean %9s ms\n' "$1" "$2" "$3"; }
 echo
 echo "Parallel-compile benchmark: $(bench_machine)"
 echo "Project: bench/out/parallel, 32 modules, full rebuild with cc -c -O2;" \
-  "timed with $timer, $runs runs each"
+  "timed with $timer: $rounds rounds of /J and make -j, $sequential_runs sequential runs"
 row "velm main.c /2/F/J ($jobs jobs)" "$parallel_median" "$parallel_mean"
 row "make -B -j $jobs" "$make_median" "$make_mean"
 row "velm main.c /2/F (one at a time)" "$sequential_median" "$sequential_mean"
