@@ -610,6 +610,73 @@ INSTANTIATE_TEST_SUITE_P(
                                 nullptr, Kind::kExited, 9, "/bin/sh"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct StartedCase {
+  const char* label;
+  std::string command;
+  const char* comspec;  // nullptr: unset
+  Kind kind;
+  int code;
+  std::string output;
+};
+
+class StartedCommandTest : public testing::TestWithParam<StartedCase> {};
+
+TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
+  const StartedCase& c = GetParam();
+  ScopedEnv comspec("COMSPEC", c.comspec);
+  PosixPlatform platform(1, kProgramOnly);
+
+  const CommandId id = platform.StartCommand(c.command);
+  std::optional<FinishedCommand> finished;
+  while (!finished) finished = platform.WaitForCommand(100);
+
+  EXPECT_EQ(finished->id, id);
+  EXPECT_EQ(finished->outcome.kind, c.kind);
+  if (c.kind != Kind::kCouldNotStart) {
+    EXPECT_EQ(finished->outcome.code, c.code);
+  }
+  EXPECT_EQ(finished->output, c.output);
+  EXPECT_EQ(platform.WaitForCommand(0), std::nullopt) << "nothing else runs";
+  struct sigaction action {};
+  sigaction(SIGINT, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL) << "SIGINT not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StartedCommandTest,
+    testing::Values(
+        StartedCase{"OutputAndErrorInTheOrderWritten",
+                    "printf 'out '; printf 'err ' >&2; printf 'out'", nullptr, Kind::kExited, 0,
+                    "out err out"},
+        StartedCase{"InputIsEmpty", "cat; echo end", nullptr, Kind::kExited, 0, "end\n"},
+        // The shell leads the group of its own: its id is the group's.
+        StartedCase{"OwnProcessGroup",
+                    "test \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ && echo leads", nullptr,
+                    Kind::kExited, 0, "leads\n"},
+        // What a process the command left behind writes still belongs to it.
+        StartedCase{"FinishedWhenEverythingItStartedHasEnded",
+                    "(sleep 0.1; echo late) & echo early", nullptr, Kind::kExited, 0,
+                    "early\nlate\n"},
+        StartedCase{"ExitStatus", "echo failing; exit 3", nullptr, Kind::kExited, 3,
+                    "failing\n"},
+        StartedCase{"EndedByCtrlC", "kill -INT $$", nullptr, Kind::kInterrupted, SIGINT, ""},
+        StartedCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell",
+                    Kind::kCouldNotStart, 0, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
+  TempDir dir;
+  const std::string go = dir.Path("go");
+  PosixPlatform platform(1, kProgramOnly);
+  platform.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done");
+  EXPECT_EQ(platform.WaitForCommand(0), std::nullopt);
+  EXPECT_EQ(platform.WaitForCommand(20), std::nullopt);
+  WriteFile(go, "");
+  std::optional<FinishedCommand> finished;
+  while (!finished) finished = platform.WaitForCommand(100);
+  EXPECT_TRUE(finished->outcome.Succeeded());
+}
+
 // Plain mode on a pipe: the screen writes nothing, text at the cursor is
 // plain, and what velm wrote comes before the command's output.
 TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
