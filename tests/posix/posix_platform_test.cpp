@@ -655,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::kExited, 0, "leads\n"},
         // What a process the command left behind writes still belongs to it.
         StartedCase{"FinishedWhenEverythingItStartedHasEnded",
-                    "(sleep 0.1; echo late) & echo early", nullptr, Kind::kExited, 0,
+                    "echo early; (sleep 0.1; echo late) &", nullptr, Kind::kExited, 0,
                     "early\nlate\n"},
         StartedCase{"ExitStatus", "echo failing; exit 3", nullptr, Kind::kExited, 3,
                     "failing\n"},
