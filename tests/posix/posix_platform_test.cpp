@@ -595,6 +595,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
                                 "exit 6",
                                 nullptr, Kind::kExited, 5, "/bin/sh"},
+                    CommandCase{"QuitToVelmReachesTheCommand",
+                                "trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
+                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                                "exit 6",
+                                nullptr, Kind::kExited, 7, "/bin/sh"},
                     CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh",
                                 Kind::kExited, 4, "/bin/sh"},
                     CommandCase{"EmptyComspecMeansSh", "exit 6", "",
