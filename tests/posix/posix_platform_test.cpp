@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "exit 6",
                                 nullptr, Kind::kExited, 5, "/bin/sh"},
                     CommandCase{"QuitToVelmReachesTheCommand",
-                                "trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
+                                "ulimit -c 0; trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
                                 "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
                                 "exit 6",
                                 nullptr, Kind::kExited, 7, "/bin/sh"},
