@@ -669,6 +669,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::kCouldNotStart, 0, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A velm started with SIGCHLD ignored would have its commands reaped unseen.
+TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
+  const int status = StatusOfChild([] {
+    signal(SIGCHLD, SIG_IGN);
+    PosixPlatform platform(1, kProgramOnly);
+    platform.StartCommand("exit 3");
+    std::optional<FinishedCommand> finished;
+    while (!finished) finished = platform.WaitForCommand(100);
+    _exit(finished->outcome.kind == Kind::kExited && finished->outcome.code == 3 ? 0 : 1);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   TempDir dir;
   const std::string go = dir.Path("go");
