@@ -50,6 +50,12 @@ void AppendUtf8(std::string& out, std::uint16_t codePoint) {
 
 }  // namespace
 
+char16_t Cp437Character(unsigned char byte) {
+  if (byte < 32) return kLowGlyphs[byte];
+  if (byte < 127) return byte;
+  return kHighGlyphs[byte - 127];
+}
+
 void AppendCp437Glyph(std::string& out, unsigned char byte, bool utf8) {
   if (!utf8) {
     // Without UTF-8 the terminal's own code page is unknown: the rule of the
@@ -60,12 +66,8 @@ void AppendCp437Glyph(std::string& out, unsigned char byte, bool utf8) {
     } else {
       out += byte >= 32 && byte < 127 ? static_cast<char>(byte) : '?';
     }
-  } else if (byte < 32) {
-    AppendUtf8(out, kLowGlyphs[byte]);
-  } else if (byte < 127) {
-    out += static_cast<char>(byte);
   } else {
-    AppendUtf8(out, kHighGlyphs[byte - 127]);
+    AppendUtf8(out, Cp437Character(byte));
   }
 }
 

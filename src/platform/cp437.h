@@ -4,6 +4,10 @@
 
 namespace velm {
 
+// The Unicode character a code page 437 byte shows as on the PC, the control
+// codes included (1 is a smiling face); byte 0 is a blank.
+char16_t Cp437Character(unsigned char byte);
+
 // Appends how a code page 437 byte is shown on a terminal. In a UTF-8
 // locale every byte becomes its Unicode character, the control codes
 // included (as the PC shows them: 1 is a smiling face), so no byte turns

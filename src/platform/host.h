@@ -20,6 +20,10 @@ std::optional<std::string> FindExisting(const std::string& name);
 // The file a name stands for, read whole.
 WholeFile ReadFile(const std::string& name);
 
+// The C compiler driver that links when CC names none: cc on POSIX, gcc on
+// Windows.
+std::string DefaultDriver();
+
 struct ProgramOutcome {
   enum class Kind { kExited, kSignaled, kNotRun };
   Kind kind = Kind::kExited;

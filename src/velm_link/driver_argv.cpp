@@ -12,7 +12,7 @@ std::string AsFileArgument(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> DriverCommand(const char* ccValue) {
+std::vector<std::string> DriverCommand(const char* ccValue, const std::string& fallback) {
   std::vector<std::string> words;
   const std::string_view value = ccValue != nullptr ? ccValue : "";
   constexpr std::string_view kSeparators = " \t";
@@ -22,7 +22,7 @@ std::vector<std::string> DriverCommand(const char* ccValue) {
     words.emplace_back(value.substr(pos, end - pos));
     pos = value.find_first_not_of(kSeparators, end);
   }
-  if (words.empty()) words.emplace_back("cc");
+  if (words.empty()) words.push_back(fallback);
   return words;
 }
 

@@ -17,11 +17,12 @@ namespace {
 constexpr int kFailure = 1;
 
 int Usage(std::FILE* stream, int status) {
-  std::fputs(
+  const std::string text =
       "Usage: velm-link @RESPONSEFILE\n"
       "Links the objects and libraries that a response file in velm's layout\n"
-      "names, with the C compiler driver $CC (else cc). See velm-link(1).\n",
-      stream);
+      "names, with the C compiler driver $CC (else " +
+      velm::host::DefaultDriver() + "). See velm-link(1).\n";
+  std::fputs(text.c_str(), stream);
   return status;
 }
 
@@ -44,7 +45,7 @@ int Link(const std::string& written) {
   if (!missing.empty()) return kFailure;
 
   const std::vector<std::string> argv =
-      DriverArguments(parsed.request, DriverCommand(std::getenv("CC")));
+      DriverArguments(parsed.request, DriverCommand(std::getenv("CC"), host::DefaultDriver()));
   const host::ProgramOutcome outcome = host::RunProgram(argv);
   switch (outcome.kind) {
     case host::ProgramOutcome::Kind::kExited:

@@ -115,11 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, MalformedResponseTest, testing::ValuesIn(kMalfo
                          CaseName);
 
 TEST(DriverCommandTest, IsCcUnlessCcNamesAWord) {
-  EXPECT_EQ(DriverCommand(nullptr), Argv{"cc"});
-  EXPECT_EQ(DriverCommand(""), Argv{"cc"});
-  EXPECT_EQ(DriverCommand(" \t "), Argv{"cc"});
-  EXPECT_EQ(DriverCommand("gcc-12"), Argv{"gcc-12"});
-  EXPECT_EQ(DriverCommand(" ccache  gcc\t-m64 "), (Argv{"ccache", "gcc", "-m64"}));
+  EXPECT_EQ(DriverCommand(nullptr, "cc"), Argv{"cc"});
+  EXPECT_EQ(DriverCommand("", "cc"), Argv{"cc"});
+  EXPECT_EQ(DriverCommand(" \t ", "cc"), Argv{"cc"});
+  EXPECT_EQ(DriverCommand(nullptr, "gcc"), Argv{"gcc"});
+  EXPECT_EQ(DriverCommand("gcc-12", "cc"), Argv{"gcc-12"});
+  EXPECT_EQ(DriverCommand(" ccache  gcc\t-m64 ", "cc"), (Argv{"ccache", "gcc", "-m64"}));
 }
 
 }  // namespace

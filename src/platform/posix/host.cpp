@@ -44,6 +44,8 @@ std::optional<std::string> FindExisting(const std::string& name) {
 
 WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name, listings); }
 
+std::string DefaultDriver() { return "cc"; }
+
 ProgramOutcome RunProgram(const std::vector<std::string>& argv) {
   SavedAction saved[] = {{SIGINT, {}}, {SIGQUIT, {}}};
   SpawnOptions options;

@@ -1,0 +1,37 @@
+#include "platform/windows/console_events.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/windows/output_file.h"
+#include "platform/windows/started_commands.h"
+
+namespace velm {
+
+namespace {
+
+std::atomic<int> foregroundCommands{0};
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (PassInterruptToStartedCommands() || foregroundCommands.load() > 0) return TRUE;
+  }
+  RemoveOutputOnConsoleEvent();
+  // The next handler, the system's, ends velm as the event ends a process.
+  return FALSE;
+}
+
+}  // namespace
+
+void InstallConsoleEventHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); });
+}
+
+ForegroundCommand::ForegroundCommand() { ++foregroundCommands; }
+
+ForegroundCommand::~ForegroundCommand() { --foregroundCommands; }
+
+}  // namespace velm

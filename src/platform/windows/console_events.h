@@ -1,0 +1,22 @@
+#pragma once
+
+namespace velm {
+
+// Makes velm answer the console's events: Ctrl-C and Ctrl-Break go on to
+// the started commands, or are left to the command velm waits for, or end
+// velm; a close, log-off or shut-down ends it. Whatever ends velm deletes
+// the output file first. Windows calls the handler on a thread of its own.
+// Installing it again changes nothing.
+void InstallConsoleEventHandler();
+
+// While one exists, velm waits for a command that shares its console: Ctrl-C
+// reaches that command, which acts on it, and velm survives it.
+class ForegroundCommand {
+ public:
+  ForegroundCommand();
+  ~ForegroundCommand();
+  ForegroundCommand(const ForegroundCommand&) = delete;
+  ForegroundCommand& operator=(const ForegroundCommand&) = delete;
+};
+
+}  // namespace velm

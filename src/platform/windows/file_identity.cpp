@@ -1,0 +1,17 @@
+#include "platform/windows/file_identity.h"
+
+namespace velm {
+
+std::optional<DiskFile> RegularDiskFile(HANDLE file) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return DiskFile{{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow},
+                  info.dwFileAttributes,
+                  info.nNumberOfLinks};
+}
+
+}  // namespace velm

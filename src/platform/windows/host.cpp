@@ -1,0 +1,93 @@
+#include "platform/host.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/windows/argument_quoting.h"
+#include "platform/windows/find_entry.h"
+#include "platform/windows/process_start.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/whole_file.h"
+
+namespace velm::host {
+
+namespace {
+
+constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+// Ctrl-C and Ctrl-Break reach the program through the console; it acts on
+// them, and this process waits for its outcome.
+BOOL WINAPI LeaveInterruptToProgram(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+}  // namespace
+
+std::optional<std::string> FindExisting(const std::string& name) {
+  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
+  if (!entry) return std::nullopt;
+  return Utf8FromWide(entry->path);
+}
+
+WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name); }
+
+std::string DefaultDriver() { return "gcc"; }
+
+ProgramOutcome RunProgram(const std::vector<std::string>& argv) {
+  std::vector<std::wstring> arguments;
+  for (const std::string& argument : argv) {
+    if (argument.find('\0') != std::string::npos) {
+      return {ProgramOutcome::Kind::kNotRun, ERROR_INVALID_PARAMETER};
+    }
+    arguments.push_back(WideFromUtf8(argument));
+  }
+  ProcessStart start;
+  start.commandLine = CommandLineOf(arguments);
+  SetConsoleCtrlHandler(LeaveInterruptToProgram, TRUE);
+  PROCESS_INFORMATION started{};
+  ProgramOutcome outcome;
+  if (const DWORD error = StartProcess(start, started); error != 0) {
+    outcome = {ProgramOutcome::Kind::kNotRun, static_cast<int>(error)};
+  } else {
+    const DWORD code = WaitForExitCode(started.hProcess);
+    CloseHandle(started.hProcess);
+    outcome = code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
+                  ? ProgramOutcome{ProgramOutcome::Kind::kSignaled, SIGINT}
+                  : ProgramOutcome{ProgramOutcome::Kind::kExited, static_cast<int>(code)};
+  }
+  SetConsoleCtrlHandler(LeaveInterruptToProgram, FALSE);
+  return outcome;
+}
+
+// Windows ends a process by Ctrl-C with STATUS_CONTROL_C_EXIT; that is the
+// only end RunProgram reports as a signal.
+void EndBySignal(int signal) {
+  ExitProcess(IsInterrupt(signal) ? static_cast<UINT>(STATUS_CONTROL_C_EXIT)
+                                  : static_cast<UINT>(128 + signal));
+}
+
+bool IsInterrupt(int signal) { return signal == SIGINT; }
+
+std::string SignalText(int signal) {
+  return IsInterrupt(signal) ? "Ctrl-C" : "signal " + std::to_string(signal);
+}
+
+std::string ErrorText(int error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return "error " + std::to_string(error);
+  std::wstring message(text, length);
+  LocalFree(text);
+  // The system's messages end with a full stop and a line end.
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return Utf8FromWide(message);
+}
+
+}  // namespace velm::host

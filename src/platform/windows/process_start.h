@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace velm {
+
+// How a program is started; what is not set is velm's own.
+struct ProcessStart {
+  // The complete file name of the program; when null, the first word of
+  // the command line is searched as Windows searches it (PATH included).
+  const wchar_t* application = nullptr;
+  std::wstring commandLine;
+  // Standard input, and standard output and error together; velm's own
+  // when INVALID_HANDLE_VALUE.
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD creationFlags = 0;
+};
+
+// Starts the program with velm's environment and the standard handles, and
+// no other handle velm opened. 0 with `started` set, or the Windows error
+// code when it could not be started.
+DWORD StartProcess(const ProcessStart& start, PROCESS_INFORMATION& started);
+
+// Waits for the process to end and gives its exit code.
+DWORD WaitForExitCode(HANDLE process);
+
+}  // namespace velm

@@ -1,0 +1,156 @@
+#include "platform/windows/started_commands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "platform/windows/console_events.h"
+#include "platform/windows/process_start.h"
+#include "platform/windows/run_command.h"
+
+namespace velm {
+
+namespace {
+
+// The groups of the commands running, shared with the console event
+// handler's thread.
+struct InterruptTargets {
+  std::mutex lock;
+  bool anyStarted = false;
+  std::vector<DWORD> groups;
+};
+
+InterruptTargets& Targets() {
+  static InterruptTargets targets;
+  return targets;
+}
+
+std::atomic<bool> interruptSeen{false};
+
+void Remember(DWORD group) {
+  InterruptTargets& targets = Targets();
+  std::lock_guard<std::mutex> held(targets.lock);
+  targets.anyStarted = true;
+  targets.groups.push_back(group);
+}
+
+void Forget(DWORD group) {
+  InterruptTargets& targets = Targets();
+  std::lock_guard<std::mutex> held(targets.lock);
+  std::erase(targets.groups, group);
+}
+
+HANDLE OpenNulForReading() {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+  return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+bool PassInterruptToStartedCommands() {
+  InterruptTargets& targets = Targets();
+  std::lock_guard<std::mutex> held(targets.lock);
+  if (!targets.anyStarted) return false;
+  interruptSeen = true;
+  for (DWORD group : targets.groups) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  return true;
+}
+
+StartedCommands::~StartedCommands() {
+  for (const std::unique_ptr<Running>& command : running_) {
+    command->reader.join();
+    CloseHandle(command->process);
+    Forget(command->group);
+  }
+}
+
+CommandId StartedCommands::Start(const std::string& command) {
+  const CommandId id = nextId_++;
+  const InterpreterCall call = CallInterpreter(command);
+  if (call.refused) {
+    refused_.push_back(FinishedCommand{id, *call.refused, {}});
+    return id;
+  }
+  InstallConsoleEventHandler();
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  HANDLE input = OpenNulForReading();
+  if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+    const DWORD error = GetLastError();
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)}, {}});
+    return id;
+  }
+  ProcessStart start;
+  start.application = call.application.c_str();
+  start.commandLine = call.commandLine;
+  start.input = input;
+  start.output = writeEnd;
+  // Ctrl-C from the keyboard reaches velm alone, which passes it on.
+  start.creationFlags = CREATE_NEW_PROCESS_GROUP;
+  PROCESS_INFORMATION started{};
+  const DWORD error = StartProcess(start, started);
+  CloseHandle(writeEnd);
+  CloseHandle(input);
+  if (error != 0) {
+    CloseHandle(readEnd);
+    refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)}, {}});
+    return id;
+  }
+  Remember(started.dwProcessId);
+  auto running = std::make_unique<Running>(Running{id, started.hProcess, started.dwProcessId, {}});
+  running->reader = std::thread(&StartedCommands::Collect, this, id, started.hProcess, readEnd);
+  running_.push_back(std::move(running));
+  return id;
+}
+
+void StartedCommands::Collect(CommandId id, HANDLE process, HANDLE pipe) {
+  std::string output;
+  char buffer[16384];
+  DWORD got = 0;
+  // A read fails with a broken pipe once every writer has closed its end.
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    output.append(buffer, got);
+  }
+  CloseHandle(pipe);
+  const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
+  std::lock_guard<std::mutex> held(lock_);
+  finished_.push_back(FinishedCommand{id, outcome, std::move(output)});
+  finishedChanged_.notify_all();
+}
+
+std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
+  if (!refused_.empty()) {
+    FinishedCommand refused = std::move(refused_.front());
+    refused_.pop_front();
+    return refused;
+  }
+  if (running_.empty()) return std::nullopt;
+  std::unique_lock<std::mutex> held(lock_);
+  if (!finishedChanged_.wait_for(held, std::chrono::milliseconds(timeout_ms),
+                                 [this] { return !finished_.empty(); })) {
+    return std::nullopt;
+  }
+  FinishedCommand finished = std::move(finished_.front());
+  finished_.pop_front();
+  held.unlock();
+
+  const auto ended = std::find_if(running_.begin(), running_.end(),
+                                  [&](const auto& command) { return command->id == finished.id; });
+  (*ended)->reader.join();
+  CloseHandle((*ended)->process);
+  Forget((*ended)->group);
+  running_.erase(ended);
+  return finished;
+}
+
+void StartedCommands::InterruptAll() {
+  for (const std::unique_ptr<Running>& command : running_) {
+    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  }
+}
+
+bool StartedCommands::InterruptReceived() const { return interruptSeen; }
+
+}  // namespace velm

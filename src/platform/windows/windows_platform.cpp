@@ -1,0 +1,129 @@
+#include "platform/windows/windows_platform.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "platform/make_platform.h"
+#include "platform/tick_clock.h"
+#include "platform/windows/command_tail.h"
+#include "platform/windows/console_events.h"
+#include "platform/windows/find_entry.h"
+#include "platform/windows/key_poll.h"
+#include "platform/windows/run_command.h"
+#include "platform/windows/whole_file.h"
+#include "platform/windows/wide_text.h"
+
+namespace velm {
+
+namespace {
+
+constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+}  // namespace
+
+// The arguments the C runtime made are in the ANSI code page; the command
+// line itself has every character.
+std::unique_ptr<Platform> MakePlatform(int, const char* const*) {
+  return std::make_unique<WindowsPlatform>(GetCommandLineW());
+}
+
+WindowsPlatform::WindowsPlatform(std::wstring_view commandLine)
+    : commandTail_(Utf8FromWide(TailAfterProgramName(commandLine))) {
+  InstallConsoleEventHandler();
+}
+
+std::string WindowsPlatform::CommandTail() { return commandTail_; }
+
+// A count of milliseconds since the system started, with no midnight wrap.
+Ticks WindowsPlatform::TickCount() {
+  const ULONGLONG milliseconds = GetTickCount64();
+  return TicksFromClock(static_cast<std::int64_t>(milliseconds / 1000),
+                        static_cast<std::int64_t>(milliseconds % 1000) * 1000000);
+}
+
+void WindowsPlatform::WritePlain(std::string_view bytes) { console_.WritePlain(bytes); }
+
+void WindowsPlatform::ClearScreen() { console_.ClearScreen(); }
+
+void WindowsPlatform::ScreenWrite(int row, int column, int attribute, std::string_view text) {
+  console_.ScreenWrite(row, column, attribute, text);
+}
+
+void WindowsPlatform::SetCursor(int row, int column) { console_.SetCursor(row, column); }
+
+void WindowsPlatform::WriteAtCursor(std::string_view text, int attribute) {
+  console_.WriteAtCursor(text, attribute);
+}
+
+int WindowsPlatform::KeyPoll() {
+  // What was written shows before velm looks for a key.
+  console_.Flush();
+  return PollConsoleKey(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+FoundEntry WindowsPlatform::FindEntry(const std::string& name, int attributeMask) {
+  return FindEntryOnDisk(name, attributeMask);
+}
+
+bool WindowsPlatform::OpenInputFile(const std::string& name) {
+  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
+  if (!entry) {
+    input_.Close();
+    return false;
+  }
+  return input_.Open(entry->path);
+}
+
+int WindowsPlatform::ReadInput(char* buffer, int count) { return input_.Read(buffer, count); }
+
+WholeFile WindowsPlatform::ReadWholeFile(const std::string& name) { return ReadFileWhole(name); }
+
+bool WindowsPlatform::CreateOutputFile(const std::string& name) {
+  return output_.Create(name, input_.LastOpened());
+}
+
+bool WindowsPlatform::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
+
+bool WindowsPlatform::CloseAllFiles() {
+  const bool outputClosed = output_.Close();
+  const bool inputClosed = input_.Close();
+  return outputClosed && inputClosed;
+}
+
+void WindowsPlatform::RemoveOutputFile(const std::string& name) { output_.Delete(name); }
+
+CommandOutcome WindowsPlatform::RunCommand(const std::string& command) {
+  // The command's output must come after everything velm wrote before it.
+  console_.Flush();
+  return RunInterpreter(command);
+}
+
+CommandId WindowsPlatform::StartCommand(const std::string& command) {
+  return started_.Start(command);
+}
+
+std::optional<FinishedCommand> WindowsPlatform::WaitForCommand(int timeout_ms) {
+  // What velm has written shows while it waits.
+  console_.Flush();
+  return started_.WaitForNext(timeout_ms);
+}
+
+void WindowsPlatform::InterruptCommands() { started_.InterruptAll(); }
+
+bool WindowsPlatform::InterruptReceived() { return started_.InterruptReceived(); }
+
+int WindowsPlatform::ProcessorCount() {
+  const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return active > 0 ? static_cast<int>(active) : 1;
+}
+
+std::string WindowsPlatform::InterpreterName() { return InterpreterPath(); }
+
+void WindowsPlatform::Exit(ExitStatus status) {
+  output_.Discard();
+  console_.Flush();
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace velm
