@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/console_mode.h"
 #include "platform/cp437.h"
 #include "platform/terminal_sequences.h"
 #include "platform/windows/console_attribute.h"
+#include "platform/windows/environment.h"
+#include "platform/windows/wide_text.h"
 
 namespace velm {
 
@@ -58,7 +59,7 @@ void WriteRowCells(HANDLE handle, const Window& window, std::int64_t firstCell,
 ConsoleOutput::ConsoleOutput()
     : handle_(GetStdHandle(STD_OUTPUT_HANDLE)),
       console_(IsConsole(handle_)),
-      colour_(ColoursWanted(std::getenv("NO_COLOR"))),
+      colour_(ColoursWanted(Utf8FromWide(EnvironmentValue(L"NO_COLOR").value_or(L"")).c_str())),
       own_(OwnColours(handle_)),
       out_(handle_, console_) {}
 

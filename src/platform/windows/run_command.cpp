@@ -1,6 +1,7 @@
 #include "platform/windows/run_command.h"
 
 #include "platform/windows/console_events.h"
+#include "platform/windows/environment.h"
 #include "platform/windows/process_start.h"
 #include "platform/windows/wide_text.h"
 
@@ -19,16 +20,8 @@ std::wstring SystemInterpreter() {
 }
 
 std::wstring InterpreterFile() {
-  const DWORD needed = GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
-  if (needed > 1) {
-    std::wstring value(needed, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"COMSPEC", value.data(), needed);
-    if (length > 0 && length < needed) {
-      value.resize(length);
-      return value;
-    }
-  }
-  return SystemInterpreter();
+  const std::optional<std::wstring> comspec = EnvironmentValue(L"COMSPEC");
+  return comspec && !comspec->empty() ? *comspec : SystemInterpreter();
 }
 
 }  // namespace

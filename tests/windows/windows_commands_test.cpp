@@ -1,0 +1,277 @@
+// The Windows platform on real processes: commands through the
+// interpreter, started commands with captured output, and plain output on a
+// pipe.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_platform.h"
+#include "windows_test_support.h"
+
+namespace velm {
+namespace {
+
+using namespace windows_tests;
+using Kind = CommandOutcome::Kind;
+
+constexpr wchar_t kProgramOnly[] = L"velm.exe";
+
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+std::string SystemInterpreter() {
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  return Utf8FromWide(std::wstring(directory, length)) + "\\cmd.exe";
+}
+
+// Runs the test in a fresh folder as the current directory, as velm runs in
+// the project's.
+class InFreshFolder {
+ public:
+  InFreshFolder() {
+    wchar_t old[MAX_PATH];
+    old_.assign(old, GetCurrentDirectoryW(MAX_PATH, old));
+    SetCurrentDirectoryW(WideFromUtf8(folder_.path()).c_str());
+  }
+  ~InFreshFolder() { SetCurrentDirectoryW(old_.c_str()); }
+
+  const TempFolder& folder() const { return folder_; }
+
+ private:
+  TempFolder folder_;
+  std::wstring old_;
+};
+
+// A fake tool as the tests of Windows builds write them: echo, redirection
+// and exit /b only. It records its arguments and exits with the first.
+constexpr char kExitTool[] =
+    "@echo off\r\n"
+    "echo %*> args.txt\r\n"
+    "exit /b %1\r\n";
+
+// ---------------------------------------------------------------- commands
+
+struct CommandCase {
+  const char* label;
+  std::string command;
+  const wchar_t* comspec;  // nullptr: unset; "system": the system's cmd.exe
+  Kind kind;
+  int code;
+  std::string interpreter;  // empty: the system's cmd.exe
+};
+
+class RunCommandTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(RunCommandTest, DeliversTheOutcome) {
+  const CommandCase& c = GetParam();
+  InFreshFolder here;
+  WriteFile(here.folder().Path("tool.cmd"), kExitTool);
+  const std::wstring system = WideFromUtf8(SystemInterpreter());
+  const std::wstring comspec = c.comspec == nullptr ? L"" : c.comspec;
+  ScopedEnvironment environment(
+      L"COMSPEC", c.comspec == nullptr ? nullptr : comspec == L"system" ? system.c_str() : c.comspec);
+  WindowsPlatform platform(kProgramOnly);
+
+  const CommandOutcome outcome = platform.RunCommand(c.command);
+
+  EXPECT_EQ(outcome.kind, c.kind);
+  if (c.kind != Kind::kCouldNotStart) {
+    EXPECT_EQ(outcome.code, c.code);
+  }
+  EXPECT_EQ(platform.InterpreterName(), c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RunCommandTest,
+    testing::Values(
+        CommandCase{"ToolSucceeds", "tool.cmd 0", nullptr, Kind::kExited, 0, ""},
+        CommandCase{"ToolExitsTwo", "tool.cmd 2 MAIN.BAS, MAIN.OBJ /Q;", nullptr, Kind::kExited,
+                    2, ""},
+        CommandCase{"ToolExitsThree", "tool.cmd 3", L"system", Kind::kExited, 3, ""},
+        CommandCase{"UnknownCommand", "velm-no-such-tool", nullptr, Kind::kExited, 9009, ""},
+        // How a process that Ctrl-C ended reports itself.
+        CommandCase{"EndedByCtrlC", "exit -1073741510", nullptr, Kind::kInterrupted,
+                    static_cast<int>(0xC000013A), ""},
+        CommandCase{"EmptyComspecMeansCmd", "exit 6", L"", Kind::kExited, 6, ""},
+        CommandCase{"MissingInterpreter", "exit 0", L"C:\\nonexistent\\velm-shell.exe",
+                    Kind::kCouldNotStart, 0, "C:\\nonexistent\\velm-shell.exe"},
+        CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", L"cmd.exe", Kind::kCouldNotStart, 0,
+                    "cmd.exe"},
+        CommandCase{"LongCommandPassedWhole", "tool.cmd 9 " + std::string(3000, 'a'), nullptr,
+                    Kind::kExited, 9, ""},
+        CommandCase{"LongerThanACommandLine", "tool.cmd 0 " + std::string(33000, 'a'), nullptr,
+                    Kind::kTooLong, static_cast<int>(ERROR_FILENAME_EXCED_RANGE), ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RunCommand, PassesTheCommandTextWhole) {
+  InFreshFolder here;
+  WriteFile(here.folder().Path("tool.cmd"), kExitTool);
+  WindowsPlatform platform(kProgramOnly);
+
+  EXPECT_TRUE(platform.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
+
+  EXPECT_EQ(ReadFile(here.folder().Path("args.txt")), "0 /A MAIN.BAS, MAIN.OBJ /Q;\r\n");
+}
+
+// ---------------------------------------------------------------- pipe
+
+// Standard output replaced by a pipe for the lifetime of the object; the
+// platform takes it at construction.
+class PipedStdout {
+ public:
+  PipedStdout() : saved_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    CreatePipe(&read_, &write_, nullptr, 1 << 16);
+    SetStdHandle(STD_OUTPUT_HANDLE, write_);
+  }
+  ~PipedStdout() {
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    if (write_ != nullptr) CloseHandle(write_);
+    CloseHandle(read_);
+  }
+
+  // Everything written, once every writer is done.
+  std::string Received() {
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    CloseHandle(write_);
+    write_ = nullptr;
+    std::string received;
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(read_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      received.append(chunk, got);
+    }
+    return received;
+  }
+
+ private:
+  HANDLE saved_;
+  HANDLE read_ = nullptr;
+  HANDLE write_ = nullptr;
+};
+
+// Plain mode on a pipe: the screen writes nothing, text at the cursor is
+// plain, what velm wrote comes before the command's output, and every byte
+// goes as it is: a CR LF stays one, a lone LF is not made one, and code page
+// 437 or UTF-8 bytes are not converted.
+TEST(PlainConsole, WritesTheBytesInOrderAroundACommand) {
+  PipedStdout piped;
+  {
+    WindowsPlatform platform(kProgramOnly);
+    platform.ClearScreen();
+    platform.ScreenWrite(1, 1, 112, "banner");
+    platform.SetCursor(6, 1);
+    platform.WritePlain("before\r\n");
+    platform.WriteAtCursor("Linking:  ", 15);
+    platform.RunCommand("echo after");
+    platform.WritePlain("lone\n\xC4 \xE2\x94\x80\r\n");
+  }
+  EXPECT_EQ(piped.Received(), "before\r\nLinking:  after\r\nlone\n\xC4 \xE2\x94\x80\r\n");
+}
+
+// ---------------------------------------------------------------- started
+
+std::string Helper(const std::string& arguments) { return HelperProgram() + " " + arguments; }
+
+// Standard input replaced by a pipe that holds bytes, for the lifetime of
+// the object.
+class WaitingInput {
+ public:
+  WaitingInput() : saved_(GetStdHandle(STD_INPUT_HANDLE)) {
+    CreatePipe(&read_, &write_, nullptr, 0);
+    DWORD written = 0;
+    ::WriteFile(write_, "typed\r\n", 7, &written, nullptr);
+    SetStdHandle(STD_INPUT_HANDLE, read_);
+  }
+  ~WaitingInput() {
+    SetStdHandle(STD_INPUT_HANDLE, saved_);
+    CloseHandle(write_);
+    CloseHandle(read_);
+  }
+
+ private:
+  HANDLE saved_;
+  HANDLE read_ = nullptr;
+  HANDLE write_ = nullptr;
+};
+
+TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
+  InFreshFolder here;
+  WaitingInput velmInput;
+  WindowsPlatform platform(kProgramOnly);
+  const std::map<CommandId, std::pair<std::string, int>> expected = {
+      {platform.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
+      {platform.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
+      {platform.StartCommand("echo three& exit 3"), {"three\r\n", 3}},
+  };
+
+  std::map<CommandId, std::pair<std::string, int>> finished;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::optional<FinishedCommand> next = platform.WaitForCommand(60000);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->outcome.kind, Kind::kExited);
+    finished[next->id] = {next->output, next->outcome.code};
+  }
+  EXPECT_EQ(finished, expected);
+  EXPECT_FALSE(platform.WaitForCommand(0).has_value()) << "none is running";
+}
+
+TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
+  InFreshFolder here;
+  WindowsPlatform platform(kProgramOnly);
+  const CommandId id = platform.StartCommand(Helper("wait-for go.txt"));
+
+  EXPECT_FALSE(platform.WaitForCommand(20).has_value());
+  WriteFile(here.folder().Path("go.txt"), "");
+  const std::optional<FinishedCommand> finished = platform.WaitForCommand(60000);
+
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(finished->id, id);
+  EXPECT_TRUE(finished->outcome.Succeeded());
+}
+
+TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
+  ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
+  WindowsPlatform platform(kProgramOnly);
+  const CommandId missing = platform.StartCommand("exit 0");
+  const CommandId tooLong = platform.StartCommand(std::string(33000, 'a'));
+
+  const std::optional<FinishedCommand> first = platform.WaitForCommand(0);
+  const std::optional<FinishedCommand> second = platform.WaitForCommand(0);
+
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->id, missing);
+  EXPECT_EQ(first->outcome.kind, Kind::kCouldNotStart);
+  EXPECT_EQ(second->id, tooLong);
+  EXPECT_EQ(second->outcome.kind, Kind::kTooLong);
+  EXPECT_FALSE(platform.InterruptReceived());
+}
+
+// ---------------------------------------------------------------- misc
+
+TEST(CommandTail, IsTheCommandLineAfterTheProgramName) {
+  const struct {
+    const wchar_t* line;
+    const char* tail;
+  } cases[] = {
+      {L"velm.exe", ""},
+      {L"velm.exe main", "main"},
+      {L"velm.exe  main   /f2", "main   /f2"},
+      {L"\"C:\\Program Files\\velm\\velm.exe\" MAIN /F", "MAIN /F"},
+      {L"\"velm\"main", "main"},
+      {L"velm\t\tmain.bas", "main.bas"},
+      {L"velm.exe m\u00e4in.bas", "m\xC3\xA4in.bas"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowsPlatform(c.line).CommandTail(), c.tail) << Utf8FromWide(c.line);
+  }
+}
+
+}  // namespace
+}  // namespace velm

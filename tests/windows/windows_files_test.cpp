@@ -1,0 +1,348 @@
+// The Windows platform on real files: stamps, lookup, the script input and
+// the response file.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_platform.h"
+#include "windows_test_support.h"
+
+namespace velm {
+namespace {
+
+using namespace windows_tests;
+
+constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
+constexpr wchar_t kProgramOnly[] = L"velm.exe";
+
+// Cases print as their label when a test fails.
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+std::wstring Wide(const std::string& path) { return WideFromUtf8(path); }
+
+// ---------------------------------------------------------------- stamps
+
+struct StampCase {
+  const char* label;
+  FILETIME written;
+  std::uint16_t date;
+  std::uint16_t time;
+};
+
+class StampTest : public testing::TestWithParam<StampCase> {};
+
+TEST_P(StampTest, PacksTheLastWriteTimeAsDosWordsAndKeepsTheFineTime) {
+  const StampCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder.Path("file.bas"), "x");
+  SetLastWriteTime(folder.Path("file.bas"), c.written);
+  WindowsPlatform platform(kProgramOnly);
+
+  const FoundEntry entry = platform.FindEntry(folder.Path("FILE.BAS"), kEveryEntry);
+
+  ASSERT_TRUE(entry.found);
+  EXPECT_EQ(entry.date, c.date);
+  EXPECT_EQ(entry.time, c.time);
+  EXPECT_EQ(entry.fine_time, static_cast<FineTime>(static_cast<std::uint64_t>(
+                                                       c.written.dwHighDateTime)
+                                                       << 32 |
+                                                   c.written.dwLowDateTime));
+  EXPECT_EQ(entry.size, 1u);
+  EXPECT_EQ(entry.attribute & kAttrDirectory, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, StampTest,
+    testing::Values(
+        // 2024-03-15 10:31:07.5: the seconds are halved, the rest dropped.
+        StampCase{"Ordinary", FileTimeOf(2024, 3, 15, 10, 31, 7, 500), 0x586F, 0x53E3},
+        StampCase{"Before1980", FileTimeOf(1975, 6, 1, 12, 0, 0), 0x0021, 0},
+        StampCase{"LastSecondBefore1980", FileTimeOf(1979, 12, 31, 23, 59, 59), 0x0021, 0},
+        StampCase{"FirstMomentOf1980", FileTimeOf(1980, 1, 1, 0, 0, 0), 0x0021, 0},
+        StampCase{"LastPackableMoment", FileTimeOf(2107, 12, 31, 23, 59, 59), 0xFF9F, 0xBF7D},
+        StampCase{"After2107", FileTimeOf(2108, 1, 1, 0, 0, 0), 0xFF9F, 0xBF7D}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Within one two-second unit the stamps are equal; the fine time still
+// tells which file was written later.
+TEST(StampResolution, FineTimeOrdersEqualStamps) {
+  TempFolder folder;
+  WriteFile(folder.Path("a"), "");
+  WriteFile(folder.Path("b"), "");
+  SetLastWriteTime(folder.Path("a"), FileTimeOf(2024, 3, 15, 10, 30, 0, 100));
+  SetLastWriteTime(folder.Path("b"), FileTimeOf(2024, 3, 15, 10, 30, 1, 900));
+  WindowsPlatform platform(kProgramOnly);
+
+  const FoundEntry a = platform.FindEntry(folder.Path("a"), kEveryEntry);
+  const FoundEntry b = platform.FindEntry(folder.Path("b"), kEveryEntry);
+
+  EXPECT_EQ(a.date, b.date);
+  EXPECT_EQ(a.time, b.time);
+  EXPECT_LT(a.fine_time, b.fine_time);
+}
+
+// ---------------------------------------------------------------- lookup
+
+struct LookupCase {
+  const char* label;  // the name looked up
+  int mask;
+  int size;  // of the entry to be found (each file's own); -1: missing
+  bool directory;
+};
+
+class FindEntryTest : public testing::TestWithParam<LookupCase> {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"sub", "Tools", "only", "Mixed", "empty"}) {
+      MakeFolder(folder_.Path(sub));
+    }
+    // Each file's size tells the test which one was found.
+    int size = 1;
+    for (const char* file : {"sub\\main.bas", "B0.obj", "a1.obj", "only\\zzz",
+                             "Mixed\\Deep.BAS", "secret.txt", "empty\\.z"}) {
+      WriteFile(folder_.Path(file), std::string(static_cast<std::size_t>(size++), 'x'));
+    }
+    ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("secret.txt")).c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("empty\\.z")).c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN));
+  }
+
+  TempFolder folder_;
+};
+
+TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
+  const LookupCase& c = GetParam();
+  WindowsPlatform platform(kProgramOnly);
+
+  const FoundEntry entry = platform.FindEntry(folder_.Path(c.label), c.mask);
+
+  if (c.size < 0) {
+    EXPECT_FALSE(entry.found);
+    return;
+  }
+  ASSERT_TRUE(entry.found);
+  EXPECT_EQ(entry.size, static_cast<std::uint32_t>(c.size)) << "found another entry";
+  EXPECT_EQ((entry.attribute & kAttrDirectory) != 0, c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FindEntryTest,
+    testing::Values(LookupCase{"sub\\main.bas", 0x16, 1, false},
+                    LookupCase{"SUB\\MAIN.BAS", 0x16, 1, false},
+                    LookupCase{"sub/MAIN.bas", 0x16, 1, false},
+                    LookupCase{"mixed\\deep.bas", 0x16, 5, false},
+                    LookupCase{"TOOLS", 0x16, 0, true},
+                    LookupCase{"Tools", 0x00, -1, false},
+                    // The system's own order: letter case does not count.
+                    LookupCase{"*.OBJ", 0x16, 3, false},
+                    LookupCase{"?0.OBJ", 0x16, 2, false},
+                    LookupCase{"b*", 0x16, 2, false},
+                    LookupCase{"only\\*", 0x00, 4, false},
+                    LookupCase{"only\\?", 0x16, -1, false},
+                    LookupCase{"only\\??", 0x16, -1, false},
+                    // '.' and '..' never match; the hidden file only with its bit.
+                    LookupCase{"empty\\*", 0x10, -1, false},
+                    LookupCase{"empty\\*", 0x16, 7, false},
+                    LookupCase{"SECRET.TXT", 0x16, 6, false},
+                    LookupCase{"secret.txt", 0x00, -1, false},
+                    LookupCase{"nothing.bas", 0x16, -1, false},
+                    LookupCase{"nosuch\\main.bas", 0x16, -1, false}),
+    [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+// ---------------------------------------------------------------- input
+
+class InputFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Larger than a reader asks for at a time, in a pattern that does not
+    // repeat at any power of two.
+    for (int i = 0; i < 200000; ++i) content_ += static_cast<char>(i * 7 % 251);
+    WriteFile(folder_.Path("big.txt"), content_);
+  }
+
+  std::string ReadNext(int count) {
+    std::string piece(static_cast<std::size_t>(count), '\0');
+    const int got = platform_.ReadInput(piece.data(), count);
+    piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return piece;
+  }
+
+  TempFolder folder_;
+  std::string content_;
+  WindowsPlatform platform_{kProgramOnly};
+};
+
+TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
+  ASSERT_TRUE(platform_.OpenInputFile(folder_.Path("BIG.TXT")));
+  std::size_t position = 0;
+  for (int count : {1, 65535, 131072, 10000, 128}) {
+    const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
+    EXPECT_EQ(ReadNext(count), expected) << "at " << position;
+    position += expected.size();
+  }
+  EXPECT_EQ(position, content_.size());
+
+  // Opening again starts at the first byte.
+  ASSERT_TRUE(platform_.OpenInputFile(folder_.Path("big.txt")));
+  EXPECT_EQ(ReadNext(300), content_.substr(0, 300));
+}
+
+TEST_F(InputFileTest, OnlyARegularFileOpens) {
+  MakeFolder(folder_.Path("dir.bas"));
+  EXPECT_FALSE(platform_.OpenInputFile(folder_.Path("none.txt")));
+  EXPECT_FALSE(platform_.OpenInputFile(folder_.Path("DIR.BAS")));
+  char buffer[16];
+  EXPECT_EQ(platform_.ReadInput(buffer, 16), -1);
+}
+
+TEST(WholeFile, ReadsAFileAndRefusesAFolder) {
+  TempFolder folder;
+  WriteFile(folder.Path("Main.d"), "main.o: main.c\r\n");
+  MakeFolder(folder.Path("dir.d"));
+  WindowsPlatform platform(kProgramOnly);
+
+  const WholeFile file = platform.ReadWholeFile(folder.Path("MAIN.D"));
+  EXPECT_EQ(file.status, WholeFile::Status::kRead);
+  EXPECT_EQ(file.bytes, "main.o: main.c\r\n");
+  EXPECT_EQ(platform.ReadWholeFile(folder.Path("dir.d")).status, WholeFile::Status::kNotRegular);
+  EXPECT_EQ(platform.ReadWholeFile(folder.Path("none.d")).status, WholeFile::Status::kMissing);
+}
+
+// ---------------------------------------------------------------- output
+
+TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WriteFile(path, "an older and longer content");
+  WindowsPlatform platform(kProgramOnly);
+
+  ASSERT_TRUE(platform.CreateOutputFile(path));
+  EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
+  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
+
+  platform.RemoveOutputFile(path);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+// The lock: nobody may open the file while it is written; then the linker
+// may read it, but no other run may open it to write.
+TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
+  TempFolder folder;
+  const std::wstring path = Wide(folder.Path("VELM.RSP"));
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  auto opens = [&](DWORD access, DWORD share) {
+    HANDLE file =
+        CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  };
+  WindowsPlatform platform(kProgramOnly);
+
+  ASSERT_TRUE(platform.CreateOutputFile(folder.Path("VELM.RSP")));
+  ASSERT_TRUE(platform.WriteOutput("A.OBJ\r\n"));
+  EXPECT_FALSE(opens(GENERIC_READ, kShareAll)) << "read while written";
+  ASSERT_TRUE(platform.CloseAllFiles());
+  // As the C runtime opens a file to read it.
+  EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+  EXPECT_FALSE(opens(GENERIC_WRITE, 0)) << "another run could write it";
+  EXPECT_EQ(ReadFile(folder.Path("VELM.RSP")), "A.OBJ\r\n");
+
+  platform.RemoveOutputFile(folder.Path("VELM.RSP"));
+  EXPECT_FALSE(EntryExists(folder.Path("VELM.RSP")));
+}
+
+struct RefusedCase {
+  const char* label;
+  void (*plant)(const TempFolder& folder, WindowsPlatform& platform);
+};
+
+class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
+  TempFolder folder;
+  WriteFile(folder.Path("precious"), "keep me");
+  WindowsPlatform platform(kProgramOnly);
+  GetParam().plant(folder, platform);
+  const std::wstring name = Wide(folder.Path("VELM.RSP"));
+  const DWORD attributesBefore = GetFileAttributesW(name.c_str());
+  const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
+
+  EXPECT_FALSE(platform.CreateOutputFile(folder.Path("VELM.RSP")));
+  EXPECT_FALSE(platform.WriteOutput("written"));
+  platform.RemoveOutputFile(folder.Path("VELM.RSP"));
+
+  ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
+  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributesBefore);
+  EXPECT_EQ(ReadFile(folder.Path("VELM.RSP")), before);
+  EXPECT_EQ(ReadFile(folder.Path("precious")), "keep me");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OutputRefusalTest,
+    testing::Values(
+        RefusedCase{"Folder",
+                    [](const TempFolder& folder, WindowsPlatform&) {
+                      MakeFolder(folder.Path("VELM.RSP"));
+                    }},
+        RefusedCase{"SecondName",
+                    [](const TempFolder& folder, WindowsPlatform&) {
+                      ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
+                                                  Wide(folder.Path("precious")).c_str(),
+                                                  nullptr));
+                    }},
+        // The response file named like the script: velm must not overwrite
+        // the file it reads.
+        RefusedCase{"TheInputFile",
+                    [](const TempFolder& folder, WindowsPlatform& platform) {
+                      WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
+                      ASSERT_TRUE(platform.OpenInputFile(folder.Path("velm.rsp")));
+                      char buffer[64];
+                      platform.ReadInput(buffer, 64);
+                      platform.CloseAllFiles();
+                    }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Another run's file, open as that run keeps it while its linker runs.
+TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WriteFile(path, "another run's");
+  HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WindowsPlatform platform(kProgramOnly);
+
+  EXPECT_FALSE(platform.CreateOutputFile(path));
+  platform.RemoveOutputFile(path);
+  CloseHandle(held);
+
+  EXPECT_EQ(ReadFile(path), "another run's");
+}
+
+// A file put in place of the one velm created is not velm's to delete.
+TEST(OutputFile, AReplacedFileIsLeftAlone) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WindowsPlatform platform(kProgramOnly);
+  ASSERT_TRUE(platform.CreateOutputFile(path));
+  ASSERT_TRUE(platform.CloseAllFiles());
+
+  ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
+  WriteFile(path, "another run's");
+  platform.RemoveOutputFile(path);
+
+  EXPECT_EQ(ReadFile(path), "another run's");
+}
+
+}  // namespace
+}  // namespace velm
