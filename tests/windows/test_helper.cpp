@@ -1,5 +1,5 @@
 // velm_test_helper: a command for the Windows platform tests to start.
-//   wait-for FILE   ends once FILE exists
+//   wait-for FILE   ends once FILE exists (further arguments are ignored)
 //   stdin-bytes     reads standard input to its end and says how much came
 //   interleave      writes to standard output, error and output again
 #include <windows.h>
@@ -18,7 +18,7 @@ void Write(DWORD standard, const std::string& text) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (mode == L"wait-for" && argc == 3) {
+  if (mode == L"wait-for" && argc >= 3) {
     while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) Sleep(10);
     return 0;
   }

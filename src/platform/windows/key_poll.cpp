@@ -37,6 +37,11 @@ int KeyOfEvent(WORD virtualKey, wchar_t character) {
   return -static_cast<int>(virtualKey);
 }
 
+void WatchConsoleInput(HANDLE input) {
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode)) WaitForSingleObject(input, 0);
+}
+
 int PollConsoleKey(HANDLE input) {
   DWORD waiting = 0;
   while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {

@@ -11,6 +11,12 @@ namespace velm {
 // keys, Windows keys), which is no key press of its own.
 int KeyOfEvent(WORD virtualKey, wchar_t character);
 
+// Wine's console starts taking in what is typed on its terminal only when a
+// program first waits on its input; doing that at the start lets keys typed
+// ahead of the run arrive by the first poll. A Windows console has them
+// already, and the wait takes no time.
+void WatchConsoleInput(HANDLE input);
+
 // One waiting key from the console input, without waiting: 0 when none
 // waits or the handle is not a console (then nothing is read). Events that
 // are no key press are consumed on the way.

@@ -31,6 +31,7 @@ std::unique_ptr<Platform> MakePlatform(int, const char* const*) {
 WindowsPlatform::WindowsPlatform(std::wstring_view commandLine)
     : commandTail_(Utf8FromWide(TailAfterProgramName(commandLine))) {
   InstallConsoleEventHandler();
+  WatchConsoleInput(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 std::string WindowsPlatform::CommandTail() { return commandTail_; }

@@ -1,0 +1,58 @@
+#pragma once
+
+// A project for velm.exe under Wine: the make script, its modules and fake
+// compiler and linker written as .cmd files for Wine's cmd.exe (echo,
+// redirection, copy and exit /b only: where Wine's cmd.exe differs from
+// Windows', a test would test Wine).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace velm::wine_tests {
+
+using e2e::RunResult;
+
+struct FakeTool {
+  int exit_status = 0;
+};
+
+class WineProjectTest : public ::testing::Test {
+ protected:
+  WineProjectTest();
+
+  std::string InProject(const std::string& name) const { return project_ + "/" + name; }
+
+  // MAIN.BAS (the script: CC.CMD /A, LINK.CMD /B, modules MAIN.BAS /Q and
+  // UTIL) and UTIL.BAS dated 10:05, their objects 10:00 and MAIN.EXE 10:00:
+  // both modules are out of date.
+  void WriteProject();
+  // CC.CMD logs its arguments to cc.log, says "compiled OBJECT" and writes
+  // the object, then exits with its status; LINK.CMD logs to link.log, copies
+  // VELM.RSP to seen.rsp, says "linked" and writes MAIN.EXE.
+  void InstallCompiler(FakeTool tool);
+  void InstallLinker(FakeTool tool);
+
+  // Runs velm.exe in the project with standard input from /dev/null and its
+  // output to a pipe. Wine gives Windows programs COMSPEC and a few other
+  // variables of its own, so `windows_variables` ("NAME=value") are set by
+  // cmd.exe, which then starts velm.exe. Checks that velm ended in time,
+  // left no VELM.RSP behind unless `keep` names one that was there, and
+  // changed nothing but what the tools wrote.
+  RunResult Make(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& windows_variables = {}, bool keep = false);
+
+  e2e::TempDir root_;
+  const std::string project_;
+};
+
+// What velm writes in plain mode around a compile.
+std::string CompileBlock(const std::string& command, const std::string& output);
+inline const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
+std::string FatalStopLine(const std::string& message);
+inline const std::string kCompletionReport = "\r\n Make completed:  # seconds.\r\n\r\n";
+
+}  // namespace velm::wine_tests
