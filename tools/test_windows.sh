@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/deps.sh
+
 # GoogleTest built with the same toolchain, into a prefix the preset names.
 gtest_prefix=build/gtest-mingw/prefix
 if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
