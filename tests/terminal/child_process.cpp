@@ -51,8 +51,8 @@ Deadline RunDeadline() {
 
 test_support::Launch VelmLaunch(const RunOptions& options) {
   test_support::Launch launch;
-  launch.file = VELM_BINARY;
-  launch.argv = {VELM_BINARY};
+  launch.file = options.program.empty() ? VELM_BINARY : options.program;
+  launch.argv = {launch.file};
   launch.argv.insert(launch.argv.end(), options.arguments.begin(), options.arguments.end());
   launch.environment = ChildEnvironment(options);
   launch.working_directory = options.directory;

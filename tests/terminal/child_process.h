@@ -18,6 +18,8 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // Bytes waiting on the terminal before velm starts (pty runs only).
   std::string typed_ahead;
+  // The program to run in velm's place; empty: the velm binary.
+  std::string program = {};
 };
 
 inline constexpr int kNoExitStatus = -1;

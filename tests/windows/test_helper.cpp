@@ -1,12 +1,28 @@
-// velm_test_helper: a command for the Windows platform tests to start.
-//   wait-for FILE   ends once FILE exists (further arguments are ignored)
-//   stdin-bytes     reads standard input to its end and says how much came
-//   interleave      writes to standard output, error and output again
+// velm_test_helper: a command for the Windows platform tests to start, and
+// runs of the platform that need a console of their own.
+//   wait-for FILE...   ends once FILE exists (further arguments are ignored)
+//   stdin-bytes        reads standard input to its end and says how much came
+//   interleave         writes to standard output, error and output again
+//   record FILE ARG... writes each ARG to FILE, one per line
+//   exit N             exits with status N
+//   ctrl-c             sends Ctrl-C to its console and waits to be ended by it
+// With the platform on a console (the tests run these under a terminal):
+//   ctrl-c-while-writing       Ctrl-C while the response file is written
+//   ctrl-c-during-command      Ctrl-C reaching a command velm waits for
+//   ctrl-c-to-started-commands Ctrl-C while two started commands run: velm
+//                              survives and knows of it
 #include <windows.h>
 
+#include <cwchar>
+#include <optional>
 #include <string>
 
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_platform.h"
+
 namespace {
+
+using velm::WindowsPlatform;
 
 void Write(DWORD standard, const std::string& text) {
   DWORD written = 0;
@@ -14,12 +30,65 @@ void Write(DWORD standard, const std::string& text) {
             nullptr);
 }
 
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// What a Ctrl-C does not end in that time, it does not end at all.
+constexpr DWORD kWaitForTheEnd = 20000;
+constexpr int kNotEnded = 3;
+
+int SendCtrlCAndWait() {
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  Sleep(kWaitForTheEnd);
+  return kNotEnded;
+}
+
+std::string Self() {
+  wchar_t path[MAX_PATH];
+  return velm::Utf8FromWide(std::wstring(path, GetModuleFileNameW(nullptr, path, MAX_PATH)));
+}
+
+int CtrlCWhileWriting() {
+  WindowsPlatform platform(L"velm.exe");
+  if (!platform.CreateOutputFile("VELM.RSP") || !platform.WriteOutput("MAIN.OBJ+\r\n")) return 2;
+  return SendCtrlCAndWait();
+}
+
+int CtrlCDuringCommand() {
+  WindowsPlatform platform(L"velm.exe");
+  if (!platform.CreateOutputFile("VELM.RSP") || !platform.CloseAllFiles()) return 2;
+  platform.RunCommand(Self() + " ctrl-c");
+  Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
+                               (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
+  platform.RemoveOutputFile("VELM.RSP");
+  return 0;
+}
+
+// The commands end once velm has the interrupt: by the Ctrl-Break velm
+// passes on, or, where that does not reach them (Wine 8 lets a new process
+// group ignore Ctrl-Break too), when the file they wait for appears.
+int CtrlCToStartedCommands() {
+  WindowsPlatform platform(L"velm.exe");
+  platform.StartCommand(Self() + " wait-for go.flag");
+  platform.StartCommand(Self() + " wait-for go.flag");
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  // The handler runs on a thread of its own.
+  for (DWORD waited = 0; !platform.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
+    Sleep(10);
+  }
+  CloseHandle(CreateFileW(L"go.flag", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  int finished = 0;
+  while (finished < 2 && platform.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
+  Write(STD_OUTPUT_HANDLE, "finished " + std::to_string(finished) + ", interrupt received: " +
+                               (platform.InterruptReceived() ? "yes" : "no") + "\r\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
   if (mode == L"wait-for" && argc >= 3) {
-    while (GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES) Sleep(10);
+    while (!Exists(argv[2])) Sleep(10);
     return 0;
   }
   if (mode == L"stdin-bytes") {
@@ -39,5 +108,19 @@ int wmain(int argc, wchar_t** argv) {
     Write(STD_OUTPUT_HANDLE, "out 3\r\n");
     return 0;
   }
+  if (mode == L"record" && argc >= 3) {
+    std::string lines;
+    for (int i = 3; i < argc; ++i) lines += velm::Utf8FromWide(argv[i]) + "\n";
+    HANDLE file = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+  }
+  if (mode == L"exit" && argc == 3) return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
+  if (mode == L"ctrl-c") return SendCtrlCAndWait();
+  if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
+  if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
+  if (mode == L"ctrl-c-to-started-commands") return CtrlCToStartedCommands();
   return 64;
 }

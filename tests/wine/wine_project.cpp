@@ -8,7 +8,12 @@ namespace {
 
 constexpr char kDay[] = "2024-05-10 ";
 
-// What Wine needs from the test's environment, and the local time of UTC.
+// The files the fake tools write, which are theirs to change.
+const char* const kToolOutputs[] = {"cc.log",   "link.log", "seen.rsp", "MAIN.OBJ",
+                                    "UTIL.OBJ", "MAIN.EXE"};
+
+}  // namespace
+
 std::vector<std::string> WineEnvironment() {
   std::vector<std::string> environment = {"TZ=UTC"};
   for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME", "USER", "PATH"}) {
@@ -17,20 +22,13 @@ std::vector<std::string> WineEnvironment() {
   return environment;
 }
 
-// The files the fake tools write, which are theirs to change.
-const char* const kToolOutputs[] = {"cc.log",   "link.log", "seen.rsp", "MAIN.OBJ",
-                                    "UTIL.OBJ", "MAIN.EXE"};
-
-// velm.exe as Windows names it: Wine's drive Z: is the Linux root.
-std::string WindowsPathOfVelm() {
-  std::string path = std::string("Z:") + VELM_EXE;
-  for (char& c : path) {
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
     if (c == '/') c = '\\';
   }
-  return path;
+  return windows;
 }
-
-}  // namespace
 
 WineProjectTest::WineProjectTest() : project_(root_.Path("project")) {
   e2e::UseUtcLocalTime();
@@ -78,7 +76,7 @@ RunResult WineProjectTest::Make(const std::vector<std::string>& arguments,
   if (!windows_variables.empty()) {
     std::string line;
     for (const std::string& variable : windows_variables) line += "set " + variable + "& ";
-    line += WindowsPathOfVelm();
+    line += WindowsPath(VELM_EXE);
     for (const std::string& argument : arguments) line += " " + argument;
     program = WINE;
     words = {"cmd", "/c", line};

@@ -49,6 +49,12 @@ class WineProjectTest : public ::testing::Test {
   const std::string project_;
 };
 
+// A Linux path as Windows programs under Wine name it: drive Z: is the root.
+std::string WindowsPath(const std::string& path);
+
+// What Wine needs from the test's environment, and the local time of UTC.
+std::vector<std::string> WineEnvironment();
+
 // What velm writes in plain mode around a compile.
 std::string CompileBlock(const std::string& command, const std::string& output);
 inline const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
