@@ -30,6 +30,7 @@ export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all TZ=UTC
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wineserver -p </dev/null >/dev/null 2>&1
+# A server already running for the prefix (from an earlier run) serves too.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot -i </dev/null >/dev/null 2>&1
 ctest --preset windows "$@" </dev/null
