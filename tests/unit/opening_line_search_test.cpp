@@ -98,16 +98,19 @@ TEST(OpeningLineSearchTest, ReadsEveryFileAsTheWholeLineReader) {
 // Lines of program text far longer than any script line ahead of the
 // script, the opening line among them: the parse holds no more than the
 // input window and the script's own lines, whatever their length.
+// The program text is made when the test runs: made with the cases, its
+// megabytes would be filled at every start of this program, which ctest
+// starts once for each test.
 struct LongLineCase {
   const char* name;
-  std::string program_text;
+  std::string (*program_text)();
 };
 
 class OpeningLineMemoryTest : public ::testing::TestWithParam<LongLineCase> {};
 
 TEST_P(OpeningLineMemoryTest, HoldsNoLineAheadOfTheScript) {
   ScriptRun run;
-  run.SetScript(GetParam().program_text +
+  run.SetScript(GetParam().program_text() +
                 ScriptText({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
   const test_support::HeapPeak peak;
   ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
@@ -116,15 +119,16 @@ TEST_P(OpeningLineMemoryTest, HoldsNoLineAheadOfTheScript) {
   EXPECT_EQ(run.state.EntryTable[1], "MAIN.BAS ");
 }
 
-const std::string kLongLine(8 * 1024 * 1024, 'A');
+std::string LongLine() { return std::string(8 * 1024 * 1024, 'A'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpeningLineMemoryTest,
     ::testing::Values(
         LongLineCase{"LongLinesBeforeTheOpeningLine",
-                     kLongLine + "\r\n" + kLongLine + "\n'begin make\r\n"},
-        LongLineCase{"KeywordAtTheEndOfALongLine", kLongLine + "begin make\r\n"},
-        LongLineCase{"KeywordAtTheStartOfALongLine", "'begin make" + kLongLine + "\r\n"}),
+                     [] { return LongLine() + "\r\n" + LongLine() + "\n'begin make\r\n"; }},
+        LongLineCase{"KeywordAtTheEndOfALongLine", [] { return LongLine() + "begin make\r\n"; }},
+        LongLineCase{"KeywordAtTheStartOfALongLine",
+                     [] { return "'begin make" + LongLine() + "\r\n"; }}),
     [](const ::testing::TestParamInfo<LongLineCase>& info) { return info.param.name; });
 
 }  // namespace
