@@ -33,4 +33,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # A server already running for the prefix (from an earlier run) serves too.
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot -i </dev/null >/dev/null 2>&1
-ctest --preset windows "$@" </dev/null
+# Wine 8 with Debian 12's C library now and then ends a process after it has
+# finished with "Inconsistency detected by ld.so: dl-fini.c" and status 127:
+# a test that fails is run once more, and fails only when it fails again.
+ctest --preset windows --repeat until-pass:2 "$@" </dev/null
