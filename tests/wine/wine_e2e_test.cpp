@@ -22,10 +22,15 @@ using e2e::WithSecondsMasked;
 const std::string kCompileMain = "CC.CMD /A MAIN.BAS, MAIN.OBJ /Q;";
 const std::string kCompileUtil = "CC.CMD /A UTIL.BAS, UTIL.OBJ ;";
 
-TEST_F(WineProjectTest, CompilesTheModulesAndLinksWithTheResponseFile) {
+// With /J2 both compiles run at once through pipes; the output is the
+// sequential run's, byte for byte.
+class WineMakeTest : public WineProjectTest,
+                     public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WineMakeTest, CompilesTheModulesAndLinksWithTheResponseFile) {
   WriteProject();
 
-  const RunResult result = Make({"main"});
+  const RunResult result = Make(GetParam());
 
   EXPECT_EQ(WithSecondsMasked(result.output),
             CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
@@ -38,6 +43,13 @@ TEST_F(WineProjectTest, CompilesTheModulesAndLinksWithTheResponseFile) {
   EXPECT_EQ(ReadFile(InProject("seen.rsp")), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
   EXPECT_EQ(ReadFile(InProject("MAIN.OBJ")), "object\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, WineMakeTest,
+                         ::testing::Values(std::vector<std::string>{"main"},
+                                           std::vector<std::string>{"main", "/J2"}),
+                         [](const auto& info) {
+                           return std::string(info.param.size() == 1 ? "OneAtATime" : "TwoAtOnce");
+                         });
 
 TEST_F(WineProjectTest, UpToDateProjectOnlyReportsCompletion) {
   WriteProject();
@@ -54,6 +66,7 @@ TEST_F(WineProjectTest, UpToDateProjectOnlyReportsCompletion) {
 
 struct StopCase {
   const char* name;
+  std::vector<std::string> arguments;
   FakeTool compiler;
   FakeTool linker;
   std::vector<std::string> windows_variables;
@@ -71,7 +84,7 @@ TEST_P(WineStopTest, EndsTheRunWithStatusOne) {
   InstallCompiler(c.compiler);
   InstallLinker(c.linker);
 
-  const RunResult result = Make({"main"}, c.windows_variables);
+  const RunResult result = Make(c.arguments, c.windows_variables);
 
   EXPECT_EQ(result.output, c.output);
   EXPECT_EQ(Ending(result), "exit 1");
@@ -83,13 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // UTIL is not compiled and nothing is linked.
         StopCase{"FailedCompile",
+                 {"main"},
                  {.exit_status = 2},
                  {},
                  {},
                  CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false},
+        // Both compiles have started when the first fails; both blocks are
+        // shown, and the first failure in script order stops the run.
+        StopCase{"FailedCompilesTwoAtOnce",
+                 {"main", "/J2"},
+                 {.exit_status = 2},
+                 {},
+                 {},
+                 CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
+                     CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") +
+                     FatalStopLine("Compile error in MAIN.BAS"),
+                 false},
         StopCase{"FailedLink",
+                 {"main"},
                  {},
                  {.exit_status = 1},
                  {},
@@ -99,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         // How a process that Ctrl-C ended reports itself.
         StopCase{"LinkerEndedByCtrlC",
+                 {"main"},
                  {},
                  {.exit_status = -1073741510},
                  {},
@@ -107,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "linked\r\n" + FatalStopLine("CTRL-C pressed"),
                  true},
         StopCase{"InterpreterCannotStart",
+                 {"main"},
                  {},
                  {},
                  {"COMSPEC=C:\\nonexistent\\velm-shell.exe"},
