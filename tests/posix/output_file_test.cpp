@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/files.h"
+#include "common/child_status.h"
 #include "common/temp_dir.h"
 #include "platform/posix/output_file_calls.h"
 #include "platform/posix/posix_platform.h"
@@ -49,18 +50,7 @@ bool CleanupArmed() {
   return action.sa_handler != SIG_DFL;
 }
 
-// Runs body in a child process and gives its wait status.
-template <typename Body>
-int StatusOfChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
+using test_support::StatusOfChild;
 
 // Puts the system's calls back, whatever a test replaced.
 class OutputFileTest : public testing::Test {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/child_status.h"
 #include "common/temp_dir.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
@@ -81,18 +82,7 @@ template <typename Case>
 requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
 
-// Runs body in a child process and gives its wait status.
-template <typename Body>
-int StatusOfChild(Body body) {
-  pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
+using test_support::StatusOfChild;
 
 // ---------------------------------------------------------------- stamps
 

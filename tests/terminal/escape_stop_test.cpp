@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
 #include "screen_expectations.h"
@@ -15,28 +16,12 @@
 namespace velm::terminal_tests {
 namespace {
 
-// Three modules without objects, so every one is out of date, and no
-// executable, so a link is due.
-constexpr char kThreeModuleScript[] =
-    "'begin make\n"
-    "'  ./fakecc.sh\n"
-    "'  ./fakelink.sh\n"
-    "'  begin BAS\n"
-    "'    MAIN\n"
-    "'    UTIL\n"
-    "'    MORE\n"
-    "'end make\n";
-
 // Called as "./fakecc.sh SOURCE, OBJECT ;": the shell ends the command at
 // the semicolon, so the object is the second argument.
 constexpr char kFakeCompiler[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> compiled.log\n"
     ": > \"$2\"\n";
-constexpr char kFakeLinker[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$*\" > linked.log\n";
-
 const std::vector<std::string> kCompiles = {
     "MAIN.BAS, MAIN.OBJ", "UTIL.BAS, UTIL.OBJ", "MORE.BAS, MORE.OBJ"};
 const std::vector<std::string> kObjects = {"MAIN.OBJ", "UTIL.OBJ", "MORE.OBJ"};

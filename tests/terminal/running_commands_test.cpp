@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
 #include "screen_expectations.h"
@@ -19,22 +20,6 @@
 
 namespace velm::terminal_tests {
 namespace {
-
-// Three modules without objects, so every one is out of date, and no
-// executable, so a link is due.
-constexpr char kThreeModuleScript[] =
-    "'begin make\n"
-    "'  ./fakecc.sh\n"
-    "'  ./fakelink.sh\n"
-    "'  begin BAS\n"
-    "'    MAIN\n"
-    "'    UTIL\n"
-    "'    MORE\n"
-    "'end make\n";
-
-constexpr char kFakeLinker[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$*\" > linked.log\n";
 
 // Called as "./fakecc.sh SOURCE, OBJECT ;": the object is the second
 // argument. It logs its call, says that it runs, waits for the test to let
