@@ -537,6 +537,29 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A velm started with a signal ignored (under nohup, say) is not ended by
+// it while the file exists, and the file stays.
+TEST(OutputSignal, SignalIgnoredFromTheStartStaysIgnored) {
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+
+  int status = StatusOfChild([&] {
+    signal(SIGHUP, SIG_IGN);
+    PosixPlatform platform(1, kProgramOnly);
+    if (!platform.CreateOutputFile(path)) _exit(2);
+    raise(SIGHUP);
+    if (!EntryExists(path)) _exit(3);
+    platform.RemoveOutputFile(path);
+    struct sigaction action {};
+    sigaction(SIGHUP, nullptr, &action);
+    if (action.sa_handler != SIG_IGN) _exit(4);
+  });
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(EntryExists(path));
+}
+
 // ---------------------------------------------------------------- commands
 
 struct CommandCase {

@@ -65,15 +65,16 @@ void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode) {
   cleanup.sa_handler = CleanupAndRaise;
   cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&cleanup.sa_mask);
+  // The signals are blocked meanwhile (see the header), so each handler is
+  // set and the former action learnt in one call; a signal velm was started
+  // with ignored gets that back at once, before it could be delivered.
   for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
-    handlerInstalled[i] = false;
-    if (sigaction(kOutputCleanupSignals[i], nullptr, &previousActions[i]) !=
-            0 ||
-        previousActions[i].sa_handler == SIG_IGN) {
-      continue;
+    const int signal = kOutputCleanupSignals[i];
+    handlerInstalled[i] = sigaction(signal, &cleanup, &previousActions[i]) == 0;
+    if (handlerInstalled[i] && previousActions[i].sa_handler == SIG_IGN) {
+      sigaction(signal, &previousActions[i], nullptr);
+      handlerInstalled[i] = false;
     }
-    handlerInstalled[i] =
-        sigaction(kOutputCleanupSignals[i], &cleanup, nullptr) == 0;
   }
 }
 
