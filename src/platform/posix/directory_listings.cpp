@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -13,24 +12,6 @@ namespace {
 unsigned char Folded(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-// Below, equal to or above 0 as a sorts before, with or after b when the
-// case of A to Z does not count; bytes compare unsigned, as in byte order.
-int CompareFolded(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] == b[i]) continue;
-    const unsigned char x = Folded(a[i]);
-    const unsigned char y = Folded(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool ListingOrder(const std::string& a, const std::string& b) {
-  const int folded = CompareFolded(a, b);
-  return folded != 0 ? folded < 0 : a < b;
 }
 
 DirectoryListing ReadListing(const std::string& directory) {
@@ -52,30 +33,46 @@ DirectoryListing ReadListing(const std::string& directory) {
 
 }  // namespace
 
-DirectoryListing::DirectoryListing(std::vector<std::string> names, bool complete)
-    : names_(std::move(names)), complete_(complete) {
-  std::sort(names_.begin(), names_.end(), ListingOrder);
+std::size_t DirectoryListing::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a over the folded bytes.
+  std::size_t hash = 14695981039346656037u;
+  for (const char c : name) hash = (hash ^ Folded(c)) * 1099511628211u;
+  return hash;
 }
 
-std::vector<std::string>::const_iterator DirectoryListing::FirstOfGroup(
-    std::string_view name) const {
-  return std::lower_bound(names_.begin(), names_.end(), name,
-                          [](const std::string& entry, std::string_view key) {
-                            return CompareFolded(entry, key) < 0;
-                          });
+bool DirectoryListing::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
+}
+
+DirectoryListing::DirectoryListing(std::vector<std::string> names, bool complete)
+    : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), complete_(complete) {
+  groups_.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const auto [group, fresh] = groups_.try_emplace(names_[i], Group{i, i});
+    if (fresh) continue;
+    nextInGroup_[i] = group->second.head;
+    group->second.head = i;
+    // std::string orders by unsigned byte value.
+    if (names_[i] < names_[group->second.first]) group->second.first = i;
+  }
 }
 
 bool DirectoryListing::Contains(std::string_view name) const {
-  for (auto entry = FirstOfGroup(name);
-       entry != names_.end() && CompareFolded(*entry, name) == 0; ++entry) {
-    if (*entry == name) return true;
+  const auto group = groups_.find(name);
+  if (group == groups_.end()) return false;
+  for (std::size_t i = group->second.head; i != kNoMore; i = nextInGroup_[i]) {
+    if (names_[i] == name) return true;
   }
   return false;
 }
 
 const std::string* DirectoryListing::FirstIgnoringCase(std::string_view name) const {
-  const auto first = FirstOfGroup(name);
-  return first != names_.end() && CompareFolded(*first, name) == 0 ? &*first : nullptr;
+  const auto group = groups_.find(name);
+  return group == groups_.end() ? nullptr : &names_[group->second.first];
 }
 
 void DirectoryListings::ForgetIfStale() {

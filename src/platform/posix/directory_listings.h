@@ -7,19 +7,21 @@
 
 namespace velm {
 
-// The entries of one directory as read once: every name but "." and "..".
-// They are kept in the order of their names compared without regard to the
-// case of A to Z, and in byte order among names equal that way, so that
-// both lookups are a binary search.
+// The entries of one directory as read once: every name but "." and "..",
+// grouped by their names without regard to the case of A to Z, so that
+// both lookups take one hash lookup whatever the size of the directory (a
+// sort of 100,000 names would cost more than the rest of a run).
 class DirectoryListing {
  public:
   // complete: the whole directory was read. One that could not be opened,
   // or whose reading failed, still gives what was read, but cannot tell that
   // a name is missing (a file in it may be reachable all the same).
   DirectoryListing(std::vector<std::string> names, bool complete);
+  DirectoryListing(DirectoryListing&&) = default;
+  DirectoryListing& operator=(DirectoryListing&&) = default;
 
   bool Complete() const { return complete_; }
-  // Every name, in the order described above (not byte order).
+  // Every name, in the order the directory gave them.
   const std::vector<std::string>& Names() const { return names_; }
   bool Contains(std::string_view name) const;
   // The first entry in byte order equal to name without regard to the case
@@ -27,9 +29,25 @@ class DirectoryListing {
   const std::string* FirstIgnoringCase(std::string_view name) const;
 
  private:
-  std::vector<std::string>::const_iterator FirstOfGroup(std::string_view name) const;
+  static constexpr std::size_t kNoMore = static_cast<std::size_t>(-1);
+
+  // The names equal without regard to letter case: a chain through
+  // nextInGroup_ from head, and the one first in byte order.
+  struct Group {
+    std::size_t head;
+    std::size_t first;
+  };
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
 
   std::vector<std::string> names_;
+  std::vector<std::size_t> nextInGroup_;
+  // Keyed by views of names_, which never changes after construction.
+  std::unordered_map<std::string_view, Group, FoldedHash, FoldedEqual> groups_;
   bool complete_;
 };
 
