@@ -47,6 +47,9 @@ void CheckDepfile(MakeState& state) {
   // prerequisite (a deleted or renamed header) is no missing file of the
   // script, so nothing is reported.
   for (const std::string& prerequisite : depfile.prerequisites) {
+    // The module's own source has been judged against its object already,
+    // from the lookup of its entry; under /E a missing one counts as old.
+    if (prerequisite == state.SourceFile) continue;
     const FileTime& time = PrerequisiteTime(state, prerequisite);
     if (!time.fine_time) {
       state.CompileReason = prerequisite + " does not exist.";

@@ -73,8 +73,8 @@ class DepfileScanner {
   }
 
   // The name that begins here, decoded. Among the targets a colon ends it
-  // when a blank, a line end or another colon follows, so a colon inside a
-  // name ("c:/x.h", as -MP writes it for such a header) stays part of it.
+  // ("main.o:main.c" is a rule as much as "main.o: main.c"), but for the
+  // colon of a drive letter ("c:/x.o", as compilers on Windows write it).
   std::string ReadName(bool among_targets) {
     std::string name;
     while (!AtEnd() && !EndsName(at_)) {
@@ -85,7 +85,7 @@ class DepfileScanner {
           break;
         }
         const char next = bytes_[at_ + 1];
-        if (next == ' ' || next == '\t' || next == '#') {
+        if (next == ' ' || next == '#') {
           name += next;
           at_ += 2;
         } else {
@@ -102,7 +102,7 @@ class DepfileScanner {
       } else if (c == '|') {
         failed_ = true;  // order-only prerequisites
         break;
-      } else if (c == ':' && among_targets && (EndsName(at_ + 1) || bytes_[at_ + 1] == ':')) {
+      } else if (c == ':' && among_targets && !IsDriveColon(name, at_)) {
         break;
       } else {
         name += c;
@@ -133,6 +133,14 @@ class DepfileScanner {
   bool EndsTruncated(std::size_t at) const {
     if (at >= bytes_.size() || bytes_[at] != '\\') return false;
     return at + 1 == bytes_.size() || (at + 2 == bytes_.size() && bytes_[at + 1] == '\r');
+  }
+
+  // Whether the colon at `at`, behind the name read so far, is a drive
+  // letter's: one letter before it, a slash or backslash after it.
+  bool IsDriveColon(std::string_view name, std::size_t at) const {
+    const bool letter = name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') ||
+                                             (name[0] >= 'a' && name[0] <= 'z'));
+    return letter && at + 1 < bytes_.size() && (bytes_[at + 1] == '/' || bytes_[at + 1] == '\\');
   }
 
   // Whether a name ends before the byte at `at`.

@@ -142,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                       p.run.state.MissingAsOld = 1;
                     },
                     "GONE.H does not exist."},
+        // The module's own source is judged by its entry: under /E a
+        // missing one counts as old, named in its depfile or not.
+        DepfileCase{"OwnSourceMissingWithE",
+                    [](HeaderProject& p) {
+                      Depfile(p, "UTIL.OBJ: UTIL.BAS\n");
+                      p.run.fake.files.erase("UTIL.BAS");
+                      p.run.state.MissingAsOld = 1;
+                    },
+                    std::nullopt},
         DepfileCase{"MissingBeforeNewer",
                     [](HeaderProject& p) {
                       Depfile(p, "UTIL.OBJ: GONE.H NEW.H\n");
@@ -266,6 +275,8 @@ TEST(PrerequisiteLookupTest, EachNameIsLookedUpOncePerRun) {
   const std::vector<std::string>& lookups = project.run.fake.lookups;
   EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "COMMON.H"), 1);
   EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "NEW.H"), 1);
+  // A source is looked up as the script's entry, not again for its depfile.
+  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MORE.BAS"), 1);
 }
 
 }  // namespace

@@ -167,10 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"gre", "et.h"}},
         ParseCase{"ContinuationRightAfterTheColon", "main.o:\\\r\n main.c\r\n", "main.o",
                   Kind::kComplete, {"main.c"}},
-        // Any backslash but those before a blank, a tab, "#" or the line end
-        // is an ordinary character.
+        // Any backslash but those before a blank, "#" or the line end is an
+        // ordinary character; a tab behind one still ends the name.
         ParseCase{"OrdinaryBackslashes", "main.o: dos\\path.h a\\\\b.h tab\\\tname.h\n",
-                  "main.o", Kind::kComplete, {"dos\\path.h", "a\\\\b.h", "tab\tname.h"}},
+                  "main.o", Kind::kComplete, {"dos\\path.h", "a\\\\b.h", "tab\\", "name.h"}},
+        ParseCase{"NoBlankBehindTheColon", "main.o:new.h main.c\n", "main.o", Kind::kComplete,
+                  {"new.h", "main.c"}},
+        ParseCase{"DriveLetters", "c:/src/main.o: c:/src/main.c C:\\inc\\x.h\n", "c:/src/main.o",
+                  Kind::kComplete, {"c:/src/main.c", "C:\\inc\\x.h"}},
         ParseCase{"BackslashBeforeAContinuedLineEnd", "main.o: a\\\\\nb.h\n", "main.o",
                   Kind::kComplete, {"a\\", "b.h"}},
         ParseCase{"BackslashBeforeBlankAfterABackslash", "main.o: a\\\\ b.h\n", "main.o",
