@@ -85,5 +85,30 @@ TEST_F(LongCommandTest, CommandOfAnyLengthIsShownAndPassedWhole) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
+// A reader that goes away (velm main | head) makes velm's writes fail; a
+// failed write of plain output stops nothing, so every module is still
+// compiled and the program linked.
+TEST_F(ProjectTest, ClosedOutputStopsNothing) {
+  // Silent tools: a tool writing to the gone reader would fail itself.
+  tools_.InstallCompiler("CompilerName", {.sleeps = "0.1"});
+  tools_.InstallLinker("LinkerName", {}, "MAIN.EXE");
+  WriteStandardProject();
+  const std::vector<std::string> environment = {
+      "PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin", "TZ=UTC",
+      "COMSPEC=" + tools_.Interpreter(), "VELM=" VELM_BINARY};
+
+  RunOptions options;
+  options.arguments = {"-c", "{ \"$VELM\" main /F; echo $? > status; } | head -c 1"};
+  options.working_directory = project_;
+  options.environment = environment;
+  const RunResult result = RunProgram("/bin/sh", options);
+
+  EXPECT_EQ(Ending(result), "exit 0");
+  EXPECT_EQ(ReadFile(InProject("status")), "0\n");
+  EXPECT_EQ(tools_.CompilerCalls().size(), 2u);
+  EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{"@VELM.RSP"});
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
+}
+
 }  // namespace
 }  // namespace velm::e2e

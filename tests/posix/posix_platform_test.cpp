@@ -531,11 +531,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SignalCase{"Term", SIGTERM, false},
                     SignalCase{"Interrupt", SIGINT, false},
                     SignalCase{"HangUp", SIGHUP, false},
-                    SignalCase{"BrokenPipe", SIGPIPE, false},
                     SignalCase{"Quit", SIGQUIT, false},
                     SignalCase{"FileSizeLimit", SIGXFSZ, false},
                     SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A reader of velm's output that went away makes velm's writes fail
+// rather than end it; the commands it runs get SIGPIPE as velm was given
+// it.
+TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
+  int status = StatusOfChild([&] {
+    signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
+    PosixPlatform platform(1, kProgramOnly);
+    raise(SIGPIPE);
+    const CommandOutcome run = platform.RunCommand("kill -PIPE $$");
+    if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
+    platform.StartCommand("kill -PIPE $$");
+    std::optional<FinishedCommand> started;
+    while (!(started = platform.WaitForCommand(100))) {
+    }
+    if (started->outcome.kind != Kind::kSignaled || started->outcome.code != SIGPIPE) _exit(3);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 // A velm started with a signal ignored (under nohup, say) is not ended by
 // it while the file exists, and the file stays.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/make_platform.h"
+#include "platform/posix/broken_pipe.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
 #include "platform/posix/run_command.h"
@@ -35,7 +36,9 @@ std::unique_ptr<Platform> MakePlatform(int argc, const char* const* argv) {
 }
 
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)
-    : commandTail_(JoinArguments(argc, argv)) {}
+    : commandTail_(JoinArguments(argc, argv)) {
+  IgnoreBrokenPipes();
+}
 
 std::string PosixPlatform::CommandTail() { return commandTail_; }
 

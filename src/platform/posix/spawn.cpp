@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/broken_pipe.h"
+
 extern char** environ;
 
 namespace velm {
@@ -41,7 +43,9 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
 
   SpawnSetup setup;
   short flags = POSIX_SPAWN_SETSIGDEF;
-  posix_spawnattr_setsigdefault(&setup.attributes, &options.default_signals);
+  sigset_t defaults = options.default_signals;
+  AddInheritedDefaults(defaults);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   if (options.own_process_group) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&setup.attributes, 0);
