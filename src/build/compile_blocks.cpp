@@ -12,10 +12,18 @@ void CompileBlocks::Add(CompileJob job, CommandId id) {
   ++running_;
 }
 
-void CompileBlocks::Finish(FinishedCommand finished) {
+void CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
+  using Kind = CommandOutcome::Kind;
   for (Block& block : blocks_) {
     if (block.id != finished.id || block.finished) continue;
-    if (!finished.outcome.Succeeded()) failed_ = true;
+    CommandOutcome& outcome = finished.outcome;
+    if (!outcome.Succeeded()) failed_ = true;
+    // A compile that traps Ctrl-C may end by a failure of its own. One that
+    // was never started ended before any Ctrl-C.
+    if (after_interrupt && !outcome.Succeeded() && outcome.kind != Kind::kCouldNotStart &&
+        outcome.kind != Kind::kTooLong) {
+      outcome.kind = Kind::kInterrupted;
+    }
     block.finished = std::move(finished);
     --running_;
     return;

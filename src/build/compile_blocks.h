@@ -19,7 +19,9 @@ class CompileBlocks {
   // A compile just started as the command id.
   void Add(CompileJob job, CommandId id);
   // Keeps the outcome and the output of a finished compile for its block.
-  void Finish(FinishedCommand finished);
+  // A compile that ended once Ctrl-C had been passed to it (after_interrupt)
+  // and did not succeed failed by the Ctrl-C, whatever it reports.
+  void Finish(FinishedCommand finished, bool after_interrupt);
 
   int Running() const { return running_; }
   bool AnyFailed() const { return failed_; }

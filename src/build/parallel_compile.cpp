@@ -42,24 +42,40 @@ class ParallelCompile {
     CompileJob job = MakeCompileJob(state_);
     state_.CompileCommand = job.command;
     while (blocks_.Running() >= state_.Jobs && !Stopping()) WaitForOne();
+    // A compile that could not be started, or failed at once, stops the run
+    // before the next one starts, though a slot is free.
+    CollectEnded();
     if (Stopping()) return;
     const CommandId id = state_.platform.StartCommand(job.command);
     blocks_.Add(std::move(job), id);
   }
 
   void WaitForOne() {
-    std::optional<FinishedCommand> finished =
-        state_.platform.WaitForCommand(kKeyPollMilliseconds);
-    if (finished) {
-      // Ctrl-C that ended one compile is meant for all of them.
-      if (finished->outcome.kind == CommandOutcome::Kind::kInterrupted && !interrupted_) {
-        interrupted_ = true;
-        state_.platform.InterruptCommands();
-      }
-      blocks_.Finish(std::move(*finished));
-      blocks_.PrintFinished(state_);
-    }
+    Collect(state_.platform.WaitForCommand(kKeyPollMilliseconds));
     LookForStop();
+  }
+
+  // Every compile that has ended by now, without waiting.
+  void CollectEnded() {
+    while (blocks_.Running() > 0) {
+      std::optional<FinishedCommand> finished = state_.platform.WaitForCommand(0);
+      if (!finished) return;
+      Collect(std::move(finished));
+    }
+  }
+
+  void Collect(std::optional<FinishedCommand> finished) {
+    // Asked first: a compile collected once the Ctrl-C has reached velm
+    // ended after it was passed on.
+    if (state_.platform.InterruptReceived()) interrupted_ = true;
+    if (!finished) return;
+    // Ctrl-C that ended one compile is meant for all of them.
+    if (finished->outcome.kind == CommandOutcome::Kind::kInterrupted && !interrupted_) {
+      interrupted_ = true;
+      state_.platform.InterruptCommands();
+    }
+    blocks_.Finish(std::move(*finished), interrupted_);
+    blocks_.PrintFinished(state_);
   }
 
   // The platform has passed a Ctrl-C that reached velm on to the compiles

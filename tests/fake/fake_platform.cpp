@@ -221,7 +221,13 @@ CommandId FakePlatform::StartCommand(const std::string& command) {
 std::optional<FinishedCommand> FakePlatform::WaitForCommand(int timeout_ms) {
   wait_timeouts.push_back(timeout_ms);
   if (running_.empty()) return std::nullopt;
-  auto next = running_.begin();
+  auto next = std::find_if(running_.begin(), running_.end(), [](const StartedCommand& c) {
+    return c.script.ends_at_once || c.script.outcome.kind == CommandOutcome::Kind::kCouldNotStart ||
+           c.script.outcome.kind == CommandOutcome::Kind::kTooLong;
+  });
+  if (next != running_.end()) return Deliver(next);
+  if (timeout_ms == 0) return std::nullopt;
+  next = running_.begin();
   for (const int index : finish_order) {
     const auto named = std::find_if(running_.begin(), running_.end(),
                                     [index](const StartedCommand& c) { return c.start_index == index; });
@@ -234,9 +240,13 @@ std::optional<FinishedCommand> FakePlatform::WaitForCommand(int timeout_ms) {
     --next->script.empty_waits;
     return std::nullopt;
   }
-  FinishedCommand finished{next->start_index + 1, next->script.outcome,
-                           std::move(next->script.output)};
-  running_.erase(next);
+  return Deliver(next);
+}
+
+FinishedCommand FakePlatform::Deliver(std::vector<StartedCommand>::iterator command) {
+  FinishedCommand finished{command->start_index + 1, command->script.outcome,
+                           std::move(command->script.output)};
+  running_.erase(command);
   return finished;
 }
 

@@ -57,6 +57,9 @@ struct ScriptedCommand {
   std::string output;
   CommandOutcome outcome;
   int empty_waits = 0;
+  // Has ended by the next look, one without waiting too, as a compile that
+  // fails at once. One that could not be started or is too long always has.
+  bool ends_at_once = false;
 };
 
 // The platform of the unit tests: a screen, keys, a clock, files in memory
@@ -150,7 +153,9 @@ class FakePlatform : public Platform {
   // The order in which started commands finish, as indices into the order
   // they were started (from 0). WaitForCommand delivers the first of them
   // that is running; running commands the list does not name finish after
-  // those, in the order they started.
+  // those, in the order they started. Commands that end at once come before
+  // all of them, in the order they started, and are the only ones a wait of
+  // 0 ms finds.
   std::vector<int> finish_order;
   // Every WaitForCommand's time limit, in order.
   std::vector<int> wait_timeouts;
@@ -167,6 +172,8 @@ class FakePlatform : public Platform {
     int start_index;
     ScriptedCommand script;
   };
+
+  FinishedCommand Deliver(std::vector<StartedCommand>::iterator command);
 
   std::optional<std::string> input_name_;
   std::int64_t input_position_ = 0;

@@ -144,7 +144,7 @@ TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
         EXPECT_EQ(project.run.fake.Commands().back(), kLink) << "the link comes last";
         EXPECT_EQ(project.MostRunning(), std::min(jobs, 4));
         for (const int timeout : project.run.fake.wait_timeouts) {
-          EXPECT_TRUE(timeout > 0 && timeout <= 100) << "a wait of " << timeout << " ms";
+          EXPECT_TRUE(timeout >= 0 && timeout <= 100) << "a wait of " << timeout << " ms";
         }
       }
     } while (std::next_permutation(order.begin(), order.end()));
@@ -212,6 +212,8 @@ struct StopCase {
   std::vector<int> finish_order;
   // Empty waits before each module's compile finishes.
   std::vector<int> empty_waits;
+  // The modules whose compiles have ended by the time velm next looks.
+  std::vector<int> ended_at_once;
   // Keys in the order KeyPoll takes them; 0 is a look that finds none.
   std::vector<int> keys;
   // The modules started, and so shown, in script order.
@@ -231,6 +233,7 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   for (std::size_t i = 0; i < c.empty_waits.size(); ++i) {
     project.run.fake.started_scripts[i].empty_waits = c.empty_waits[i];
   }
+  for (const int module : c.ended_at_once) project.run.fake.started_scripts[module].ends_at_once = true;
   project.run.fake.finish_order = c.finish_order;
   project.run.fake.keys.assign(c.keys.begin(), c.keys.end());
 
@@ -240,9 +243,9 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   for (const int module : c.started) {
     std::string output = CompilerOutput(module);
     for (const auto& [failed, outcome] : c.outcomes) {
-      if (failed == module && outcome.kind == Kind::kCouldNotStart) {
-        output += "Error:  Cannot run /bin/sh\r\n";
-      }
+      if (failed != module) continue;
+      if (outcome.kind == Kind::kCouldNotStart) output += "Error:  Cannot run /bin/sh\r\n";
+      if (outcome.kind == Kind::kTooLong) output += "Error:  Command too long\r\n";
     }
     shown += Block(module, output);
   }
@@ -259,29 +262,42 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParallelStopTest,
     ::testing::Values(
         // A fails while B runs: B is shown, C and D never start.
-        StopCase{"EarlyFailure", 2, {{0, kExit1}}, {0, 1}, {}, {}, {0, 1},
+        StopCase{"EarlyFailure", 2, {{0, kExit1}}, {0, 1}, {}, {}, {}, {0, 1},
                  "Compile error in A.BAS", 0},
-        StopCase{"LateFailure", 2, {{3, kExit1}}, {0, 1, 2, 3}, {}, {}, {0, 1, 2, 3},
+        StopCase{"LateFailure", 2, {{3, kExit1}}, {0, 1, 2, 3}, {}, {}, {}, {0, 1, 2, 3},
                  "Compile error in D.BAS", 0},
         // B fails first; A, still running, is waited for and shown before it.
-        StopCase{"FailureBeforeAnEarlierCompileEnds", 2, {{1, kExit1}}, {1, 0}, {}, {}, {0, 1},
-                 "Compile error in B.BAS", 0},
+        StopCase{"FailureBeforeAnEarlierCompileEnds", 2, {{1, kExit1}}, {1, 0}, {}, {}, {},
+                 {0, 1}, "Compile error in B.BAS", 0},
         // C fails first, then B: the message names B, first in script order.
         StopCase{"TwoFailuresNameTheFirstInScriptOrder", 3, {{1, kExit1}, {2, kExit1}},
-                 {2, 1, 0}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0},
-        StopCase{"CompileThatCannotStart", 2, {{1, {Kind::kCouldNotStart, 2}}}, {0, 1, 2}, {},
-                 {}, {0, 1, 2}, "Compile error in B.BAS", 0},
+                 {2, 1, 0}, {}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0},
+        // A compile that could not start, was too long or failed at once is
+        // seen before the next start, though slots are free.
+        StopCase{"CompileThatCannotStart", 4, {{1, {Kind::kCouldNotStart, 2}}}, {}, {}, {}, {},
+                 {0, 1}, "Compile error in B.BAS", 0},
+        StopCase{"CompileTooLong", 4, {{1, {Kind::kTooLong, 7}}}, {}, {}, {}, {}, {0, 1},
+                 "Compile error in B.BAS", 0},
+        StopCase{"NoCompileCanStart", 2,
+                 {{0, {Kind::kCouldNotStart, 2}}, {1, {Kind::kCouldNotStart, 2}}}, {}, {}, {}, {},
+                 {0}, "Compile error in A.BAS", 0},
+        StopCase{"FailureAtOnce", 4, {{1, kExit1}}, {}, {}, {1}, {}, {0, 1},
+                 "Compile error in B.BAS", 0},
         // A compile ended by Ctrl-C: velm passes it to the others, once.
         StopCase{"CompileEndedByCtrlC", 3, {{0, kInterrupted}, {1, kInterrupted},
-                 {2, kInterrupted}}, {1, 0, 2}, {}, {}, {0, 1, 2}, "CTRL-C pressed", 1},
-        StopCase{"FailureBeforeACtrlCInScriptOrder", 3, {{0, kExit1}, {2, kInterrupted}},
-                 {2, 0, 1}, {}, {}, {0, 1, 2}, "Compile error in A.BAS", 1},
+                 {2, kInterrupted}}, {1, 0, 2}, {}, {}, {}, {0, 1, 2}, "CTRL-C pressed", 1},
+        // A ended before C's Ctrl-C: its failure is its own and stops the run.
+        StopCase{"FailureBeforeACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {0, 2, 1}, {}, {},
+                 {}, {0, 1, 2}, "Compile error in A.BAS", 1},
+        // A ends after velm has passed C's Ctrl-C to it: it failed by it.
+        StopCase{"FailureAfterACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {2, 0, 1}, {}, {},
+                 {}, {0, 1, 2}, "CTRL-C pressed", 1},
         // Escape found after B's decision.
-        StopCase{"EscapeAfterADecision", 2, {}, {}, {}, {0, 27}, {0, 1}, "ESC pressed", 0},
+        StopCase{"EscapeAfterADecision", 2, {}, {}, {}, {}, {0, 27}, {0, 1}, "ESC pressed", 0},
         // Escape found while velm waits for a slot for C.
-        StopCase{"EscapeWhileCompilesRun", 2, {}, {}, {1}, {0, 0, 27}, {0, 1}, "ESC pressed",
-                 0},
-        StopCase{"FailureWinsOverEscape", 2, {{0, kExit1}}, {}, {1}, {0, 0, 27}, {0, 1},
+        StopCase{"EscapeWhileCompilesRun", 2, {}, {}, {1}, {}, {0, 0, 27}, {0, 1},
+                 "ESC pressed", 0},
+        StopCase{"FailureWinsOverEscape", 2, {{0, kExit1}}, {}, {1}, {}, {0, 0, 27}, {0, 1},
                  "Compile error in A.BAS", 0}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
@@ -294,21 +310,26 @@ TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
   EXPECT_TRUE(project.run.fake.runs.empty());
 }
 
-// The platform has passed the Ctrl-C to the running compiles, which end by
-// it; velm starts nothing more and names the Ctrl-C.
+// The platform has passed the Ctrl-C to the running compiles; velm starts
+// nothing more and names the Ctrl-C, also when a compile that ends after it
+// reports a failure of its own (it trapped the Ctrl-C and gave up).
 TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
-  Project project(3);
-  project.ScriptCompiles({{0, kInterrupted}, {1, {}}, {2, kInterrupted}});
-  FakePlatform& fake = project.run.fake;
-  fake.on_command = [&fake](const std::string& command) {
-    if (command == CompileCommand(2)) fake.interrupt_received = true;
-  };
+  for (const CommandOutcome& after_ctrl_c :
+       {kInterrupted, kExit1, CommandOutcome{Kind::kSignaled, 11}}) {
+    SCOPED_TRACE(static_cast<int>(after_ctrl_c.kind));
+    Project project(3);
+    project.ScriptCompiles({{0, after_ctrl_c}, {1, {}}, {2, kInterrupted}});
+    FakePlatform& fake = project.run.fake;
+    fake.on_command = [&fake](const std::string& command) {
+      if (command == CompileCommand(2)) fake.interrupt_received = true;
+    };
 
-  EXPECT_EQ(project.Make(), 1);
-  EXPECT_EQ(fake.plain_output, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
-                                   Block(2, CompilerOutput(2)) + Stop("CTRL-C pressed"));
-  EXPECT_EQ(fake.Commands(), Compiles({0, 1, 2}));
-  EXPECT_EQ(fake.interrupts_passed, 0) << "the platform passed it on already";
+    EXPECT_EQ(project.Make(), 1);
+    EXPECT_EQ(fake.plain_output, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
+                                     Block(2, CompilerOutput(2)) + Stop("CTRL-C pressed"));
+    EXPECT_EQ(fake.Commands(), Compiles({0, 1, 2}));
+    EXPECT_EQ(fake.interrupts_passed, 0) << "the platform passed it on already";
+  }
 }
 
 }  // namespace
