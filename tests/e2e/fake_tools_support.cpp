@@ -152,6 +152,11 @@ std::string EndingLines(const ToolBehaviour& behaviour, const std::string& direc
   return lines;
 }
 
+// The trap comes first, before the signal can come.
+std::string TrapLine(const ToolBehaviour& behaviour) {
+  return behaviour.traps.empty() ? "" : "trap " + Quoted(behaviour.traps) + " INT TERM HUP\n";
+}
+
 }  // namespace
 
 FakeTools::FakeTools(std::string directory) : directory_(std::move(directory)) {
@@ -165,16 +170,18 @@ FakeTools::FakeTools(std::string directory) : directory_(std::move(directory)) {
 
 void FakeTools::InstallCompiler(const std::string& name, const ToolBehaviour& behaviour) const {
   WriteScript(BinDirectory() + "/" + name,
-              Filled(kCompiler, {{"LOG", Quoted(directory_ + "/compiler.log")},
-                                 {"TIME", Quoted(behaviour.output_time)},
-                                 {"WRITTEN", Quoted(directory_ + "/written.log")}}) +
+              TrapLine(behaviour) +
+                  Filled(kCompiler, {{"LOG", Quoted(directory_ + "/compiler.log")},
+                                     {"TIME", Quoted(behaviour.output_time)},
+                                     {"WRITTEN", Quoted(directory_ + "/written.log")}}) +
                   EndingLines(behaviour, directory_, PidFile()));
 }
 
 void FakeTools::InstallLinker(const std::string& name, const ToolBehaviour& behaviour,
                               const std::string& executable) const {
-  std::string script = Filled(kLinker, {{"LOG", Quoted(directory_ + "/linker.log")},
-                                        {"RESPONSE", Quoted(directory_ + "/response.")}});
+  std::string script =
+      TrapLine(behaviour) + Filled(kLinker, {{"LOG", Quoted(directory_ + "/linker.log")},
+                                             {"RESPONSE", Quoted(directory_ + "/response.")}});
   if (!executable.empty()) {
     script += Filled(kBuildsExecutable, {{"EXE", Quoted(executable)},
                                          {"TIME", Quoted(behaviour.output_time)},

@@ -38,6 +38,9 @@ struct ToolBehaviour {
   // once waits_for_sleepers other calls sleep.
   std::string interrupting_argument = {};
   int waits_for_sleepers = 1;
+  // Shell text the tool runs, as a trap set before all else, when SIGINT,
+  // SIGTERM or SIGHUP reaches it, instead of ending by the signal.
+  std::string traps = {};
 };
 
 // One call of a tool that logs its runs; times in nanoseconds.

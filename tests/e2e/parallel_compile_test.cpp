@@ -59,6 +59,62 @@ TEST_F(ParallelProjectTest, PrintsTheBytesOfTheSequentialRunAndHandsTheSameRespo
   }
 }
 
+// A compile that cannot be started is known at once: no later compile
+// starts, though compile slots are free.
+TEST_F(ParallelProjectTest, ACompileTooLongStartsNothingFurther) {
+  tools_.InstallCompiler("CompilerName", {.sleeps = "0.2"});
+  const std::string options = "/" + std::string(140000, 'x');
+  const ProjectScript script{.sources = {"MAIN.BAS", "M01 " + options, "M02", "M03"}};
+  WriteProjectFile("MAIN.BAS", ScriptText(script), At("10:05"));
+  for (int i = 1; i < 4; ++i) WriteProjectFile(Module(i) + ".BAS", "", At("10:05"));
+
+  const RunResult result = Make({"main", "/F/J4"});
+
+  const std::string too_long = "CompilerName /A M01.BAS, M01.OBJ " + options + ";";
+  EXPECT_EQ(result.output, CompileBlock(CompileCommand("MAIN")) +
+                               CompileBlock(too_long, "Error:  Command too long\r\n") +
+                               FatalStopLine("Compile error in M01.BAS"));
+  EXPECT_EQ(Ending(result), "exit 1");
+  EXPECT_EQ(tools_.Commands(), std::vector<std::string>{CompileCommand("MAIN")});
+}
+
+TEST_F(ParallelProjectTest, AMissingInterpreterStartsOneCompileOnly) {
+  WriteModules(2);
+
+  const RunResult result = Make({"main", "/F/J2"}, {.comspec = "/nonexistent/shell"});
+
+  EXPECT_EQ(result.output,
+            CompileBlock(CompileCommand("MAIN"), "Error:  Cannot run /nonexistent/shell\r\n") +
+                FatalStopLine("Compile error in MAIN.BAS"));
+  EXPECT_EQ(Ending(result), "exit 1");
+}
+
+// A compile has finished once its interpreter has ended, though a process
+// it left behind holds its output pipe open; here that process goes on
+// until it sees the link, which comes only after the last compile.
+TEST_F(ParallelProjectTest, ACompileFinishesWhenItsInterpreterEnds) {
+  const std::string linked = root_.Path("tools") + "/linker.log";
+  const std::string held = root_.Path("held.log");
+  const std::string compiler_line =
+      "(i=0; until [ -e " + linked + " ] || [ $i -ge 100 ]; do sleep 0.1; i=$((i+1)); done; " +
+      "if [ -e " + linked + " ]; then echo link seen; else echo no link; fi >> " + held +
+      ") & CompilerName /A";
+  const ProjectScript script{.compiler_line = compiler_line, .sources = {"MAIN.BAS", "M01"}};
+  WriteProjectFile("MAIN.BAS", ScriptText(script), At("10:05"));
+  WriteProjectFile("M01.BAS", "", At("10:05"));
+
+  const RunResult result = Make({"main", "/F/J2"});
+
+  EXPECT_EQ(Ending(result), "exit 0");
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            CompileBlock(compiler_line + " MAIN.BAS, MAIN.OBJ ;") +
+                CompileBlock(compiler_line + " M01.BAS, M01.OBJ ;") + kLinkHeader +
+                kCompletionReport);
+  // Until both processes left behind have seen it.
+  for (int tries = 0; tries < 100 && ReadLines(held).size() < 2; ++tries) usleep(100000);
+  EXPECT_EQ(ReadLines(held), (std::vector<std::string>{"link seen", "link seen"}));
+}
+
 struct JobsCase {
   const char* name;
   std::string option;

@@ -16,12 +16,15 @@ namespace {
 
 const ProjectScript kThreeModules = {.sources = {"MAIN.BAS", "UTIL", "MORE"}};
 
-std::string CompileCommand(const std::string& module) {
-  return "CompilerName /A " + module + ".BAS, " + module + ".OBJ ;";
+const std::string kCompilerLine = "CompilerName /A";
+
+std::string CompileCommand(const std::string& compiler_line, const std::string& module) {
+  return compiler_line + " " + module + ".BAS, " + module + ".OBJ ;";
 }
 
-std::string BlockHead(const std::string& module) {
-  return " Compiling:  Press ESC to abort.\r\n\r\n" + CompileCommand(module) + "\r\n";
+std::string BlockHead(const std::string& compiler_line, const std::string& module) {
+  return " Compiling:  Press ESC to abort.\r\n\r\n" + CompileCommand(compiler_line, module) +
+         "\r\n";
 }
 
 // The process groups of the logged runs; each run must not have come to its
@@ -44,43 +47,84 @@ struct EndingCase {
   int signal;
 };
 
-class EndingSignalTest : public ProjectTest, public ::testing::WithParamInterface<EndingCase> {};
+class EndingSignalTest : public ProjectTest, public ::testing::WithParamInterface<EndingCase> {
+ protected:
+  // How many commands run when the signal comes.
+  static int Started() { return GetParam().stage == Stage::kParallelCompile ? 2 : 1; }
 
-// The tool that runs at the stage sends the signal to velm alone, once its
-// share of commands has started, and sleeps on.
+  // The tool that runs at the stage sends the signal to velm alone, once its
+  // share of commands has started, and sleeps on.
+  RunResult MakeUntilTheSignal(ToolBehaviour tool, MakeSettings settings) {
+    const EndingCase& c = GetParam();
+    tool.logs_runs = true;
+    tool.sleeps = "30";
+    tool.signals_velm = c.signal_name;
+    tool.waits_for_sleepers = Started();
+    if (c.stage == Stage::kLink) {
+      tools_.InstallLinker("LinkerName", tool, "MAIN.EXE");
+    } else {
+      tools_.InstallCompiler("CompilerName", tool);
+    }
+    WriteStandardProject(kThreeModules);
+    WriteProjectFile("MORE.BAS", "", At("09:50"));
+    WriteProjectFile("MORE.OBJ", "", At("09:58"));
+    std::vector<std::string> arguments = {"main", "/F"};
+    if (c.stage == Stage::kParallelCompile) arguments[1] = "/F/J2";
+    if (c.stage == Stage::kLink) {
+      arguments.pop_back();
+      EXPECT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
+    }
+    settings.logging_interpreter = false;
+    return Make(arguments, settings);
+  }
+
+  // What velm showed before the signal came.
+  static std::string Shown() {
+    switch (GetParam().stage) {
+      case Stage::kSequentialCompile:
+        return BlockHead(kCompilerLine, "MAIN");
+      case Stage::kLink:
+        return kLinkHeader;
+      case Stage::kParallelCompile:
+        break;
+    }
+    return "";
+  }
+};
+
 TEST_P(EndingSignalTest, EndsEveryCommandThenVelmWithoutAWordMore) {
-  const EndingCase& c = GetParam();
-  const int started = c.stage == Stage::kParallelCompile ? 2 : 1;
-  const ToolBehaviour sends = {.logs_runs = true,
-                               .sleeps = "30",
-                               .signals_velm = c.signal_name,
-                               .waits_for_sleepers = started};
-  if (c.stage == Stage::kLink) {
-    tools_.InstallLinker("LinkerName", sends, "MAIN.EXE");
-  } else {
-    tools_.InstallCompiler("CompilerName", sends);
-  }
-  WriteStandardProject(kThreeModules);
-  WriteProjectFile("MORE.BAS", "", At("09:50"));
-  WriteProjectFile("MORE.OBJ", "", At("09:58"));
-  std::vector<std::string> arguments = {"main", "/F"};
-  if (c.stage == Stage::kParallelCompile) arguments[1] = "/F/J2";
-  if (c.stage == Stage::kLink) {
-    arguments.pop_back();
-    ASSERT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
-  }
+  const RunResult result = MakeUntilTheSignal({}, {});
 
-  const RunResult result = Make(arguments, {.logging_interpreter = false});
-
-  EXPECT_EQ(Ending(result), "signal " + std::to_string(c.signal));
+  EXPECT_EQ(Ending(result), "signal " + std::to_string(GetParam().signal));
   const std::vector<ToolRun> runs = tools_.Runs();
-  EXPECT_EQ(runs.size(), static_cast<std::size_t>(started));
+  EXPECT_EQ(runs.size(), static_cast<std::size_t>(Started()));
   EXPECT_EQ(SurvivorsOfGroups(GroupsOfRunsCutShort(runs)), std::vector<int>{})
       << "still running after velm ended";
-  const std::string shown = c.stage == Stage::kSequentialCompile ? BlockHead("MAIN")
-                            : c.stage == Stage::kLink            ? kLinkHeader
-                                                                 : "";
-  EXPECT_EQ(result.output, shown);
+  EXPECT_EQ(result.output, Shown());
+}
+
+// Each command traps the signal and leaves its last work to a process of
+// its own, which outlives its parent: velm waits for that one too, with
+// VELM.RSP still there for a linker's.
+TEST_P(EndingSignalTest, WaitsUntilNothingACommandStartedIsLeft) {
+  const std::string late = root_.Path("late.log");
+  const RunResult result = MakeUntilTheSignal(
+      {.traps = "(sleep 0.3; if [ -e VELM.RSP ]; then echo late, VELM.RSP there; else echo late; "
+                "fi >> \"" + late + "\") & exit 1"},
+      // The shell of a tool that goes on says on standard error that its
+      // sleep was ended.
+      {.error_apart = true});
+
+  EXPECT_EQ(Ending(result), "signal " + std::to_string(GetParam().signal));
+  EXPECT_EQ(ReadLines(late),
+            std::vector<std::string>(static_cast<std::size_t>(Started()),
+                                     GetParam().stage == Stage::kLink ? "late, VELM.RSP there"
+                                                                      : "late"));
+  for (const ToolRun& run : tools_.Runs()) {
+    EXPECT_EQ(LiveProcessesOfGroup(run.process_group), std::vector<int>{})
+        << run.arguments << ": its group outlived velm";
+  }
+  EXPECT_EQ(result.output, Shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,9 +141,38 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"HangUpDuringTheLink", Stage::kLink, "HUP", SIGHUP}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
+// While velm waits, compiles that write more than a pipe holds once the
+// signal reached them must not block: velm reads what they write and drops
+// it. Each tool leads its group (exec), so that even a wait for the leaders
+// alone would block.
+using EndingSignalOutputTest = ProjectTest;
+
+TEST_F(EndingSignalOutputTest, WhatCompilesWriteMeanwhileIsReadAndDropped) {
+  const std::string late = root_.Path("late.log");
+  tools_.InstallCompiler("CompilerName",
+                         {.logs_runs = true,
+                          .sleeps = "30",
+                          .signals_velm = "TERM",
+                          .waits_for_sleepers = 2,
+                          .traps = "head -c 300000 /dev/zero; echo late >> \"" + late +
+                                   "\"; exit 1"});
+  ProjectScript script = kThreeModules;
+  script.compiler_line = "exec " + kCompilerLine;
+  WriteStandardProject(script);
+  WriteProjectFile("MORE.BAS", "", At("09:50"));
+  WriteProjectFile("MORE.OBJ", "", At("09:58"));
+
+  const RunResult result = Make({"main", "/F/J2"}, {.logging_interpreter = false});
+
+  EXPECT_EQ(Ending(result), "signal " + std::to_string(SIGTERM));
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadLines(late), (std::vector<std::string>{"late", "late"}));
+}
+
 struct InterruptCase {
   const char* name;
   std::string jobs_option;
+  std::string compiler_line;
   ToolBehaviour compiler;
   // The modules whose blocks are shown.
   std::vector<std::string> shown;
@@ -110,14 +183,16 @@ class InterruptTest : public ProjectTest, public ::testing::WithParamInterface<I
 TEST_P(InterruptTest, RunningCompilesEndAndShowThenCtrlCStopsTheRun) {
   const InterruptCase& c = GetParam();
   tools_.InstallCompiler("CompilerName", c.compiler);
-  WriteStandardProject(kThreeModules);
+  ProjectScript script = kThreeModules;
+  script.compiler_line = c.compiler_line;
+  WriteStandardProject(script);
   WriteProjectFile("MORE.BAS", "", At("09:50"));
   WriteProjectFile("MORE.OBJ", "", At("09:58"));
 
   const RunResult result = Make({"main", "/F" + c.jobs_option}, {.logging_interpreter = false});
 
   std::string shown;
-  for (const std::string& module : c.shown) shown += BlockHead(module) + "\r\n";
+  for (const std::string& module : c.shown) shown += BlockHead(c.compiler_line, module) + "\r\n";
   EXPECT_EQ(result.output, shown + FatalStopLine("CTRL-C pressed"));
   EXPECT_EQ(Ending(result), "exit 1");
   const std::vector<ToolRun> runs = tools_.Runs();
@@ -133,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         // compile; velm passes it on.
         InterruptCase{"CtrlCToVelmsGroupWhileCompilesRun",
                       "/J2",
+                      kCompilerLine,
                       {.logs_runs = true,
                        .sleeps = "30",
                        .signals_velm = "INT",
@@ -142,14 +218,29 @@ INSTANTIATE_TEST_SUITE_P(
         // MAIN's compile ends by Ctrl-C itself: velm passes it to UTIL's.
         InterruptCase{"CompileEndedByCtrlCWhileAnotherRuns",
                       "/J2",
+                      kCompilerLine,
                       {.logs_runs = true,
                        .sleeps = "30",
                        .interrupting_argument = "MAIN.BAS,"},
                       {"MAIN", "UTIL"}},
         InterruptCase{"CtrlCToVelmAloneDuringASequentialCompile",
                       "",
+                      kCompilerLine,
                       {.logs_runs = true, .sleeps = "30", .signals_velm = "INT"},
-                      {"MAIN"}}),
+                      {"MAIN"}},
+        // The compiles trap the Ctrl-C velm passes on and exit with 1 (each
+        // tool leads its group, so its own status is the compile's): they
+        // failed by the Ctrl-C.
+        InterruptCase{"CompilesThatTrapTheCtrlCAndFail",
+                      "/J2",
+                      "exec " + kCompilerLine,
+                      {.logs_runs = true,
+                       .sleeps = "30",
+                       .signals_velm = "INT",
+                       .signals_velm_group = true,
+                       .waits_for_sleepers = 2,
+                       .traps = "exit 1"},
+                      {"MAIN", "UTIL"}}),
     [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
 }  // namespace

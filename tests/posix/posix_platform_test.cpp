@@ -690,10 +690,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartedCase{"OwnProcessGroup",
                     "test \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ && echo leads", nullptr,
                     Kind::kExited, 0, "leads\n"},
-        // What a process the command left behind writes still belongs to it.
-        StartedCase{"FinishedWhenEverythingItStartedHasEnded",
-                    "echo early; (sleep 0.1; echo late) &", nullptr, Kind::kExited, 0,
-                    "early\nlate\n"},
+        // Finished when the interpreter has ended: a process it left behind
+        // holding the pipe is not waited for.
+        StartedCase{"FinishedWhenTheInterpreterHasEnded",
+                    "echo early; (sleep 0.3; echo late) &", nullptr, Kind::kExited, 0,
+                    "early\n"},
+        // Everything written before the end is there, more than a pipe holds.
+        StartedCase{"EverythingWrittenBeforeTheEnd", "head -c 100000 /dev/zero | tr '\\0' x",
+                    nullptr, Kind::kExited, 0, std::string(100000, 'x')},
         StartedCase{"ExitStatus", "echo failing; exit 3", nullptr, Kind::kExited, 3,
                     "failing\n"},
         StartedCase{"EndedByCtrlC", "kill -INT $$", nullptr, Kind::kInterrupted, SIGINT, ""},
@@ -727,6 +731,49 @@ TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   while (!finished) finished = platform.WaitForCommand(100);
   EXPECT_TRUE(finished->outcome.Succeeded());
 }
+
+// A started command runs in the terminal's background: one that reads the
+// terminal is stopped (SIGTTIN) and must still end by a Ctrl-C, whether velm
+// passes it on itself or the Ctrl-C reached velm.
+struct StoppedCase {
+  const char* label;
+  void (*interrupt)(PosixPlatform& platform);
+};
+
+class StoppedCommandTest : public testing::TestWithParam<StoppedCase> {};
+
+TEST_P(StoppedCommandTest, EndsByCtrlC) {
+  TempDir dir;
+  const std::string pid_file = dir.Path("pid");
+  const int status = StatusOfChild([&] {
+    signal(SIGINT, SIG_DFL);  // as a run started from a shell has it
+    PosixPlatform platform(1, kProgramOnly);
+    platform.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4");
+    // Until the command has stopped itself: state T in its stat line.
+    for (int tries = 0; tries < 1000; ++tries) {
+      const std::optional<std::string> pid = ReadFile(pid_file);
+      const std::optional<std::string> stat =
+          pid && !pid->empty() && pid->back() == '\n' ? ReadFile("/proc/" + pid->substr(0, pid->size() - 1) + "/stat")
+                               : std::nullopt;
+      if (stat && stat->find(") T ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    GetParam().interrupt(platform);
+    std::optional<FinishedCommand> finished;
+    for (int tries = 0; tries < 100 && !finished; ++tries) finished = platform.WaitForCommand(100);
+    if (!finished) _exit(2);
+    _exit(finished->outcome.kind == Kind::kInterrupted ? 0 : 3);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: still stopped, 3: not ended by the Ctrl-C";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, StoppedCommandTest,
+    testing::Values(StoppedCase{"PassedOnByVelm",
+                                [](PosixPlatform& platform) { platform.InterruptCommands(); }},
+                    StoppedCase{"ReachingVelm", [](PosixPlatform&) { raise(SIGINT); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Plain mode on a pipe: the screen writes nothing, text at the cursor is
 // plain, and what velm wrote comes before the command's output.

@@ -47,6 +47,22 @@ constexpr char kSleepingCompiler[] =
     "sleep 30\n"
     ": > \"$2\"\n";
 
+// Called the same way; reads a line from the terminal, which stops it, as
+// it runs in the terminal's background. Its process id goes to pids.log.
+constexpr char kTerminalReadingCompiler[] =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$*\" >> compiled.log\n"
+    "echo $$ >> pids.log\n"
+    "read line < /dev/tty\n"
+    ": > \"$2\"\n";
+
+// Whether the process is stopped (state T in its stat line).
+bool IsStopped(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return stat.find(") T ") != std::string::npos;
+}
+
 // Whether a process of the group runs the program sleep.
 bool GroupRunsSleep(long group) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -122,6 +138,36 @@ TEST(ParallelCompilesUnderATerminal, EscapeStopsTheRunOnceTheRunningCompilesHave
     EXPECT_NE(own, run.process_id);
     EXPECT_EQ(foreground, run.process_id);
   }
+}
+
+TEST(ParallelCompilesUnderATerminal, CtrlCEndsACompileStoppedByReadingTheTerminal) {
+  Project project(kTerminalReadingCompiler);
+  ScratchDir& dir = project.dir;
+  // The compiler leads its group in the interpreter's place: nothing else
+  // ends there and leaves it to the system.
+  std::string script = kThreeModuleScript;
+  script.replace(script.find("./fakecc.sh"), 0, "exec ");
+  dir.Write("MAIN.BAS", script);
+
+  RunResult run = RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+    ASSERT_TRUE(terminal.WaitUntil([&] {
+      std::istringstream pids(dir.Read("pids.log"));
+      std::string pid;
+      int stopped = 0;
+      while (pids >> pid) stopped += IsStopped(pid) ? 1 : 0;
+      return stopped == 2;
+    }));
+    terminal.Type("\x03");
+  });
+  ASSERT_FALSE(run.timed_out) << "a compile stayed stopped";
+  TerminalScreen screen(kTerminalRows, kTerminalColumns);
+  screen.Feed(run.output);
+
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), 2);
+  EXPECT_NE(FindRowStarting(screen, " CTRL-C pressed.  Make terminated."), 0);
+  EXPECT_FALSE(dir.Exists("MAIN.OBJ") || dir.Exists("UTIL.OBJ"));
+  EXPECT_FALSE(dir.Exists("linked.log"));
 }
 
 TEST(SequentialCompileUnderATerminal, CtrlCReachesTheCompilerWhichHasTheTerminal) {

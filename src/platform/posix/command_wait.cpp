@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 
@@ -46,6 +49,16 @@ bool HasEnded(pid_t pid) {
     return errno != EINTR;
   }
   return info.si_pid == pid;
+}
+
+int OpenExitWatch(pid_t pid) {
+  // A process descriptor (Linux 5.3); the C library may not wrap it.
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  static_cast<void>(pid);
+  return -1;
+#endif
 }
 
 }  // namespace velm

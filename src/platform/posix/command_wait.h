@@ -17,4 +17,9 @@ bool AwaitEnd(pid_t pid, int terminal);
 // A process that cannot be waited for counts as ended.
 bool HasEnded(pid_t pid);
 
+// A descriptor that poll() finds readable once the process has ended, or -1
+// where the system gives none (then HasEnded must be asked). Close it once
+// the process is reaped.
+int OpenExitWatch(pid_t pid);
+
 }  // namespace velm

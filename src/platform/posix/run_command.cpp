@@ -104,7 +104,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
           error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
       return {kind, error};
     }
-    RelayToCommandGroup(child);
+    RelayToCommandGroup(child, -1);
     NoteTerminalHandedOn(terminal);
   }
 

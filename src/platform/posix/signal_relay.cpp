@@ -1,7 +1,11 @@
 #include "platform/posix/signal_relay.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 
@@ -13,9 +17,10 @@ namespace velm {
 namespace {
 
 // Room for every compile /J allows and the link. The handler may use
-// nothing but these: a fixed table, no allocation.
+// nothing but these: fixed tables, no allocation.
 constexpr std::size_t kMostGroups = 512;
 volatile pid_t relayedGroups[kMostGroups];
+volatile int capturedOutputs[kMostGroups];
 std::size_t groupCount = 0;
 volatile sig_atomic_t interruptRelayed = 0;
 volatile sig_atomic_t terminalHandedOn = -1;
@@ -23,31 +28,98 @@ volatile sig_atomic_t terminalHandedOn = -1;
 std::array<struct sigaction, kRelayedSignals.size()> previousActions;
 std::array<bool, kRelayedSignals.size()> handlerInstalled;
 
-// Async-signal-safe: kill, waitpid, tcsetpgrp and what RemoveOutputAndEndBy
-// does.
-void RelaySignal(int signal) {
-  const int savedErrno = errno;
-  bool relayed = false;
+// How often velm looks whether the groups it waits for have emptied, when
+// no output wakes it first.
+constexpr int kGroupCheckMilliseconds = 10;
+
+// For the wait before velm ends, in the handler.
+pollfd outputPolls[kMostGroups];
+std::size_t pollSlots[kMostGroups];  // the table entry of each poll
+bool outputEnded[kMostGroups];
+char discarded[16384];
+
+// A process whose parent ends is handed to the nearest subreaper among its
+// ancestors, else to the first process: velm, a subreaper, can reap and so
+// wait for everything its commands started.
+void AdoptOrphans() {
+#ifdef __linux__
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+}
+
+// Returns whether any group was there to send to. A captured command runs
+// in the background of the terminal: stopped by reading it (SIGTTIN), it
+// would never see a Ctrl-C. A command with the terminal stops and goes on
+// with velm (command_wait.h).
+bool SendToGroups(int signal) {
+  bool sent = false;
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     const pid_t group = relayedGroups[i];
     if (group <= 0) continue;
     kill(-group, signal);
-    relayed = true;
-  }
-  if (relayed && (signal == SIGINT || signal == SIGQUIT)) {
-    if (signal == SIGINT) interruptRelayed = 1;
-    errno = savedErrno;
-    return;
-  }
-  for (std::size_t i = 0; i < kMostGroups; ++i) {
-    const pid_t group = relayedGroups[i];
-    if (group <= 0) continue;
     // A stopped command ends only once it goes on.
-    kill(-group, SIGCONT);
+    if (signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && capturedOutputs[i] >= 0)) {
+      kill(-group, SIGCONT);
+    }
+    sent = true;
+  }
+  return sent;
+}
+
+// Reaps what has ended in the group; true once velm has no child left in it.
+bool GroupEmptied(pid_t group) {
+  for (;;) {
     int status = 0;
-    while (waitpid(group, &status, 0) < 0 && errno == EINTR) {
+    const pid_t reaped = waitpid(-group, &status, WNOHANG);
+    if (reaped > 0) continue;
+    if (reaped == 0) return false;
+    if (errno != EINTR) return true;
+  }
+}
+
+// Waits until every group is empty, reading and discarding what the
+// captured commands write meanwhile, so that none of them blocks on a full
+// pipe.
+void AwaitEmptyGroups() {
+  for (std::size_t i = 0; i < kMostGroups; ++i) outputEnded[i] = false;
+  for (;;) {
+    bool anyLeft = false;
+    nfds_t watched = 0;
+    for (std::size_t i = 0; i < kMostGroups; ++i) {
+      const pid_t group = relayedGroups[i];
+      if (group <= 0 || GroupEmptied(group)) continue;
+      anyLeft = true;
+      const int output = capturedOutputs[i];
+      if (output < 0 || outputEnded[i]) continue;
+      outputPolls[watched] = {output, POLLIN, 0};
+      pollSlots[watched++] = i;
+    }
+    if (!anyLeft) return;
+    if (poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
+    for (nfds_t j = 0; j < watched; ++j) {
+      if (outputPolls[j].revents == 0) continue;
+      const ssize_t got = read(outputPolls[j].fd, discarded, sizeof discarded);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) outputEnded[pollSlots[j]] = true;
     }
   }
+}
+
+// Async-signal-safe: prctl, kill, waitpid, poll, read, tcsetpgrp and what
+// RemoveOutputAndEndBy does.
+void RelaySignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGINT || signal == SIGQUIT) {
+    if (SendToGroups(signal)) {
+      if (signal == SIGINT) interruptRelayed = 1;
+      errno = savedErrno;
+      return;
+    }
+  } else {
+    // Before the signal goes on: a process orphaned by it must come to velm.
+    AdoptOrphans();
+    SendToGroups(signal);
+  }
+  AwaitEmptyGroups();
   if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
   RemoveOutputAndEndBy(signal);
 }
@@ -80,9 +152,10 @@ void RemoveRelay() {
 
 }  // namespace
 
-void RelayToCommandGroup(pid_t leader) {
+void RelayToCommandGroup(pid_t leader, int captured_output) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     if (relayedGroups[i] != 0) continue;
+    capturedOutputs[i] = captured_output;
     relayedGroups[i] = leader;
     if (groupCount++ == 0) InstallRelay();
     return;
@@ -93,6 +166,7 @@ void ForgetCommandGroup(pid_t leader) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     if (relayedGroups[i] != leader) continue;
     relayedGroups[i] = 0;
+    capturedOutputs[i] = -1;
     if (--groupCount == 0) RemoveRelay();
     return;
   }

@@ -12,16 +12,19 @@ namespace velm {
 // the terminal to velm's group) would otherwise never reach the command, nor
 // what the command started through a shell that forks. Ctrl-C (SIGINT) and
 // the quit key (SIGQUIT) are passed on and velm survives them; a
-// termination (SIGTERM) or hang-up (SIGHUP) is passed on, velm waits for the
-// commands to end, and then ends by it without a word more.
+// termination (SIGTERM) or hang-up (SIGHUP) is passed on, velm waits until
+// nothing of the commands' groups is left, and then ends by it without a
+// word more.
 inline constexpr std::array<int, 4> kRelayedSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // From now on, each relayed signal that reaches velm goes to the process
-// group led by the command `leader` as well. Call with kRelayedSignals
-// blocked, right after the command started, so that no signal falls between.
-// The first command in installs the relay; a signal velm ignored from its
-// start stays ignored.
-void RelayToCommandGroup(pid_t leader);
+// group led by the command `leader` as well. captured_output is the read end
+// of the pipe that holds the command's output, or -1 for a command with
+// velm's own standard streams; it must stay open until the group is
+// forgotten. Call with kRelayedSignals blocked, right after the command
+// started, so that no signal falls between. The first command in installs
+// the relay; a signal velm ignored from its start stays ignored.
+void RelayToCommandGroup(pid_t leader, int captured_output);
 
 // Ends the relay to a command that has ended. Call with kRelayedSignals
 // blocked and before the command is reaped, so that no signal is ever sent

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace velm {
 
 namespace {
 
-// How often a command whose pipe has closed is looked at until its process
-// has ended as well (at once, nearly always).
+// How often a command is looked at for its end where the system gives no
+// descriptor to wait on.
 constexpr int kExitCheckMilliseconds = 10;
 
 // With SIGCHLD ignored, the commands would be reaped unseen and their
@@ -45,7 +46,8 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 StartedCommands::~StartedCommands() {
   for (Running& command : running_) {
-    if (command.fd >= 0) close(command.fd);
+    close(command.fd);
+    if (command.exitFd >= 0) close(command.exitFd);
   }
 }
 
@@ -62,6 +64,9 @@ CommandId StartedCommands::Start(const std::string& command) {
     refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, errno}, {}});
     return id;
   }
+  // Once the command has ended, what its pipe holds is taken without
+  // waiting for a process it left behind.
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
   SpawnOptions options;
   options.own_process_group = true;
   options.output_fd = ends[1];
@@ -74,7 +79,7 @@ CommandId StartedCommands::Start(const std::string& command) {
     SignalBlock block(kRelayedSignals);
     options.signal_mask = &block.Previous();
     error = Spawn(call.argv, options, pid);
-    if (error == 0) RelayToCommandGroup(pid);
+    if (error == 0) RelayToCommandGroup(pid, ends[0]);
   }
   close(ends[1]);
   if (error != 0) {
@@ -84,7 +89,7 @@ CommandId StartedCommands::Start(const std::string& command) {
     refused_.push_back(FinishedCommand{id, {kind, error}, {}});
     return id;
   }
-  running_.push_back(Running{id, pid, ends[0], {}});
+  running_.push_back(Running{id, pid, ends[0], OpenExitWatch(pid), false, {}});
   return id;
 }
 
@@ -101,21 +106,39 @@ void StartedCommands::ReadOutput(Running& command) {
   if (got > 0) {
     command.output.append(buffer, static_cast<std::size_t>(got));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    close(command.fd);
-    command.fd = -1;
+    command.outputEnded = true;
+  }
+}
+
+void StartedCommands::TakeHeldOutput(Running& command) {
+  if (command.outputEnded) return;
+  // No more than it holds now: a process left behind may go on writing.
+  int held = 0;
+  if (ioctl(command.fd, FIONREAD, &held) != 0) return;
+  char buffer[16384];
+  while (held > 0) {
+    const ssize_t got = read(command.fd, buffer, std::min(sizeof buffer, static_cast<std::size_t>(held)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    command.output.append(buffer, static_cast<std::size_t>(got));
+    held -= static_cast<int>(got);
   }
 }
 
 FinishedCommand StartedCommands::Reap(std::size_t index) {
   Running command = std::move(running_[index]);
   running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
+  TakeHeldOutput(command);
   int status = 0;
   bool reaped = false;
   {
     SignalBlock block(kRelayedSignals);
     ForgetCommandGroup(command.pid);
+    // Closed only once the relay no longer reads it.
+    close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
+  if (command.exitFd >= 0) close(command.exitFd);
   const CommandOutcome outcome =
       reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
   return FinishedCommand{command.id, outcome, std::move(command.output)};
@@ -126,30 +149,37 @@ std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::vector<pollfd> watched;
-  std::vector<std::size_t> watchedCommand;
+  // Per command: where its pipe and its exit watch are in watched, or -1.
+  std::vector<std::pair<int, int>> slots;
   while (!running_.empty()) {
-    bool awaitingExit = false;
+    bool unwatchedExit = false;
     watched.clear();
-    watchedCommand.clear();
-    for (std::size_t i = 0; i < running_.size(); ++i) {
-      if (running_[i].fd >= 0) {
-        watched.push_back({running_[i].fd, POLLIN, 0});
-        watchedCommand.push_back(i);
-      } else if (HasEnded(running_[i].pid)) {
-        return Reap(i);
-      } else {
-        awaitingExit = true;
+    slots.clear();
+    for (const Running& command : running_) {
+      std::pair<int, int> slot{-1, -1};
+      if (!command.outputEnded) {
+        slot.first = static_cast<int>(watched.size());
+        watched.push_back({command.fd, POLLIN, 0});
       }
+      if (command.exitFd >= 0) {
+        slot.second = static_cast<int>(watched.size());
+        watched.push_back({command.exitFd, POLLIN, 0});
+      } else {
+        unwatchedExit = true;
+      }
+      slots.push_back(slot);
     }
     int wait = MillisecondsUntil(deadline);
-    if (awaitingExit) wait = std::min(wait, kExitCheckMilliseconds);
+    if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
     const int ready = poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
-    for (std::size_t i = 0; ready > 0 && i < watched.size(); ++i) {
-      if (watched[i].revents == 0) continue;
-      Running& command = running_[watchedCommand[i]];
-      ReadOutput(command);
-      if (command.fd < 0 && HasEnded(command.pid)) return Reap(watchedCommand[i]);
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+      Running& command = running_[i];
+      const auto [pipeSlot, exitSlot] = slots[i];
+      if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
+      const bool ended = exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0
+                                       : HasEnded(command.pid);
+      if (ended) return Reap(i);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
@@ -157,7 +187,11 @@ std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
 }
 
 void StartedCommands::InterruptAll() {
-  for (const Running& command : running_) kill(-command.pid, SIGINT);
+  for (const Running& command : running_) {
+    kill(-command.pid, SIGINT);
+    // A compile stopped by reading the terminal ends only once it goes on.
+    kill(-command.pid, SIGCONT);
+  }
 }
 
 bool StartedCommands::InterruptReceived() const { return InterruptRelayed(); }

@@ -14,10 +14,10 @@ namespace velm {
 // The commands started to run beside each other, each through the
 // interpreter in a process group of its own, with standard output and
 // standard error captured through one pipe and standard input /dev/null.
-// A command counts as finished once its pipe is closed (it and everything
-// it started that kept the pipe have ended) and its process has ended.
-// Signals that reach velm meanwhile are relayed to their groups
-// (RelayToCommandGroup).
+// A command has finished once its process (the interpreter) has ended: its
+// output is what the pipe holds then, whatever a process it left behind
+// writes later. Signals that reach velm meanwhile are relayed to their
+// groups (RelayToCommandGroup).
 class StartedCommands {
  public:
   StartedCommands() = default;
@@ -27,7 +27,8 @@ class StartedCommands {
 
   CommandId Start(const std::string& command);
   std::optional<FinishedCommand> WaitForNext(int timeout_ms);
-  // Sends SIGINT to the process group of every command still running.
+  // Sends SIGINT to the process group of every command still running, and
+  // SIGCONT, so that a stopped one sees it.
   void InterruptAll();
   // Whether SIGINT reached velm while a command ran.
   bool InterruptReceived() const;
@@ -36,13 +37,17 @@ class StartedCommands {
   struct Running {
     CommandId id;
     pid_t pid;
-    int fd;  // the read end of its pipe; -1 once closed
+    int fd;       // the read end of its pipe, not blocking; open until reaped
+    int exitFd;   // OpenExitWatch's, or -1
+    bool outputEnded;  // every writer has closed the pipe
     std::string output;
   };
 
   std::optional<FinishedCommand> TakeRefused();
-  // Reads what the pipe holds; at its end the pipe is closed.
+  // Reads once from the pipe.
   void ReadOutput(Running& command);
+  // Takes what the pipe holds, without waiting for more.
+  void TakeHeldOutput(Running& command);
   FinishedCommand Reap(std::size_t index);
 
   CommandId nextId_ = 1;
