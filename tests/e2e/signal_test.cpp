@@ -105,12 +105,13 @@ TEST_P(EndingSignalTest, EndsEveryCommandThenVelmWithoutAWordMore) {
 
 // Each command traps the signal and leaves its last work to a process of
 // its own, which outlives its parent: velm waits for that one too, with
-// VELM.RSP still there for a linker's.
+// VELM.RSP still there for a linker's. (That process holds none of the
+// test's pipes, which would make the test wait for it instead.)
 TEST_P(EndingSignalTest, WaitsUntilNothingACommandStartedIsLeft) {
   const std::string late = root_.Path("late.log");
   const RunResult result = MakeUntilTheSignal(
       {.traps = "(sleep 0.3; if [ -e VELM.RSP ]; then echo late, VELM.RSP there; else echo late; "
-                "fi >> \"" + late + "\") & exit 1"},
+                "fi >> \"" + late + "\") >/dev/null 2>&1 & exit 1"},
       // The shell of a tool that goes on says on standard error that its
       // sleep was ended.
       {.error_apart = true});
