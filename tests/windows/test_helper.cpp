@@ -5,6 +5,8 @@
 //   interleave         writes to standard output, error and output again
 //   record FILE ARG... writes each ARG to FILE, one per line
 //   exit N             exits with status N
+//   leave-behind FILE  starts "wait-for FILE" with its own standard handles,
+//                      says "left behind" and the new process's id, and ends
 //   ctrl-c             sends Ctrl-C to its console and waits to be ended by it
 // With the platform on a console (the tests run these under a terminal):
 //   ctrl-c-while-writing       Ctrl-C while the response file is written
@@ -83,6 +85,27 @@ int CtrlCToStartedCommands() {
   return 0;
 }
 
+// The process left behind holds the standard handles, a pipe velm reads
+// among them.
+int LeaveBehind(const wchar_t* file) {
+  std::wstring line = L"\"" + velm::WideFromUtf8(Self()) + L"\" wait-for \"" + file + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return 2;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  Write(STD_OUTPUT_HANDLE, "left behind " + std::to_string(started.dwProcessId) + "\r\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -118,6 +141,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"exit" && argc == 3) return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
+  if (mode == L"leave-behind" && argc == 3) return LeaveBehind(argv[2]);
   if (mode == L"ctrl-c") return SendCtrlCAndWait();
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();

@@ -236,6 +236,30 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   EXPECT_TRUE(finished->outcome.Succeeded());
 }
 
+// Finished once the command has ended, though a process it left behind
+// holds its pipe: what the command wrote is all there.
+TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
+  InFreshFolder here;
+  WindowsPlatform platform(kProgramOnly);
+  const CommandId id = platform.StartCommand(Helper("leave-behind go.txt"));
+
+  const std::optional<FinishedCommand> finished = platform.WaitForCommand(20000);
+  WriteFile(here.folder().Path("go.txt"), "");
+
+  ASSERT_TRUE(finished.has_value()) << "waited for the process left behind";
+  EXPECT_EQ(finished->id, id);
+  EXPECT_TRUE(finished->outcome.Succeeded());
+  const std::string& output = finished->output;
+  ASSERT_EQ(output.rfind("left behind ", 0), 0u) << output;
+  ASSERT_EQ(output.substr(output.size() - 2), "\r\n") << output;
+  // Gone before its folder is.
+  HANDLE left = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(output.substr(12)));
+  if (left != nullptr) {
+    WaitForSingleObject(left, 20000);
+    CloseHandle(left);
+  }
+}
+
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
   WindowsPlatform platform(kProgramOnly);

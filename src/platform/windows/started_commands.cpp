@@ -27,6 +27,30 @@ InterruptTargets& Targets() {
 
 std::atomic<bool> interruptSeen{false};
 
+// How often the pipe is looked at while the command runs and writes
+// nothing. A read is never left waiting on the pipe: a process the command
+// left behind may hold it open for good.
+constexpr DWORD kPipeCheckMilliseconds = 10;
+// Room in the pipe for what a command writes between two looks.
+constexpr DWORD kPipeBytes = 65536;
+
+// Reads what the pipe holds; false when there was nothing, or the pipe has
+// no writer left.
+bool TakeHeldOutput(HANDLE pipe, std::string& output) {
+  DWORD held = 0;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
+  char buffer[16384];
+  while (held > 0) {
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
+      break;
+    }
+    output.append(buffer, got);
+    held -= got;
+  }
+  return true;
+}
+
 void Remember(DWORD group) {
   InterruptTargets& targets = Targets();
   std::lock_guard<std::mutex> held(targets.lock);
@@ -76,7 +100,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   HANDLE input = OpenNulForReading();
-  if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+  if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)}, {}});
@@ -107,11 +131,13 @@ CommandId StartedCommands::Start(const std::string& command) {
 
 void StartedCommands::Collect(CommandId id, HANDLE process, HANDLE pipe) {
   std::string output;
-  char buffer[16384];
-  DWORD got = 0;
-  // A read fails with a broken pipe once every writer has closed its end.
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    output.append(buffer, got);
+  for (;;) {
+    // Looked at before the pipe: once the process has ended, everything it
+    // wrote is in the pipe.
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    const bool took = TakeHeldOutput(pipe, output);
+    if (ended) break;
+    if (!took) WaitForSingleObject(process, kPipeCheckMilliseconds);
   }
   CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));

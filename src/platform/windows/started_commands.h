@@ -18,9 +18,9 @@ namespace velm {
 // The commands started to run beside each other, each through the
 // interpreter in a console process group of its own, with standard output
 // and standard error captured through one pipe and standard input NUL. A
-// thread per command collects its output; the command counts as finished
-// once its pipe is closed (it and everything it started that kept the pipe
-// have ended) and it has ended itself.
+// thread per command collects its output; the command has finished once its
+// process (the interpreter) has ended, and its output is what the pipe holds
+// then, whatever a process it left behind writes later.
 class StartedCommands {
  public:
   StartedCommands() = default;
