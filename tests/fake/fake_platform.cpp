@@ -222,8 +222,9 @@ std::optional<FinishedCommand> FakePlatform::WaitForCommand(int timeout_ms) {
   wait_timeouts.push_back(timeout_ms);
   if (running_.empty()) return std::nullopt;
   auto next = std::find_if(running_.begin(), running_.end(), [](const StartedCommand& c) {
-    return c.script.ends_at_once || c.script.outcome.kind == CommandOutcome::Kind::kCouldNotStart ||
-           c.script.outcome.kind == CommandOutcome::Kind::kTooLong;
+    const CommandOutcome::Kind kind = c.script.outcome.kind;
+    return c.script.ends_at_once || kind == CommandOutcome::Kind::kCouldNotStart ||
+           kind == CommandOutcome::Kind::kTooLong;
   });
   if (next != running_.end()) return Deliver(next);
   if (timeout_ms == 0) return std::nullopt;

@@ -760,7 +760,9 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
     }
     GetParam().interrupt(platform);
     std::optional<FinishedCommand> finished;
-    for (int tries = 0; tries < 100 && !finished; ++tries) finished = platform.WaitForCommand(100);
+    for (int tries = 0; tries < 100 && !finished; ++tries) {
+      finished = platform.WaitForCommand(100);
+    }
     if (!finished) _exit(2);
     _exit(finished->outcome.kind == Kind::kInterrupted ? 0 : 3);
   });

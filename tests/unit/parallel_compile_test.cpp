@@ -233,7 +233,9 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   for (std::size_t i = 0; i < c.empty_waits.size(); ++i) {
     project.run.fake.started_scripts[i].empty_waits = c.empty_waits[i];
   }
-  for (const int module : c.ended_at_once) project.run.fake.started_scripts[module].ends_at_once = true;
+  for (const int module : c.ended_at_once) {
+    project.run.fake.started_scripts[module].ends_at_once = true;
+  }
   project.run.fake.finish_order = c.finish_order;
   project.run.fake.keys.assign(c.keys.begin(), c.keys.end());
 

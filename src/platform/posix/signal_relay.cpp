@@ -99,7 +99,9 @@ void AwaitEmptyGroups() {
     for (nfds_t j = 0; j < watched; ++j) {
       if (outputPolls[j].revents == 0) continue;
       const ssize_t got = read(outputPolls[j].fd, discarded, sizeof discarded);
-      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) outputEnded[pollSlots[j]] = true;
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        outputEnded[pollSlots[j]] = true;
+      }
     }
   }
 }

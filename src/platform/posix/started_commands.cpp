@@ -117,7 +117,8 @@ void StartedCommands::TakeHeldOutput(Running& command) {
   if (ioctl(command.fd, FIONREAD, &held) != 0) return;
   char buffer[16384];
   while (held > 0) {
-    const ssize_t got = read(command.fd, buffer, std::min(sizeof buffer, static_cast<std::size_t>(held)));
+    const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
+    const ssize_t got = read(command.fd, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     command.output.append(buffer, static_cast<std::size_t>(got));

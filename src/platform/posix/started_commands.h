@@ -37,8 +37,8 @@ class StartedCommands {
   struct Running {
     CommandId id;
     pid_t pid;
-    int fd;       // the read end of its pipe, not blocking; open until reaped
-    int exitFd;   // OpenExitWatch's, or -1
+    int fd;            // the read end of its pipe, not blocking; open until reaped
+    int exitFd;        // OpenExitWatch's, or -1
     bool outputEnded;  // every writer has closed the pipe
     std::string output;
   };
