@@ -99,10 +99,10 @@ while [ "$(grep -c '^start ' {{RUNS}})" -lt {{COUNT}} ] && [ $tries -lt 1000 ]; 
 done
 )sh";
 
-// Until `count` calls sleep: each sleeper logs its process id, then
-// becomes `sleep` itself.
+// Until `count` calls sleep (or what DONE tests holds): each sleeper logs
+// its process id, then becomes `sleep` itself.
 constexpr const char* kWaitsForSleepers = R"sh(tries=0
-until [ "$(for pid in $(grep '^asleep ' {{RUNS}} | cut -d' ' -f2); do
+until {{DONE}} [ "$(for pid in $(grep '^asleep ' {{RUNS}} | cut -d' ' -f2); do
              [ "$(cat /proc/$pid/comm 2>/dev/null)" = sleep ] && echo "$pid"
            done | wc -l)" -ge {{COUNT}} ] || [ $tries -ge 1000 ]; do
   sleep 0.02
@@ -117,8 +117,14 @@ constexpr const char* kSleeps = R"sh(sh -c "printf 'asleep %s\n' \$\$ >> {{RUNS}
 std::string EndingLines(const ToolBehaviour& behaviour, const std::string& directory,
                         const std::string& pid_file) {
   const std::string runs = Quoted(directory + "/runs.log");
-  const std::string await_sleepers = Filled(
-      kWaitsForSleepers, {{"RUNS", runs}, {"COUNT", std::to_string(behaviour.waits_for_sleepers)}});
+  const std::string sent = Quoted(directory + "/signal-sent");
+  const std::string count = std::to_string(behaviour.waits_for_sleepers);
+  const std::string await_sleepers =
+      Filled(kWaitsForSleepers, {{"DONE", ""}, {"RUNS", runs}, {"COUNT", count}});
+  // Another call may have sent the signal already, and the sleepers it
+  // ended are no longer there to count.
+  const std::string await_sleepers_or_signal = Filled(
+      kWaitsForSleepers, {{"DONE", "[ -d " + sent + " ] ||"}, {"RUNS", runs}, {"COUNT", count}});
   std::string lines;
   if (behaviour.logs_runs) lines += Filled(kLogsRun, {{"WHAT", "start"}, {"RUNS", runs}});
   if (behaviour.waits_for_starts > 0) {
@@ -132,11 +138,11 @@ std::string EndingLines(const ToolBehaviour& behaviour, const std::string& direc
   if (!behaviour.signals_velm.empty()) {
     // One call sends it, however many run: a second signal could come
     // when no command runs any more, and end velm there.
-    const std::string kill = "mkdir " + Quoted(directory + "/signal-sent") +
-                             " 2>/dev/null && kill -" + behaviour.signals_velm + " " +
+    const std::string kill = "mkdir " + sent + " 2>/dev/null && kill -" +
+                             behaviour.signals_velm + " " +
                              (behaviour.signals_velm_group ? "-" : "") + "\"$(cat " +
                              Quoted(pid_file) + ")\"\n";
-    lines += behaviour.sleeps.empty() ? kill : "(\n" + await_sleepers + kill + ") &\n";
+    lines += behaviour.sleeps.empty() ? kill : "(\n" + await_sleepers_or_signal + kill + ") &\n";
   }
   if (!behaviour.interrupting_argument.empty()) {
     lines += "for word in \"$@\"; do\n  if [ \"$word\" = " +
