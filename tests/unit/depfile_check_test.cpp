@@ -57,15 +57,7 @@ struct HeaderProject {
   }
 
   // Every "Reason:  " line, in order.
-  std::vector<std::string> Reasons() const {
-    std::vector<std::string> reasons;
-    const std::string& output = run.fake.plain_output;
-    for (std::size_t at = output.find("Reason:  "); at != std::string::npos;
-         at = output.find("Reason:  ", at + 1)) {
-      reasons.push_back(output.substr(at + 9, output.find("\r\n", at) - at - 9));
-    }
-    return reasons;
-  }
+  std::vector<std::string> Reasons() const { return ReasonLines(run.fake.plain_output); }
 
   ScriptRun run;
 };

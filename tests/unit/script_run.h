@@ -27,6 +27,18 @@ inline std::string ScriptText(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Every "Reason:  " line of the output, without the word, in order.
+inline std::vector<std::string> ReasonLines(const std::string& output) {
+  std::vector<std::string> reasons;
+  constexpr std::string_view kReason = "Reason:  ";
+  for (std::size_t at = output.find(kReason); at != std::string::npos;
+       at = output.find(kReason, at + 1)) {
+    reasons.push_back(output.substr(at + kReason.size(),
+                                    output.find("\r\n", at) - at - kReason.size()));
+  }
+  return reasons;
+}
+
 // A make script from its parts: compiler and linker line, then the source,
 // object and library sections, each opened by its section line.
 struct ScriptParts {
