@@ -205,15 +205,16 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
     ASSERT_EQ(symlink("sub/main.bas", (dir_.Path("link.bas")).c_str()), 0);
   }
 
+  // Looks the case's name up and checks what is found.
+  void ExpectFound(PosixPlatform& platform);
+
   ScopedTimeZone zone_{"UTC0"};
   TempDir dir_;
   std::map<std::string, std::time_t> modified_;
 };
 
-TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
+void FindEntryTest::ExpectFound(PosixPlatform& platform) {
   const LookupCase& c = GetParam();
-  PosixPlatform platform(1, kProgramOnly);
-
   FoundEntry entry = platform.FindEntry(dir_.Path(c.label), c.mask);
 
   if (c.expected == nullptr) {
@@ -228,29 +229,46 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
   EXPECT_EQ((entry.attribute & kAttrDirectory) != 0, c.directory);
 }
 
+const LookupCase kLookupCases[] = {
+    LookupCase{"sub/main.bas", 0x16, "sub/main.bas", false},
+    LookupCase{"SUB/MAIN.BAS", 0x16, "sub/main.bas", false},
+    LookupCase{"mixed/deep.bas", 0x16, "Mixed/Deep.BAS", false},
+    LookupCase{"TOOLS", 0x16, "Tools", true},
+    LookupCase{"Tools", 0x00, nullptr, false},
+    LookupCase{"case.txt", 0x16, "case.txt", false},
+    LookupCase{"CASE.TXT", 0x16, "Case.txt", false},
+    LookupCase{"*.OBJ", 0x16, "B0.obj", false},
+    LookupCase{"?1.obj", 0x16, "a1.obj", false},
+    LookupCase{"b*", 0x16, "B0.obj", false},
+    LookupCase{"only/*", 0x16, "only/zzz", false},
+    LookupCase{"only/?", 0x16, nullptr, false},
+    LookupCase{"only/??", 0x16, nullptr, false},
+    LookupCase{"gone.bas", 0x16, nullptr, false},
+    LookupCase{"GONE.BAS", 0x16, nullptr, false},
+    LookupCase{"gone*", 0x16, nullptr, false},
+    LookupCase{"LINK.BAS", 0x16, "sub/main.bas", false},
+    LookupCase{".HIDDEN", 0x16, ".hidden", false},
+    LookupCase{".hidden", 0x00, nullptr, false},
+    LookupCase{"nothing.bas", 0x16, nullptr, false},
+    LookupCase{"nosuch/main.bas", 0x16, nullptr, false}};
+
+TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
+  PosixPlatform platform(1, kProgramOnly);
+  ExpectFound(platform);
+}
+
+// Once a directory has been read, a name it lists in no letter case is
+// missing without a look on disk: the answers stay those of a fresh lookup.
+TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
+  PosixPlatform platform(1, kProgramOnly);
+  for (const LookupCase& other : kLookupCases) {
+    platform.FindEntry(dir_.Path(other.label), other.mask);
+  }
+  ExpectFound(platform);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Names, FindEntryTest,
-    testing::Values(LookupCase{"sub/main.bas", 0x16, "sub/main.bas", false},
-                    LookupCase{"SUB/MAIN.BAS", 0x16, "sub/main.bas", false},
-                    LookupCase{"mixed/deep.bas", 0x16, "Mixed/Deep.BAS", false},
-                    LookupCase{"TOOLS", 0x16, "Tools", true},
-                    LookupCase{"Tools", 0x00, nullptr, false},
-                    LookupCase{"case.txt", 0x16, "case.txt", false},
-                    LookupCase{"CASE.TXT", 0x16, "Case.txt", false},
-                    LookupCase{"*.OBJ", 0x16, "B0.obj", false},
-                    LookupCase{"?1.obj", 0x16, "a1.obj", false},
-                    LookupCase{"b*", 0x16, "B0.obj", false},
-                    LookupCase{"only/*", 0x16, "only/zzz", false},
-                    LookupCase{"only/?", 0x16, nullptr, false},
-                    LookupCase{"only/??", 0x16, nullptr, false},
-                    LookupCase{"gone.bas", 0x16, nullptr, false},
-                    LookupCase{"GONE.BAS", 0x16, nullptr, false},
-                    LookupCase{"gone*", 0x16, nullptr, false},
-                    LookupCase{"LINK.BAS", 0x16, "sub/main.bas", false},
-                    LookupCase{".HIDDEN", 0x16, ".hidden", false},
-                    LookupCase{".hidden", 0x00, nullptr, false},
-                    LookupCase{"nothing.bas", 0x16, nullptr, false},
-                    LookupCase{"nosuch/main.bas", 0x16, nullptr, false}),
+    Names, FindEntryTest, testing::ValuesIn(kLookupCases),
     [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 // The letter-case fallback reads a directory once; whatever velm does that
@@ -281,10 +299,11 @@ TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
   ASSERT_TRUE(platform.FindEntry(dir.Path("OLD.BAS"), 0x16).found);
 
   // Made behind velm's back: the listing read for OLD.BAS does not show it,
-  // while the name as written is still looked up on disk.
+  // in any letter case, until velm runs a command or writes a file.
   WriteFile(dir.Path("new.bas"), "x");
   EXPECT_FALSE(platform.FindEntry(dir.Path("NEW.BAS"), 0x16).found);
-  EXPECT_TRUE(platform.FindEntry(dir.Path("new.bas"), 0x16).found);
+  EXPECT_FALSE(platform.FindEntry(dir.Path("new.bas"), 0x16).found);
+  // A name it holds is still looked up on disk.
   ASSERT_EQ(unlink(dir.Path("old.bas").c_str()), 0);
   EXPECT_FALSE(platform.FindEntry(dir.Path("old.bas"), 0x16).found);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/posix/name_resolution.h"
+#include "platform/wildcard_match.h"
 
 namespace velm {
 
@@ -49,6 +50,20 @@ std::optional<LocatedEntry> Examine(std::string path, int attributeMask) {
   return LocatedEntry{std::move(path), status, attribute};
 }
 
+// Whether the name is missing by a listing read earlier in the run: its
+// directory's listing is kept and complete, and holds the last component in
+// no letter case. A run with depfiles looks up a missing depfile for every
+// module; this spares each the stat, once the first has read the directory.
+bool ListedAsMissing(const std::string& name, const DirectoryListings& listings) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view last = std::string_view(name).substr(slash + 1);
+  if (last.empty() || last == "." || last == ".." || HasWildcard(last)) return false;
+  const std::string directory =
+      slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
+  const DirectoryListing* listing = listings.Kept(directory);
+  return listing != nullptr && listing->FirstIgnoringCase(last) == nullptr;
+}
+
 }  // namespace
 
 DosDateTime LocalDosDateTime(std::time_t when) {
@@ -63,6 +78,7 @@ std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMa
                                         DirectoryListings& listings) {
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return std::nullopt;
+  if (ListedAsMissing(name, listings)) return std::nullopt;
   // The name as given, the first candidate, is tried before the others are
   // worked out: that takes a stat of every component, or a directory scan.
   if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
