@@ -50,18 +50,23 @@ std::optional<LocatedEntry> Examine(std::string path, int attributeMask) {
   return LocatedEntry{std::move(path), status, attribute};
 }
 
-// Whether the name is missing by a listing read earlier in the run: its
-// directory's listing is kept and complete, and holds the last component in
-// no letter case. A run with depfiles looks up a missing depfile for every
-// module; this spares each the stat, once the first has read the directory.
-bool ListedAsMissing(const std::string& name, const DirectoryListings& listings) {
+// What a listing read earlier in the run tells of a name's last component,
+// when its directory's listing is kept and complete. A run with depfiles
+// looks up a missing depfile for every module, and a script in capitals
+// names every file in other letter case than on disk: once the directory
+// has been read, neither needs a stat of the name as written.
+enum class Listed { kUnknown, kAsWritten, kInOtherCase, kNowhere };
+
+Listed WhatListingTells(const std::string& name, const DirectoryListings& listings) {
   const std::size_t slash = name.rfind('/');
   const std::string_view last = std::string_view(name).substr(slash + 1);
-  if (last.empty() || last == "." || last == ".." || HasWildcard(last)) return false;
+  if (last.empty() || last == "." || last == ".." || HasWildcard(last)) return Listed::kUnknown;
   const std::string directory =
       slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
   const DirectoryListing* listing = listings.Kept(directory);
-  return listing != nullptr && listing->FirstIgnoringCase(last) == nullptr;
+  if (listing == nullptr) return Listed::kUnknown;
+  if (listing->Contains(last)) return Listed::kAsWritten;
+  return listing->FirstIgnoringCase(last) != nullptr ? Listed::kInOtherCase : Listed::kNowhere;
 }
 
 }  // namespace
@@ -78,11 +83,14 @@ std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMa
                                         DirectoryListings& listings) {
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return std::nullopt;
-  if (ListedAsMissing(name, listings)) return std::nullopt;
+  const Listed listed = WhatListingTells(name, listings);
+  if (listed == Listed::kNowhere) return std::nullopt;
   // The name as given, the first candidate, is tried before the others are
   // worked out: that takes a stat of every component, or a directory scan.
-  if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
-    return entry;
+  if (listed != Listed::kInOtherCase) {
+    if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
+      return entry;
+    }
   }
   for (std::string& path : CandidatePaths(name, listings)) {
     if (path == name) continue;
