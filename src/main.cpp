@@ -1,6 +1,4 @@
-#include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
@@ -10,12 +8,11 @@ int main(int argc, char** argv) {
   // The command-line words that are not a make: they print and leave the
   // screen alone.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("velm 1.24\n", stdout);
+    velm::WriteStandardOutput("velm 1.24\n");
     return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    const std::string_view help = velm::HelpText();
-    std::fwrite(help.data(), 1, help.size(), stdout);
+    velm::WriteStandardOutput(velm::HelpText());
     return 0;
   }
   velm::RunMake(*velm::MakePlatform(argc, argv));

@@ -197,6 +197,19 @@ TEST_F(WineProjectTest, UsageScreenOnAPipeIsPlainText) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
+// The words that print instead of a make write their text as it is: the
+// lines end with LF alone, as on every other system.
+TEST_F(WineProjectTest, VersionAndHelpEndLinesAsWritten) {
+  const RunResult version = Make({"--version"});
+  EXPECT_EQ(version.output, "velm 1.24\n");
+  EXPECT_EQ(Ending(version), "exit 0");
+
+  const RunResult help = Make({"--help"});
+  EXPECT_EQ(help.output.rfind("velm: make a program from the make script", 0), 0u) << help.output;
+  EXPECT_EQ(help.output.find('\r'), std::string::npos);
+  EXPECT_EQ(Ending(help), "exit 0");
+}
+
 TEST_F(WineProjectTest, MissingScriptIsReported) {
   const RunResult result = Make({"prog"});
 

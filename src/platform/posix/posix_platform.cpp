@@ -11,6 +11,7 @@
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
 #include "platform/posix/run_command.h"
+#include "platform/posix/stdout_buffer.h"
 #include "platform/posix/whole_file.h"
 #include "platform/tick_clock.h"
 
@@ -34,6 +35,8 @@ std::string JoinArguments(int argc, const char* const* argv) {
 std::unique_ptr<Platform> MakePlatform(int argc, const char* const* argv) {
   return std::make_unique<PosixPlatform>(argc, argv);
 }
+
+void WriteStandardOutput(std::string_view text) { StdoutBuffer(STDOUT_FILENO).Append(text); }
 
 PosixPlatform::PosixPlatform(int argc, const char* const* argv)
     : commandTail_(JoinArguments(argc, argv)) {

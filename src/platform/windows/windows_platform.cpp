@@ -11,6 +11,7 @@
 #include "platform/windows/find_entry.h"
 #include "platform/windows/key_poll.h"
 #include "platform/windows/run_command.h"
+#include "platform/windows/stdout_buffer.h"
 #include "platform/windows/whole_file.h"
 #include "platform/windows/wide_text.h"
 
@@ -26,6 +27,12 @@ constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 // line itself has every character.
 std::unique_ptr<Platform> MakePlatform(int, const char* const*) {
   return std::make_unique<WindowsPlatform>(GetCommandLineW());
+}
+
+void WriteStandardOutput(std::string_view text) {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  StdoutBuffer(handle, GetConsoleMode(handle, &mode) != 0).Append(text);
 }
 
 WindowsPlatform::WindowsPlatform(std::wstring_view commandLine)
