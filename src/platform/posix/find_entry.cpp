@@ -59,6 +59,7 @@ enum class Listed { kUnknown, kAsWritten, kInOtherCase, kNowhere };
 
 Listed WhatListingTells(const std::string& name, const DirectoryListings& listings) {
   const std::size_t slash = name.rfind('/');
+  // Without a slash, npos + 1 is 0: the whole name.
   const std::string_view last = std::string_view(name).substr(slash + 1);
   if (last.empty() || last == "." || last == ".." || HasWildcard(last)) return Listed::kUnknown;
   const std::string directory =
