@@ -183,6 +183,15 @@ TEST_P(DryRunTest, ShowsEveryDecisionAndRunsCreatesOrChangesNothing) {
 }
 
 const std::string kDryRunReport = "\r\n Dry run completed:  0 seconds.\r\n\r\n";
+// The link command and the response file's lines, as a dry run shows them.
+const std::string kDryRunLinkLines =
+    "LinkerName @VELM.RSP\r\n"
+    "MAIN.OBJ+\r\n"
+    "UTIL.OBJ+\r\n"
+    "EXTRA.OBJ\r\n"
+    "MAIN.EXE /B\r\n"
+    "\r\n"
+    "TOOLS.LIB\r\n";
 const std::string kCompileUtilBlock = std::string(kCompileHeader) +
                                       "Reason:  UTIL.BAS is newer than UTIL.OBJ.\r\n\r\n"
                                       "CompilerName /A UTIL.BAS, UTIL.OBJ ;\r\n\r\n";
@@ -193,15 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"NothingToDo", "/N", [](WholeRun&) {}, kDryRunReport, 0},
         DryRunCase{"CompileAndLink", "/N", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    kCompileUtilBlock + kLinkHeader +
-                       "Reason:  a module was compiled.\r\n"
-                       "LinkerName @VELM.RSP\r\n"
-                       "MAIN.OBJ+\r\n"
-                       "UTIL.OBJ+\r\n"
-                       "EXTRA.OBJ\r\n"
-                       "MAIN.EXE /B\r\n"
-                       "\r\n"
-                       "TOOLS.LIB\r\n" +
-                       kDryRunReport,
+                       "Reason:  a module was compiled.\r\n" +
+                       kDryRunLinkLines + kDryRunReport,
                    0},
         DryRunCase{"ShortFormAndMapFile", "/n/2/m/f",
                    [](WholeRun&) {},
@@ -223,15 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kCompileUtilBlock + kDryRunReport, 0},
         DryRunCase{"LinkOnly", "/L/N", [](WholeRun& r) { r.Touch("UTIL.OBJ", At(10, 10)); },
                    std::string(kLinkHeader) +
-                       "Reason:  UTIL.OBJ is newer than MAIN.EXE.\r\n"
-                       "LinkerName @VELM.RSP\r\n"
-                       "MAIN.OBJ+\r\n"
-                       "UTIL.OBJ+\r\n"
-                       "EXTRA.OBJ\r\n"
-                       "MAIN.EXE /B\r\n"
-                       "\r\n"
-                       "TOOLS.LIB\r\n" +
-                       kDryRunReport,
+                       "Reason:  UTIL.OBJ is newer than MAIN.EXE.\r\n" +
+                       kDryRunLinkLines + kDryRunReport,
                    0},
         // The stops that guard VELM.RSP never apply: it is never opened.
         DryRunCase{"ResponseFileThatCannotBeWritten", "/N",
