@@ -2,7 +2,7 @@
 
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
-#include "platform/make_platform.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
   // The command-line words that are not a make: they print and leave the
@@ -15,5 +15,8 @@ int main(int argc, char** argv) {
     velm::WriteStandardOutput(velm::HelpText());
     return 0;
   }
-  velm::RunMake(*velm::MakePlatform(argc, argv));
+  velm::System system(argc, argv);
+  system.Exit(velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"),
+                             system.console(), system.files(), system.commands(),
+                             system.clock()}));
 }

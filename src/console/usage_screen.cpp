@@ -1,39 +1,48 @@
 #include "console/usage_screen.h"
 
-#include "console/console.h"
+#include <string>
+
+#include "console/print.h"
 
 namespace velm {
 
-void UsageScreen(MakeState& state) {
-  state.ScreenRow = 6;
-  CursorToRow(state);
+namespace {
 
-  PrintLine(state, "Syntax:  VELM filename");
-  EmptyLine(state);
-  PrintLine(state,
+// The template's continuation line: the comment mark, a ditto mark under
+// the file names, and the note in the column of "'(main module)".
+std::string DittoLine() {
+  std::string line = "'" + std::string(46, ' ') + "'(additional files optional)";
+  line[12] = '"';
+  return line;
+}
+
+}  // namespace
+
+void UsageScreen(Console& console) {
+  console.SetCursor(6, 1);
+  const std::string ditto = DittoLine();
+  PrintLine(console, "Syntax:  VELM filename");
+  EmptyLine(console);
+  PrintLine(console,
             " Where:  filename is the source code file spec containing Make "
             "instructions");
-  PrintLine(state,
-            "         as commented statements (near top of file is best).");
-  EmptyLine(state);
-  PrintLine(state, "'begin make");
-  PrintLine(state, "'  path\\CompilerName");
-  PrintLine(state, "'  path\\LinkerName /LinkOption(s)");
-  PrintLine(state, "'  begin BAS");
-  PrintLine(state,
-            "'    path\\SourceFile /CompileOption(s)         '(main module)");
-  PrintLine(state, state.DittoLine);
-  PrintLine(state, "'  begin OBJ");
-  PrintLine(state, "'    [path\\ObjectFile]");
-  PrintLine(state, state.DittoLine);
-  PrintLine(state, "'  begin LIB");
-  PrintLine(state, "'    [path\\LibFile]");
-  PrintLine(state, state.DittoLine);
-  PrintLine(state, "'end make");
-  Beep(state);
-
-  state.ScreenRow = 24;
-  CursorToRow(state);
+  PrintLine(console, "         as commented statements (near top of file is best).");
+  EmptyLine(console);
+  PrintLine(console, "'begin make");
+  PrintLine(console, "'  path\\CompilerName");
+  PrintLine(console, "'  path\\LinkerName /LinkOption(s)");
+  PrintLine(console, "'  begin BAS");
+  PrintLine(console, "'    path\\SourceFile /CompileOption(s)         '(main module)");
+  PrintLine(console, ditto);
+  PrintLine(console, "'  begin OBJ");
+  PrintLine(console, "'    [path\\ObjectFile]");
+  PrintLine(console, ditto);
+  PrintLine(console, "'  begin LIB");
+  PrintLine(console, "'    [path\\LibFile]");
+  PrintLine(console, ditto);
+  PrintLine(console, "'end make");
+  Beep(console);
+  console.SetCursor(24, 1);
 }
 
 }  // namespace velm

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "driver/make_state.h"
+#include "platform/console.h"
 
 namespace velm {
 
-// How velm is called and a script template, below the banner screen.
-void UsageScreen(MakeState& state);
+// How velm is called and a script template, below the banner screen; the
+// cursor ends at row 24, column 1.
+void UsageScreen(Console& console);
 
 }  // namespace velm

@@ -1,68 +1,55 @@
 #include "depend/depfile_check.h"
 
 #include "depend/depfile_parser.h"
-#include "depend/file_time.h"
-#include "depend/stamps.h"
+#include "depend/stamp_lookup.h"
+#include "script/names.h"
 
 namespace velm {
 
-namespace {
-
-const FileTime& PrerequisiteTime(MakeState& state, const std::string& name) {
-  const auto known = state.PrerequisiteTimes.find(name);
-  if (known != state.PrerequisiteTimes.end()) return known->second;
-  return state.PrerequisiteTimes
-      .emplace(name, TimeOfEntry(state.platform.FindEntry(name, kStampSearchMask)))
-      .first->second;
-}
-
-}  // namespace
-
 std::string DepfileName(const std::string& object_file) {
-  const std::string::size_type slash = object_file.rfind('/');
-  const std::string::size_type last_component = slash == std::string::npos ? 0 : slash + 1;
-  const std::string::size_type dot = object_file.rfind('.');
-  if (dot == std::string::npos || dot < last_component) return object_file + ".d";
-  return object_file.substr(0, dot) + ".d";
+  return CutAtDot(object_file) + ".d";
 }
 
-void CheckDepfile(MakeState& state) {
-  const std::string depfile_name = DepfileName(state.ObjectFile);
-  const WholeFile file = state.platform.ReadWholeFile(depfile_name);
-  switch (file.status) {
-    case WholeFile::Status::kMissing:
-    case WholeFile::Status::kNotRegular:
-      return;
-    case WholeFile::Status::kUnreadable:
-      state.CompileReason = depfile_name + " cannot be read.";
-      return;
-    case WholeFile::Status::kRead:
+OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
+                                                  const std::string& object_file,
+                                                  const FileTime& object_time,
+                                                  const std::string& source_file) {
+  const std::string depfile_name = DepfileName(object_file);
+  std::string bytes;
+  const FileRead read = files.ReadFile(depfile_name, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  switch (read.status) {
+    case FileRead::Status::kMissing:
+    case FileRead::Status::kNotRegular:
+      return std::optional<std::string>();
+    case FileRead::Status::kUnreadable:
+      return std::optional<std::string>(depfile_name + " cannot be read.");
+    case FileRead::Status::kLookupFailed:
+      return LookupFailure(depfile_name, read.failure);
+    case FileRead::Status::kRead:
       break;
   }
 
-  const Depfile depfile = ParseDepfile(file.bytes, state.ObjectFile);
-  if (depfile.kind == Depfile::Kind::kNotOurs) return;
-  const FileTime object{state.LastStamp, state.LastFineTime};
+  const Depfile depfile = ParseDepfile(bytes, object_file);
+  if (depfile.kind == Depfile::Kind::kNotOurs) return std::optional<std::string>();
   // The first cause in the file's order is the reason; a missing
   // prerequisite (a deleted or renamed header) is no missing file of the
   // script, so nothing is reported.
   for (const std::string& prerequisite : depfile.prerequisites) {
-    // The module's own source has been judged against its object already,
-    // from the lookup of its entry; under /E a missing one counts as old.
-    if (prerequisite == state.SourceFile) continue;
-    const FileTime& time = PrerequisiteTime(state, prerequisite);
-    if (!time.fine_time) {
-      state.CompileReason = prerequisite + " does not exist.";
-      return;
-    }
-    if (IsNewer(time, object)) {
-      state.CompileReason = prerequisite + " is newer than " + state.ObjectFile + ".";
-      return;
+    if (prerequisite == source_file) continue;
+    OrStop<FileTime> time = prerequisites.Of(prerequisite);
+    if (time.stopped()) return time.stop();
+    if (!time->Exists()) return std::optional<std::string>(prerequisite + " does not exist.");
+    if (IsNewer(*time, object_time)) {
+      return std::optional<std::string>(prerequisite + " is newer than " + object_file + ".");
     }
   }
   if (depfile.kind == Depfile::Kind::kUnparsable) {
-    state.CompileReason = depfile_name + " cannot be read.";
+    return std::optional<std::string>(depfile_name + " cannot be read.");
   }
+  return std::optional<std::string>();
 }
 
 }  // namespace velm

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "driver/make_state.h"
+#include "console/stop.h"
+#include "depend/file_time.h"
+#include "depend/prerequisite_times.h"
+#include "platform/files.h"
 
 namespace velm {
 
@@ -11,11 +15,15 @@ namespace velm {
 // appended when that component has none.
 std::string DepfileName(const std::string& object_file);
 
-// For a module whose object exists and is not older than its source: sets
-// CompileReason when the module's depfile names a prerequisite that is
-// newer than the object or does not exist, or when the depfile is ours but
-// cannot be read to its end. Another file of that name, and one that is not
-// a regular file, change nothing.
-void CheckDepfile(MakeState& state);
+// For a module whose object exists and is not older than its source: why
+// its depfile asks for a compile (a prerequisite newer than the object or
+// missing, or a depfile of ours that cannot be read to its end), or
+// nothing. Another file of that name, and one that is not a regular file,
+// ask for nothing. The module's own source was judged against its object
+// already and is passed over.
+OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
+                                                  const std::string& object_file,
+                                                  const FileTime& object_time,
+                                                  const std::string& source_file);
 
 }  // namespace velm

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace velm {
 
@@ -13,13 +13,16 @@ namespace velm {
 struct FileTime {
   FileStamp stamp = 0;
   std::optional<FineTime> fine_time;
+
+  bool Exists() const { return fine_time.has_value(); }
+  friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
 // Strictly greater stamps; on equal stamps, a strictly later finer time,
 // which only two found files have.
 bool IsNewer(const FileTime& file, const FileTime& other);
 
-// The stamp and the finer time of a found entry; none for a missing one.
-FileTime TimeOfEntry(const FoundEntry& entry);
+// The stamp and the finer time of a found entry; none for any other.
+FileTime TimeOfLookup(const FileLookup& lookup);
 
 }  // namespace velm

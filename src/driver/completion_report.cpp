@@ -2,31 +2,25 @@
 
 #include <cstdint>
 
-#include "console/console.h"
+#include "console/print.h"
 
 namespace velm {
 
-namespace {
-
-// end - start + 9 in signed 32-bit arithmetic that wraps instead of
-// overflowing; adding half the divisor rounds to the nearest second.
-Ticks RoundedElapsed(Ticks start, Ticks end) {
-  return static_cast<Ticks>(static_cast<std::uint32_t>(end) -
-                            static_cast<std::uint32_t>(start) + 9U);
+Ticks ReportedSeconds(Ticks start_ticks, Ticks end_ticks) {
+  // end - start + 9 in signed 32-bit arithmetic that wraps instead of
+  // overflowing; adding half the divisor rounds to the nearest second.
+  const auto rounded = static_cast<Ticks>(static_cast<std::uint32_t>(end_ticks) -
+                                          static_cast<std::uint32_t>(start_ticks) + 9U);
+  return rounded / 18;
 }
 
-}  // namespace
-
-void CompletionReport(MakeState& state) {
-  state.MessageText = state.DryRun != 0 ? "Dry run completed:  " : "Make completed:  ";
-  state.EndTicks = state.platform.TickCount();
-  state.StartTicks = RoundedElapsed(state.StartTicks, state.EndTicks);
-  EmptyLine(state);
-  StatusText(state);
-  PrintNumber(state, state.StartTicks / 18);
-  PrintLine(state, "seconds.");
-  EmptyLine(state);
-  EndRun(state, ExitStatus::kSuccess);
+void CompletionReport(Console& console, const Options& options, Ticks start_ticks,
+                      Ticks end_ticks) {
+  EmptyLine(console);
+  StatusText(console, options.dry_run ? "Dry run completed:  " : "Make completed:  ");
+  PrintNumber(console, ReportedSeconds(start_ticks, end_ticks));
+  PrintLine(console, "seconds.");
+  EmptyLine(console);
 }
 
 }  // namespace velm

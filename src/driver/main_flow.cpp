@@ -1,24 +1,76 @@
 #include "driver/main_flow.h"
 
-#include "build/compile_stage.h"
-#include "build/link_stage.h"
-#include "console/console.h"
-#include "driver/command_line.h"
+#include "console/banner_screen.h"
+#include "console/stop_screen.h"
+#include "console/usage_screen.h"
+#include "depend/rebuild_decisions.h"
+#include "depend/stamp_lookup.h"
 #include "driver/completion_report.h"
-#include "driver/make_state.h"
+#include "driver/options.h"
+#include "make/compile_stage.h"
+#include "make/link_stage.h"
+#include "make/parallel_runner.h"
+#include "make/sequential_runner.h"
 #include "script/parser.h"
 
 namespace velm {
 
-void RunMake(Platform& platform) {
-  MakeState state(platform);
-  StartUp(state);
-  BannerScreen(state);
-  CommandLineStep(state);
-  ParseScript(state);
-  CompileStage(state);
-  LinkStage(state);
-  CompletionReport(state);
+namespace {
+
+// The compiles and the link of a script that was read whole.
+MaybeStop Make(const Run& run, const Options& options, const Script& script,
+               StampLookup& lookup) {
+  // Every missing file has been named already; the bell closes the list.
+  if (lookup.ReportedMissing()) return Stop::MissingFiles();
+
+  RebuildDecisions decisions(script, options, run.files, lookup);
+  const bool compiles = !script.compiler_line.empty() && !options.link_only;
+  if (compiles) {
+    SequentialRunner sequential(run.console, run.commands, options);
+    DryRunner dry(run.console, options);
+    ParallelRunner parallel(run.console, run.commands, options);
+    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
+                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
+                                                        : static_cast<CompileRunner&>(sequential);
+    if (MaybeStop stop = CompileModules(script, options, decisions, runner)) return stop;
+  }
+  return LinkProgram(script, options, compiles, decisions, run.console, run.files,
+                     run.commands);
+}
+
+MaybeStop ReadAndMake(const Run& run, const Options& options) {
+  StampLookup lookup(run.files, run.console, options.missing_as_old);
+  OrStop<FileTime> script_time = lookup.Named(options.script_file);
+  if (script_time.stopped()) return script_time.stop();
+  // A missing script has been reported; one dated 2044 or later has a
+  // negative stamp and ends the run without a word.
+  if (script_time->stamp <= 0) return Stop::Silent();
+
+  OrStop<Script> script = ReadScript(options, run.files, lookup);
+  run.files.CloseInputFile();
+  if (script.stopped()) return script.stop();
+  return Make(run, options, *script, lookup);
+}
+
+}  // namespace
+
+ExitStatus RunMake(const Run& run) {
+  // Taken before the screen is cleared, so the report covers the whole run.
+  const Ticks start_ticks = run.clock.TickCount();
+  BannerScreen(run.console);
+  const std::optional<Options> options =
+      ReadOptions(run.command_tail, run.velm_options,
+                  [&run] { return run.commands.ProcessorCount(); });
+  if (!options) {
+    UsageScreen(run.console);
+    return ExitStatus::kSuccess;
+  }
+  if (MaybeStop stop = ReadAndMake(run, *options)) {
+    ShowStop(run.console, *stop);
+    return ExitStatus::kFailure;
+  }
+  CompletionReport(run.console, *options, start_ticks, run.clock.TickCount());
+  return ExitStatus::kSuccess;
 }
 
 }  // namespace velm

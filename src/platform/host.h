@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace velm::host {
 
@@ -18,6 +18,11 @@ namespace velm::host {
 std::optional<std::string> FindExisting(const std::string& name);
 
 // The file a name stands for, read whole.
+struct WholeFile {
+  FileRead::Status status = FileRead::Status::kMissing;
+  std::string bytes;
+  int error = 0;  // why it was not read: the system's error number
+};
 WholeFile ReadFile(const std::string& name);
 
 // The C compiler driver that links when CC names none: cc on POSIX, gcc on

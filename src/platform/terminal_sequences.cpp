@@ -65,6 +65,47 @@ std::string ScreenWriteSequence(int row, int column, int attribute,
          kSgrReset + kRestoreCursor;
 }
 
+namespace {
+
+bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
+
+// A byte that continues a UTF-8 character rather than beginning a column.
+bool ContinuesCharacter(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string ShownText(std::string_view text, bool utf8) {
+  if (std::none_of(text.begin(), text.end(),
+                   [](char byte) { return IsControlByte(static_cast<unsigned char>(byte)); })) {
+    return std::string(text);
+  }
+  std::string shown;
+  shown.reserve(text.size() + 16);
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (IsControlByte(value)) {
+      AppendCp437Glyph(shown, value, utf8);
+    } else {
+      shown += byte;
+    }
+  }
+  return shown;
+}
+
+std::string ProgressLineSequence(std::string_view text, ScreenSize size, TerminalStyle style) {
+  const int room = std::max(size.visibleColumns - 1, 0);
+  std::size_t end = 0;
+  for (int columns = 0; end < text.size(); ++end) {
+    if (ContinuesCharacter(static_cast<unsigned char>(text[end]))) continue;
+    if (columns == room) break;
+    ++columns;
+  }
+  return "\r" + std::string(kSgrReset) + ShownText(text.substr(0, end), style.utf8) +
+         "\x1b[K\r";
+}
+
+std::string EraseLineSequence() { return "\r\x1b[K"; }
+
 std::string AttributedTextSequence(std::string_view text, int attribute,
                                    bool colour) {
   std::string out = SgrSequence(attribute, colour);

@@ -41,4 +41,18 @@ std::string ScreenWriteSequence(int row, int column, int attribute,
 std::string AttributedTextSequence(std::string_view text, int attribute,
                                    bool colour);
 
+// A text of velm's own as the terminal is to get it: each control byte (0
+// to 31 and 127) as its code page 437 glyph, so that no name moves the
+// cursor or sends a sequence; every other byte as it is.
+std::string ShownText(std::string_view text, bool utf8);
+
+// The progress line on the cursor's row: from column 1 in the terminal's
+// own colours, control bytes shown as glyphs, cut so that the row's last
+// column stays empty (a UTF-8 character counts as one column), the rest of
+// the row cleared, the cursor back at column 1.
+std::string ProgressLineSequence(std::string_view text, ScreenSize size, TerminalStyle style);
+
+// Clears the cursor's row and leaves the cursor at its start.
+std::string EraseLineSequence();
+
 }  // namespace velm

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
+#include <utility>
 
-#include "console/console.h"
-#include "script/input_window.h"
-#include "script/strip.h"
+#include "platform/ascii.h"
 #include "script/text_routines.h"
 
 namespace velm {
@@ -18,8 +16,6 @@ constexpr std::size_t kPieceSize = 128;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1A';
-
-enum class PieceEnd { kEndOfFile, kLineEnd, kContinued };
 
 // The first carriage return or line feed in [begin, end), or end.
 const char* FindLineEnd(const char* begin, const char* end) {
@@ -38,25 +34,26 @@ const char* FindCtrlZ(const char* begin, const char* end) {
   return found ? static_cast<const char*>(found) : end;
 }
 
-[[noreturn]] void StopUnreadable(MakeState& state) {
-  state.MessageText = "Cannot read " + state.ScriptFile;
-  FatalStop(state);
-}
+}  // namespace
 
-// One piece of the line: its text, a view into the input that holds until
-// the next piece is taken.
-struct Piece {
-  std::string_view text;
-  PieceEnd end;
-};
+ScriptReader::ScriptReader(Files& files, std::string script_file, char comment_mark)
+    : files_(files), script_file_(std::move(script_file)), comment_mark_(comment_mark) {}
+
+Stop ScriptReader::Unreadable() const { return Stop::Fatal("Cannot read " + script_file_); }
+
+MaybeStop ScriptReader::Open() {
+  input_.Reset();
+  if (!files_.OpenInputFile(script_file_)) return Unreadable();
+  return std::nullopt;
+}
 
 // Takes the next piece and leaves the read position where the piece after
 // it begins.
-Piece NextPiece(MakeState& state) {
-  const std::string_view ahead = state.ScriptInput.Ahead(state.platform, kPieceSize);
+OrStop<ScriptReader::Piece> ScriptReader::NextPiece() {
+  const std::string_view ahead = input_.Ahead(files_, kPieceSize);
   if (ahead.empty()) {
-    if (state.ScriptInput.ReadFailed()) StopUnreadable(state);
-    return {std::string_view(), PieceEnd::kEndOfFile};
+    if (input_.ReadFailed()) return Unreadable();
+    return Piece{std::string_view(), PieceEnd::kEndOfFile};
   }
   const char* const begin = ahead.data();
   const char* const end = begin + ahead.size();
@@ -65,92 +62,83 @@ Piece NextPiece(MakeState& state) {
     // A carriage return takes the byte after it along, whatever it is; a
     // line feed alone is consumed alone.
     const std::size_t consumed = *line_end == kCarriageReturn ? 2 : 1;
-    state.ScriptInput.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
-    return {std::string_view(begin, static_cast<std::size_t>(line_end - begin)),
-            PieceEnd::kLineEnd};
+    input_.Advance(static_cast<std::size_t>(line_end - begin) + consumed);
+    return Piece{std::string_view(begin, static_cast<std::size_t>(line_end - begin)),
+                 PieceEnd::kLineEnd};
   }
   const char* const ctrl_z = FindCtrlZ(begin, end);
   if (ctrl_z != end) {
-    state.ScriptInput.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
-    return {std::string_view(begin, static_cast<std::size_t>(ctrl_z - begin)),
-            PieceEnd::kLineEnd};
+    input_.Advance(static_cast<std::size_t>(ctrl_z - begin) + 2);
+    return Piece{std::string_view(begin, static_cast<std::size_t>(ctrl_z - begin)),
+                 PieceEnd::kLineEnd};
   }
-  state.ScriptInput.Advance(ahead.size());
-  return {ahead, PieceEnd::kContinued};
+  input_.Advance(ahead.size());
+  return Piece{ahead, PieceEnd::kContinued};
 }
 
-// Ends a physical line: every call counts one, the one that meets the end
-// of the file included.
-void EndPhysicalLine(MakeState& state, PieceEnd last_piece_end) {
-  state.AtEndOfFile = last_piece_end == PieceEnd::kEndOfFile;
-  ++state.LineNumber;
+// Every call counts one line, the one that meets the end of the file
+// included.
+void ScriptReader::EndPhysicalLine(PieceEnd last_piece_end) {
+  at_end_of_file_ = last_piece_end == PieceEnd::kEndOfFile;
+  ++line_number_;
 }
 
-}  // namespace
-
-void OpenScript(MakeState& state) {
-  state.ScriptInput.Reset();
-  if (!state.platform.OpenInputFile(state.WorkText)) StopUnreadable(state);
-}
-
-void ReadPhysicalLine(MakeState& state) {
-  Piece piece = NextPiece(state);
-  state.LineText.assign(piece.text);
-  while (piece.end == PieceEnd::kContinued) {
-    piece = NextPiece(state);
-    state.WorkText.assign(piece.text);
-    state.LineText += state.WorkText;
+OrStop<std::string> ScriptReader::ReadPhysicalLine() {
+  std::string line;
+  for (;;) {
+    OrStop<Piece> piece = NextPiece();
+    if (piece.stopped()) return piece.stop();
+    line.append(piece->text);
+    if (piece->end != PieceEnd::kContinued) {
+      EndPhysicalLine(piece->end);
+      return line;
+    }
   }
-  EndPhysicalLine(state, piece.end);
 }
 
-bool SearchPhysicalLine(MakeState& state, std::string_view key) {
+OrStop<bool> ScriptReader::SearchPhysicalLine(std::string_view key) {
   // What is held of the line: the bytes a key that spans pieces may have
   // begun in, one fewer than the key has.
-  std::string& held = state.LineText;
-  held.clear();
+  std::string held;
   const std::size_t carry_length = key.empty() ? 0 : key.size() - 1;
   bool found = false;
-  Piece piece = NextPiece(state);
   for (;;) {
+    OrStop<Piece> piece = NextPiece();
+    if (piece.stopped()) return piece.stop();
+    const std::string_view text = piece->text;
     if (!found) {
       if (held.empty()) {
-        found = FindKeyword(piece.text, key) != 0;
-        if (piece.end == PieceEnd::kContinued) {
-          held.assign(piece.text.substr(piece.text.size() -
-                                        std::min(piece.text.size(), carry_length)));
+        found = FindKeyword(text, key) != 0;
+        if (piece->end == PieceEnd::kContinued) {
+          held.assign(text.substr(text.size() - std::min(text.size(), carry_length)));
         }
       } else {
-        held += piece.text;
+        held += text;
         found = FindKeyword(held, key) != 0;
         held.erase(0, held.size() - std::min(held.size(), carry_length));
       }
     }
-    if (piece.end != PieceEnd::kContinued) break;
-    piece = NextPiece(state);
+    if (piece->end != PieceEnd::kContinued) {
+      EndPhysicalLine(piece->end);
+      return found;
+    }
   }
-  EndPhysicalLine(state, piece.end);
-  return found;
 }
 
-void ReadScriptLine(MakeState& state) {
+OrStop<std::string> ScriptReader::ReadScriptLine() {
+  std::string line;
   do {
-    ReadPhysicalLine(state);
-    Strip(state.LineText, ' ');
-  } while (state.LineText.empty() && !state.AtEndOfFile);
+    OrStop<std::string> physical = ReadPhysicalLine();
+    if (physical.stopped()) return physical.stop();
+    line = Trimmed(*physical, " ");
+  } while (line.empty() && !at_end_of_file_);
 
-  if (state.LineText.empty() || state.LineText.front() != state.CommentMark.front()) {
-    EmptyLine(state);
-    PrintText(state, "Make error in line ");
-    PrintNumberLine(state, state.LineNumber);
-    EndRun(state, ExitStatus::kFailure);
-  }
+  if (line.empty() || line.front() != comment_mark_) return Stop::LineError(line_number_);
 
   // The trailing comment begins at the next comment mark.
-  int comment = FindText(state.LineText, state.CommentMark, 2);
-  if (comment == 0) comment = static_cast<int>(state.LineText.size()) + 1;
-  state.LineText = ExtractText(state.LineText, 2, comment - 2);
-  Strip(state.LineText, ' ');
+  int comment = FindText(line, std::string_view(&comment_mark_, 1), 2);
+  if (comment == 0) comment = static_cast<int>(line.size()) + 1;
+  return std::string(Trimmed(ExtractText(line, 2, comment - 2), " "));
 }
 
 }  // namespace velm

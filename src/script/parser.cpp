@@ -1,136 +1,167 @@
 #include "script/parser.h"
 
 #include <string_view>
+#include <utility>
 
-#include "console/console.h"
-#include "depend/rebuild.h"
+#include "platform/ascii.h"
 #include "script/line_reader.h"
+#include "script/names.h"
 #include "script/text_routines.h"
 
 namespace velm {
 
 namespace {
 
-// The table has slots 1 to MaxEntry; one more entry would overrun it.
-void CountEntry(MakeState& state) {
-  if (state.EntryCount >= state.MaxEntry) {
-    state.MessageText = "Too many files in make script";
-    FatalStop(state);
-  }
-  ++state.EntryCount;
+constexpr std::string_view kBeginKey = "BEGIN ";
+constexpr std::string_view kEndKey = "END MAKE";
+
+bool BeginsWith(std::string_view content, std::string_view key) {
+  return FindKeyword(content, key) == 1;
+}
+
+// A section line names its section from position 7 on, wherever its
+// keyword stood.
+std::string SectionExtension(std::string_view line) { return "." + ExtractText(line, 7); }
+
+// A name gets its section's extension when its last component has none.
+std::string CompletedName(std::string name, std::string_view extension) {
+  if (!LastComponentHasDot(name)) name += extension;
+  return name;
 }
 
 // Every line ahead of the script is searched where it stands and not kept,
 // so a file of program text costs no more memory than its script. The end
 // of the file is tested first: a last line without a line end is never
 // taken as the opening line.
-void FindOpeningLine(MakeState& state) {
-  constexpr std::string_view kOpeningKey = "BEGIN MAKE";
+MaybeStop FindOpeningLine(ScriptReader& reader, const std::string& script_file) {
   for (;;) {
-    const bool holds_key = SearchPhysicalLine(state, kOpeningKey);
-    if (state.AtEndOfFile) {
-      state.MessageText = "Make script not found in " + state.ScriptFile;
-      FatalStop(state);
-    }
-    if (holds_key) return;
+    OrStop<bool> holds_key = reader.SearchPhysicalLine("BEGIN MAKE");
+    if (holds_key.stopped()) return holds_key.stop();
+    if (reader.AtEndOfFile()) return Stop::Fatal("Make script not found in " + script_file);
+    if (*holds_key) return std::nullopt;
   }
 }
 
-// A section line names its section from position 7 on, wherever its
-// keyword stood.
-std::string SectionExtension(const MakeState& state) {
-  return state.DotText + ExtractText(state.LineText, 7);
-}
+class ScriptParser {
+ public:
+  ScriptParser(const Options& options, Files& files, StampLookup& lookup)
+      : options_(options), reader_(files, options.script_file, options.comment_mark),
+        lookup_(lookup) {}
 
-void ReadSourceSection(MakeState& state) {
-  for (;;) {
-    ReadScriptLine(state);
-    if (state.LineText.empty()) continue;
-    CheckEndMake(state);
-    if (state.EndSeen) return;
-    state.SearchKey = state.BeginKey;
-    KeywordSearch(state);
-    if (state.HitPos == 1) {
-      state.ObjectExt = SectionExtension(state);
-      return;
+  OrStop<Script> Read() {
+    if (MaybeStop stop = reader_.Open()) return *stop;
+    if (MaybeStop stop = FindOpeningLine(reader_, options_.script_file)) return *stop;
+
+    OrStop<std::string> compiler = reader_.ReadScriptLine();
+    if (compiler.stopped()) return compiler.stop();
+    script_.compiler_line = std::move(*compiler);
+
+    OrStop<std::string> linker = reader_.ReadScriptLine();
+    if (linker.stopped()) return linker.stop();
+    int position = 1;
+    script_.linker_name = NextWord(*linker, position);
+    script_.link_options = ExtractText(*linker, position);
+
+    OrStop<std::string> first_section = reader_.ReadScriptLine();
+    if (first_section.stopped()) return first_section.stop();
+    if (FindKeyword(*first_section, kBeginKey) == 0) {
+      return Stop::Fatal("Invalid make script format");
     }
-    CountEntry(state);
-    state.ScanPos = 1;
-    NextWord(state);
-    CompleteEntryName(state);
-    state.EntryStamps[state.EntryCount] = state.LastStamp;
-    state.EntryFineTimes[state.EntryCount] = state.LastFineTime;
-    state.EntryTable[state.EntryCount] =
-        state.WordText + state.BlankText + ExtractText(state.LineText, state.ScanPos);
-  }
-}
+    const std::string source_extension = SectionExtension(*first_section);
 
-void ReadObjectAndLibrarySections(MakeState& state) {
-  for (;;) {
-    ReadScriptLine(state);
-    if (state.LineText.empty()) continue;
-    CheckEndMake(state);
-    state.SearchKey = state.BeginKey;
-    KeywordSearch(state);
-    if (state.HitPos == 1 || state.EndSeen) {
-      ++state.SectionCount;
-      if (state.SectionCount == 1) {
-        state.ObjectCount = state.EntryCount - state.SourceCount;
-        if (state.EndSeen) return;
-        state.SectionExt = SectionExtension(state);
+    OrStop<bool> end_seen = ReadSources(source_extension);
+    if (end_seen.stopped()) return end_seen.stop();
+    if (MaybeStop stop = LookUpReference()) return *stop;
+    if (*end_seen) return std::move(script_);
+    if (MaybeStop stop = ReadObjectsAndLibraries()) return *stop;
+    return std::move(script_);
+  }
+
+ private:
+  // The source section, up to the line that ends it; whether that was the
+  // end of the script.
+  OrStop<bool> ReadSources(const std::string& extension) {
+    for (;;) {
+      OrStop<std::string> line = reader_.ReadScriptLine();
+      if (line.stopped()) return line.stop();
+      if (line->empty()) continue;
+      if (BeginsWith(*line, kEndKey)) return true;
+      if (BeginsWith(*line, kBeginKey)) {
+        script_.object_extension = SectionExtension(*line);
+        return false;
+      }
+      int position = 1;
+      const std::string name = CompletedName(NextWord(*line, position), extension);
+      OrStop<FileTime> time = lookup_.Named(name);
+      if (time.stopped()) return time.stop();
+      SourceModule module = SplitSourceEntry(name, ExtractText(*line, position));
+      module.source_time = *time;
+      script_.modules.push_back(std::move(module));
+    }
+  }
+
+  // The program is named after the main module; when it is missing, the
+  // main module's object stands in for it as the reference.
+  MaybeStop LookUpReference() {
+    script_.exe_base =
+        script_.modules.empty() ? std::string() : CutAtDot(script_.modules.front().source_file);
+    script_.exe_file = script_.exe_base + ".EXE";
+    OrStop<FileTime> exe = lookup_.Made(script_.exe_file);
+    if (exe.stopped()) return exe.stop();
+    script_.exe_time = *exe;
+    if (exe->stamp != 0) {
+      script_.reference_time = *exe;
+      return std::nullopt;
+    }
+    OrStop<FileTime> main_object = lookup_.Made(script_.exe_base + script_.object_extension);
+    if (main_object.stopped()) return main_object.stop();
+    script_.reference_time = *main_object;
+    return std::nullopt;
+  }
+
+  // The object section, then the library section; a line that begins with
+  // "BEGIN " ends the library section as "END MAKE" does.
+  MaybeStop ReadObjectsAndLibraries() {
+    std::string extension = script_.object_extension;
+    std::vector<ListedFile>* section = &script_.objects;
+    for (;;) {
+      OrStop<std::string> line = reader_.ReadScriptLine();
+      if (line.stopped()) return line.stop();
+      if (line->empty()) continue;
+      const bool end_seen = BeginsWith(*line, kEndKey);
+      if (end_seen || BeginsWith(*line, kBeginKey)) {
+        if (section == &script_.libraries || end_seen) return std::nullopt;
+        extension = SectionExtension(*line);
+        section = &script_.libraries;
         continue;
       }
-      state.LibraryCount = state.EntryCount - state.ObjectCount - state.SourceCount;
-      return;
+      // The whole content names the file.
+      std::string name = CompletedName(std::move(*line), extension);
+      OrStop<FileTime> time = lookup_.Named(name);
+      if (time.stopped()) return time.stop();
+      section->push_back(ListedFile{std::move(name), *time});
     }
-    // The whole content names the file; CheckEndMake left it in WordText.
-    CompleteEntryName(state);
-    LinkIfNewer(state);
-    CountEntry(state);
-    state.EntryTable[state.EntryCount] = state.WordText;
   }
-}
+
+  const Options& options_;
+  ScriptReader reader_;
+  StampLookup& lookup_;
+  Script script_;
+};
 
 }  // namespace
 
-void CheckEndMake(MakeState& state) {
-  state.WordText = state.LineText;
-  state.SearchKey = "END MAKE";
-  KeywordSearch(state);
-  state.EndSeen = state.HitPos == 1;
+SourceModule SplitSourceEntry(const std::string& completed_name, const std::string& rest) {
+  const std::string entry = completed_name + " " + rest;
+  int position = 1;
+  SourceModule module;
+  module.source_file = NextWord(entry, position);
+  module.options = Trimmed(ExtractText(entry, position), " ");
+  return module;
 }
 
-void ParseScript(MakeState& state) {
-  OpenScript(state);
-  FindOpeningLine(state);
-
-  ReadScriptLine(state);
-  state.CompilerLine = state.LineText;
-
-  ReadScriptLine(state);
-  state.ScanPos = 1;
-  NextWord(state);
-  state.LinkerName = state.WordText;
-  state.EntryTable[0] = ExtractText(state.LineText, state.ScanPos);
-
-  ReadScriptLine(state);
-  state.WordText = state.LineText;
-  state.SearchKey = state.BeginKey;
-  KeywordSearch(state);
-  if (state.HitPos == 0) {
-    state.MessageText = "Invalid make script format";
-    FatalStop(state);
-  }
-  state.SourceExt = SectionExtension(state);
-  state.SectionExt = state.SourceExt;
-
-  ReadSourceSection(state);
-  state.SourceCount = state.EntryCount;
-  ReferenceStampStep(state);
-  if (state.EndSeen) return;
-
-  state.SectionExt = state.ObjectExt;
-  ReadObjectAndLibrarySections(state);
+OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup) {
+  return ScriptParser(options, files, lookup).Read();
 }
 
 }  // namespace velm

@@ -2,23 +2,14 @@
 
 #include <algorithm>
 
-#include "depend/stamps.h"
+#include "platform/ascii.h"
 #include "script/byte_lanes.h"
-#include "script/strip.h"
 
 namespace velm {
 
 namespace {
 
 int Length(std::string_view text) { return static_cast<int>(text.size()); }
-
-char UpperByte(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
-void UpperCaseInPlace(std::string& text) {
-  for (char& byte : text) byte = UpperByte(byte);
-}
 
 // Which text bytes may stand for one key byte. A text byte upper-cases to
 // a capital letter exactly when it is that letter in either case, so
@@ -40,7 +31,7 @@ struct KeyByteTest {
 
 bool KeyStandsAt(std::string_view text, std::size_t start, std::string_view key) {
   return std::equal(key.begin(), key.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
-                    [](char key_byte, char text_byte) { return UpperByte(text_byte) == key_byte; });
+                    [](char key_byte, char text_byte) { return UpperAscii(text_byte) == key_byte; });
 }
 
 }  // namespace
@@ -94,66 +85,27 @@ int FindKeyword(std::string_view text, std::string_view key) {
   }
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  UpperCaseInPlace(upper);
-  return upper;
-}
-
-void GetToken(std::string_view text, std::string_view delimiter, int& position,
-              std::string& token) {
+std::string GetToken(std::string_view text, std::string_view delimiter, int& position) {
   if (position < 1) position = 1;
-  token.clear();
   const int length = Length(text);
   if (position > length) {
     position = length + 1;
-    return;
+    return std::string();
   }
   int end = FindText(text, delimiter, position);
   if (end == 0) end = length + 1;
+  std::string token;
   if (position < end) token.assign(text.substr(position - 1, end - position));
   position = end + Length(delimiter);
+  return token;
 }
 
-void NextWord(MakeState& state) {
+std::string NextWord(std::string_view text, int& position) {
+  std::string word;
   do {
-    GetToken(state.LineText, state.BlankText, state.ScanPos, state.WordText);
-  } while (state.WordText.empty() && state.ScanPos <= Length(state.LineText));
-}
-
-void KeywordSearch(MakeState& state) {
-  // WorkText keeps the upper-cased copy for the callers; assign reuses its
-  // storage.
-  state.WorkText.assign(state.WordText);
-  UpperCaseInPlace(state.WorkText);
-  state.HitPos = FindKeyword(state.WordText, state.SearchKey);
-}
-
-void DotSearch(MakeState& state) {
-  state.SearchKey = state.DotText;
-  KeywordSearch(state);
-}
-
-void CutAtDot(MakeState& state) {
-  DotSearch(state);
-  if (state.HitPos > 0) state.WordText = ExtractText(state.WordText, 1, state.HitPos - 1);
-}
-
-void CompleteEntryName(MakeState& state) {
-  DotSearch(state);
-  if (state.HitPos == 0) state.WordText += state.SectionExt;
-  state.WorkText = state.WordText;
-  StampLookup(state);
-}
-
-void ParseEntry(MakeState& state) {
-  state.LineText = state.EntryTable[state.LoopIndex];
-  state.ScanPos = 1;
-  NextWord(state);
-  state.SourceFile = state.WordText;
-  state.LineText = ExtractText(state.LineText, state.ScanPos);
-  Strip(state.LineText, ' ');
-  state.CompileOptions = state.LineText;
+    word = GetToken(text, " ", position);
+  } while (word.empty() && position <= Length(text));
+  return word;
 }
 
 }  // namespace velm

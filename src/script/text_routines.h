@@ -3,26 +3,28 @@
 #include <string>
 #include <string_view>
 
-#include "driver/make_state.h"
-
 namespace velm {
 
-// Positions count from 1; 0 means absent.
+// The routines every reading step is made of. Positions count from 1, and
+// 0 means absent; a position or count outside the text gives 0 or an empty
+// text, never an error.
+
+// Where pattern first stands in text at or after start (bytes compared
+// exactly). An empty pattern stands at start, when start is in the text.
 int FindText(std::string_view text, std::string_view pattern, int start = 1);
+// count bytes from start on, no more than the text has; the rest of the
+// text from start on without a count.
 std::string ExtractText(std::string_view text, int start, int count);
 std::string ExtractText(std::string_view text, int start);
-std::string UpperCase(std::string_view text);
 // Where key stands in text once text is upper-cased, as FindText of the
 // upper-cased copy from position 1 gives it, without making the copy.
 int FindKeyword(std::string_view text, std::string_view key);
-void GetToken(std::string_view text, std::string_view delimiter, int& position,
-              std::string& token);
-
-void NextWord(MakeState& state);
-void KeywordSearch(MakeState& state);
-void DotSearch(MakeState& state);
-void CutAtDot(MakeState& state);
-void CompleteEntryName(MakeState& state);
-void ParseEntry(MakeState& state);
+// The token from position up to the next delimiter, and position moved
+// behind that delimiter; two delimiters in a row give an empty token.
+std::string GetToken(std::string_view text, std::string_view delimiter, int& position);
+// The next run of bytes other than the blank from position on, and position
+// right behind the one blank that ends it (the length plus 2 when the word
+// ends the text); an empty word when only blanks remain.
+std::string NextWord(std::string_view text, int& position);
 
 }  // namespace velm

@@ -34,8 +34,8 @@ int Fail(const std::string& message) {
 int Link(const std::string& written) {
   using namespace velm;
   using namespace velm::link;
-  const WholeFile file = host::ReadFile(written);
-  if (file.status != WholeFile::Status::kRead) {
+  const host::WholeFile file = host::ReadFile(written);
+  if (file.status != FileRead::Status::kRead) {
     return Fail("cannot read " + written + ": " + host::ErrorText(file.error));
   }
   ParsedResponse parsed = ParseResponseFile(file.bytes);

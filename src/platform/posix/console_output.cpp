@@ -36,7 +36,15 @@ ConsoleOutput::ConsoleOutput()
              LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                           std::getenv("LANG"))} {}
 
-void ConsoleOutput::WritePlain(std::string_view bytes) { out_.Append(bytes); }
+void ConsoleOutput::WriteText(std::string_view text) {
+  if (terminal_) {
+    out_.Append(ShownText(text, style_.utf8));
+  } else {
+    out_.Append(text);
+  }
+}
+
+void ConsoleOutput::WriteBytes(std::string_view bytes) { out_.Append(bytes); }
 
 void ConsoleOutput::ClearScreen() {
   if (terminal_) out_.Append(ClearScreenSequence());
@@ -55,10 +63,22 @@ void ConsoleOutput::SetCursor(int row, int column) {
 
 void ConsoleOutput::WriteAtCursor(std::string_view text, int attribute) {
   if (terminal_) {
-    out_.Append(AttributedTextSequence(text, attribute, style_.colour));
+    out_.Append(AttributedTextSequence(ShownText(text, style_.utf8), attribute, style_.colour));
   } else {
     out_.Append(text);
   }
+}
+
+void ConsoleOutput::ShowProgress(std::string_view text) {
+  if (!terminal_) return;
+  out_.Append(ProgressLineSequence(text, QueryScreenSize(STDOUT_FILENO), style_));
+  progress_shown_ = true;
+}
+
+void ConsoleOutput::EraseProgress() {
+  if (!progress_shown_) return;
+  out_.Append(EraseLineSequence());
+  progress_shown_ = false;
 }
 
 void ConsoleOutput::Flush() { out_.Flush(); }

@@ -15,17 +15,21 @@ class ConsoleOutput {
   // Looks at standard output and the environment once, at start-up.
   ConsoleOutput();
 
-  void WritePlain(std::string_view bytes);
+  void WriteText(std::string_view text);
+  void WriteBytes(std::string_view bytes);
   void ClearScreen();
   void ScreenWrite(int row, int column, int attribute, std::string_view text);
   void SetCursor(int row, int column);
   void WriteAtCursor(std::string_view text, int attribute);
+  void ShowProgress(std::string_view text);
+  void EraseProgress();
   void Flush();
 
  private:
   StdoutBuffer out_;
   bool terminal_;
   TerminalStyle style_;
+  bool progress_shown_ = false;
 };
 
 }  // namespace velm

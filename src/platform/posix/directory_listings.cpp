@@ -5,19 +5,18 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace velm {
 
 namespace {
 
-unsigned char Folded(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
+unsigned char Folded(char c) { return static_cast<unsigned char>(UpperAscii(c)); }
 
 DirectoryListing ReadListing(const std::string& directory) {
   std::vector<std::string> names;
   DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
-  if (stream == nullptr) return DirectoryListing(std::move(names), false);
+  if (stream == nullptr) return DirectoryListing(std::move(names), errno);
   for (;;) {
     // readdir tells its end from a failure by errno alone.
     errno = 0;
@@ -26,9 +25,9 @@ DirectoryListing ReadListing(const std::string& directory) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  const bool complete = errno == 0;
+  const int error = errno;
   closedir(stream);
-  return DirectoryListing(std::move(names), complete);
+  return DirectoryListing(std::move(names), error);
 }
 
 }  // namespace
@@ -48,8 +47,8 @@ bool DirectoryListing::FoldedEqual::operator()(std::string_view a, std::string_v
   return true;
 }
 
-DirectoryListing::DirectoryListing(std::vector<std::string> names, bool complete)
-    : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), complete_(complete) {
+DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
+    : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), error_(error) {
   groups_.reserve(names_.size());
   for (std::size_t i = 0; i < names_.size(); ++i) {
     const auto [group, fresh] = groups_.try_emplace(names_[i], Group{i, i});
@@ -75,25 +74,24 @@ const std::string* DirectoryListing::FirstIgnoringCase(std::string_view name) co
   return group == groups_.end() ? nullptr : &names_[group->second.first];
 }
 
-void DirectoryListings::ForgetIfStale() {
-  if (!stale_) return;
-  listings_.clear();
-  stale_ = false;
-}
-
 const DirectoryListing& DirectoryListings::Of(const std::string& directory) {
-  ForgetIfStale();
   if (const auto kept = listings_.find(directory); kept != listings_.end()) {
-    return kept->second;
+    return kept->second.listing;
   }
-  return listings_.emplace(directory, ReadListing(directory)).first->second;
+  return listings_.emplace(directory, KeptListing{ReadListing(directory), false})
+      .first->second.listing;
 }
 
 const DirectoryListing* DirectoryListings::Kept(const std::string& directory) const {
-  if (stale_) return nullptr;
   const auto kept = listings_.find(directory);
-  if (kept == listings_.end() || !kept->second.Complete()) return nullptr;
-  return &kept->second;
+  if (kept == listings_.end() || kept->second.stale || !kept->second.listing.Complete()) {
+    return nullptr;
+  }
+  return &kept->second.listing;
+}
+
+void DirectoryListings::MarkStale() {
+  for (auto& [directory, kept] : listings_) kept.stale = true;
 }
 
 }  // namespace velm

@@ -13,14 +13,16 @@ namespace velm {
 // sort of 100,000 names would cost more than the rest of a run).
 class DirectoryListing {
  public:
-  // complete: the whole directory was read. One that could not be opened,
-  // or whose reading failed, still gives what was read, but cannot tell that
-  // a name is missing (a file in it may be reachable all the same).
-  DirectoryListing(std::vector<std::string> names, bool complete);
+  // error: 0 when the whole directory was read, else why it could not be
+  // opened or read to its end. Such a listing still gives what was read,
+  // but cannot tell that a name is missing (a file in it may be reachable
+  // all the same).
+  DirectoryListing(std::vector<std::string> names, int error);
   DirectoryListing(DirectoryListing&&) = default;
   DirectoryListing& operator=(DirectoryListing&&) = default;
 
-  bool Complete() const { return complete_; }
+  bool Complete() const { return error_ == 0; }
+  int Error() const { return error_; }
   // Every name, in the order the directory gave them.
   const std::vector<std::string>& Names() const { return names_; }
   bool Contains(std::string_view name) const;
@@ -48,29 +50,38 @@ class DirectoryListing {
   std::vector<std::size_t> nextInGroup_;
   // Keyed by views of names_, which never changes after construction.
   std::unordered_map<std::string_view, Group, FoldedHash, FoldedEqual> groups_;
-  bool complete_;
+  int error_;
 };
 
 // The listings the letter-case fallback has read, kept so that a directory
-// is read once however many names are looked up in it. Whoever changes
-// directories, or lets a command change them, drops them.
+// is read once a run however many names are looked up in it, and however
+// many commands run: a first build of 10,000 modules in one folder must not
+// read it again after each start.
+//
+// Once velm or a command it ran may have changed a directory, its listing
+// is stale: it no longer tells that a name is missing, so every name is
+// looked up on disk as written first, and what a compile wrote under the
+// name velm gave it is found. The other letter cases it knows are still
+// taken from it: compiles write their objects and depfiles, under the names
+// velm hands them, and no other file a later lookup asks for.
 class DirectoryListings {
  public:
   // The listing of the directory ("" is the working directory), read now
-  // when it is not kept; a directory that cannot be read lists nothing.
+  // when none is kept; a directory that cannot be read lists nothing.
   const DirectoryListing& Of(const std::string& directory);
-  // The listing when it is kept and complete; nullptr when it would have
-  // to be read, or cannot tell what is missing.
+  // The listing when it is kept, complete and not stale; nullptr when it
+  // would have to be read, or cannot tell what is missing.
   const DirectoryListing* Kept(const std::string& directory) const;
-  // Forgets every listing. The memory goes only when a listing is wanted
-  // again: a run that ends first does not spend time freeing it.
-  void Drop() { stale_ = true; }
+  // Makes every kept listing stale.
+  void MarkStale();
 
  private:
-  void ForgetIfStale();
+  struct KeptListing {
+    DirectoryListing listing;
+    bool stale;
+  };
 
-  std::unordered_map<std::string, DirectoryListing> listings_;
-  bool stale_ = false;
+  std::unordered_map<std::string, KeptListing> listings_;
 };
 
 }  // namespace velm

@@ -1,8 +1,7 @@
 #include "platform/posix/find_entry.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -13,48 +12,22 @@ namespace velm {
 
 namespace {
 
-constexpr int kSearchableAttributes =
-    kAttrHidden | kAttrSystem | kAttrDirectory;
-
-std::string_view BaseName(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-int EntryAttribute(std::string_view path, const struct stat& status) {
-  int attribute = 0;
-  if (S_ISDIR(status.st_mode)) {
-    attribute |= kAttrDirectory;
-  } else if (S_ISREG(status.st_mode)) {
-    attribute |= kAttrArchive;
-  } else {
-    attribute |= kAttrSystem;
-  }
-  if ((status.st_mode & S_IWUSR) == 0) attribute |= kAttrReadOnly;
-  std::string_view base = BaseName(path);
-  if (base.size() > 1 && base.front() == '.' && base != "..") {
-    attribute |= kAttrHidden;
-  }
-  return attribute;
-}
-
-// The entry at path, when there is one and the mask lets it count.
-std::optional<LocatedEntry> Examine(std::string path, int attributeMask) {
+// The entry at path, when there is one; the error of a stat that could not
+// tell.
+std::optional<LocatedEntry> Examine(std::string path, int& failure) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  int attribute = EntryAttribute(path, status);
-  if ((attribute & kSearchableAttributes & ~attributeMask) != 0) {
+  if (stat(path.c_str(), &status) != 0) {
+    if (!MeansMissing(errno) && failure == 0) failure = errno;
     return std::nullopt;
   }
-  return LocatedEntry{std::move(path), status, attribute};
+  return LocatedEntry{std::move(path), status};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
-// when its directory's listing is kept and complete. A run with depfiles
-// looks up a missing depfile for every module, and a script in capitals
-// names every file in other letter case than on disk: once the directory
-// has been read, neither needs a stat of the name as written.
+// when its directory's listing is kept, complete and not stale. A run with
+// depfiles looks up a missing depfile for every module, and a script in
+// capitals names every file in other letter case than on disk: once the
+// directory has been read, neither needs a stat of the name as written.
 enum class Listed { kUnknown, kAsWritten, kInOtherCase, kNowhere };
 
 Listed WhatListingTells(const std::string& name, const DirectoryListings& listings) {
@@ -80,46 +53,46 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMask,
-                                        DirectoryListings& listings) {
+Location LocateEntry(const std::string& name, DirectoryListings& listings) {
+  Location location;
   // A name cut short at a NUL byte would stand for another file.
-  if (name.find('\0') != std::string::npos) return std::nullopt;
+  if (name.find('\0') != std::string::npos) return location;
   const Listed listed = WhatListingTells(name, listings);
-  if (listed == Listed::kNowhere) return std::nullopt;
+  if (listed == Listed::kNowhere) return location;
   // The name as given, the first candidate, is tried before the others are
   // worked out: that takes a stat of every component, or a directory scan.
   if (listed != Listed::kInOtherCase) {
-    if (std::optional<LocatedEntry> entry = Examine(name, attributeMask)) {
-      return entry;
-    }
+    location.entry = Examine(name, location.failure);
+    if (location.entry) return location;
   }
-  for (std::string& path : CandidatePaths(name, listings)) {
+  for (std::string& path : CandidatePaths(name, listings, location.failure)) {
     if (path == name) continue;
-    if (std::optional<LocatedEntry> entry = Examine(std::move(path), attributeMask)) {
-      return entry;
+    location.entry = Examine(std::move(path), location.failure);
+    if (location.entry) {
+      location.failure = 0;
+      return location;
     }
   }
-  return std::nullopt;
+  return location;
 }
 
-FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask,
-                           DirectoryListings& listings) {
-  FoundEntry found;
-  std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask, listings);
-  if (!entry) return found;
-  DosDateTime stamp = LocalDosDateTime(entry->status.st_mtime);
-  found.found = true;
-  found.attribute = static_cast<std::uint8_t>(entry->attribute);
-  found.time = stamp.time;
-  found.date = stamp.date;
-  found.fine_time = static_cast<FineTime>(entry->status.st_mtim.tv_sec) * 1000000000 +
-                    entry->status.st_mtim.tv_nsec;
-  if (!S_ISDIR(entry->status.st_mode)) {
-    constexpr auto kLargest = std::numeric_limits<std::uint32_t>::max();
-    found.size = static_cast<std::uint32_t>(std::clamp<off_t>(
-        entry->status.st_size, 0, static_cast<off_t>(kLargest)));
+FileLookup FindEntryOnDisk(const std::string& name, DirectoryListings& listings) {
+  FileLookup lookup;
+  const Location location = LocateEntry(name, listings);
+  if (!location.entry) {
+    if (location.failure != 0) {
+      lookup.result = FileLookup::Result::kFailed;
+      lookup.failure = std::strerror(location.failure);
+    }
+    return lookup;
   }
-  return found;
+  const struct stat& status = location.entry->status;
+  const DosDateTime stamp = LocalDosDateTime(status.st_mtime);
+  lookup.result = FileLookup::Result::kFound;
+  lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
+  lookup.fine_time =
+      static_cast<FineTime>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return lookup;
 }
 
 }  // namespace velm

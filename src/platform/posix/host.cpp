@@ -17,8 +17,6 @@ namespace velm::host {
 
 namespace {
 
-constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
-
 // What the lookups have read, until the program run next may change it.
 DirectoryListings listings;
 
@@ -37,12 +35,22 @@ void SetAction(int signal, void (*handler)(int), struct sigaction* old) {
 }  // namespace
 
 std::optional<std::string> FindExisting(const std::string& name) {
-  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry, listings);
-  if (!entry) return std::nullopt;
-  return std::move(entry->path);
+  Location location = LocateEntry(name, listings);
+  if (!location.entry) return std::nullopt;
+  return std::move(location.entry->path);
 }
 
-WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name, listings); }
+WholeFile ReadFile(const std::string& name) {
+  WholeFile file;
+  const FileRead read = ReadFileInPieces(name, listings, [&file](std::string_view piece) {
+    file.bytes.append(piece);
+    return true;
+  });
+  file.status = read.status;
+  file.error = read.error;
+  if (read.status != FileRead::Status::kRead) file.bytes.clear();
+  return file;
+}
 
 std::string DefaultDriver() { return "cc"; }
 
@@ -71,7 +79,7 @@ ProgramOutcome RunProgram(const std::vector<std::string>& argv) {
   }
   for (SavedAction& entry : saved) sigaction(entry.signal, &entry.action, nullptr);
   // The program may have made, renamed or removed files.
-  listings.Drop();
+  listings.MarkStale();
   return outcome;
 }
 

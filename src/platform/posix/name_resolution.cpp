@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
@@ -25,18 +26,27 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+// The listing of the directory, read when none is kept; failure tells why
+// it could not be read when that keeps a name from being told missing.
+const DirectoryListing& ListingOf(const std::string& directory, DirectoryListings& listings,
+                                  int& failure) {
+  const DirectoryListing& listing = listings.Of(directory);
+  if (!MeansMissing(listing.Error()) && failure == 0) failure = listing.Error();
+  return listing;
+}
+
 // The entry of the directory that the component names: the exact one, else
 // the first that differs only in letter case. A directory read before
 // answers from its listing; else an exact entry spares reading it.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component,
-                                          DirectoryListings& listings) {
+                                          DirectoryListings& listings, int& failure) {
   const DirectoryListing* listing = listings.Kept(directory);
   if (listing == nullptr) {
     if (EntryExists(JoinPath(directory, component))) {
       return JoinPath(directory, component);
     }
-    listing = &listings.Of(directory);
+    listing = &ListingOf(directory, listings, failure);
   }
   if (listing->Contains(component)) return JoinPath(directory, component);
   if (const std::string* match = listing->FirstIgnoringCase(component)) {
@@ -74,8 +84,22 @@ SplitName Split(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> CandidatePaths(const std::string& name,
-                                        DirectoryListings& listings) {
+bool MeansMissing(int error) {
+  switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EACCES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string> CandidatePaths(const std::string& name, DirectoryListings& listings,
+                                        int& failure) {
   if (name.empty()) return {};
   std::vector<std::string> candidates{name};
 
@@ -89,7 +113,8 @@ std::vector<std::string> CandidatePaths(const std::string& name,
       directory = JoinPath(directory, component);
       continue;
     }
-    std::optional<std::string> match = MatchComponent(directory, component, listings);
+    std::optional<std::string> match =
+        MatchComponent(directory, component, listings, failure);
     if (!match) return candidates;
     directory = *match;
   }
@@ -101,14 +126,14 @@ std::vector<std::string> CandidatePaths(const std::string& name,
   };
   if (HasWildcard(last)) {
     std::vector<std::string> matches;
-    for (const std::string& entry : listings.Of(directory).Names()) {
+    for (const std::string& entry : ListingOf(directory, listings, failure).Names()) {
       if (WildcardMatches(last, entry)) matches.push_back(entry);
     }
     // The first match in byte order counts.
     std::sort(matches.begin(), matches.end());
     for (const std::string& entry : matches) add(JoinPath(directory, entry));
   } else if (std::optional<std::string> match =
-                 MatchComponent(directory, last, listings)) {
+                 MatchComponent(directory, last, listings, failure)) {
     add(*match);
   }
   return candidates;

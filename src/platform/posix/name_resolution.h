@@ -14,7 +14,14 @@ namespace velm {
 // component with '*' or '?' gives every matching entry, in byte order; '.'
 // and '..' never match a pattern. Backslashes are ordinary characters.
 // The directories searched are read through the listings, once each.
-std::vector<std::string> CandidatePaths(const std::string& name,
-                                        DirectoryListings& listings);
+// failure is set to the error of a directory the fallback had to read and
+// could not for another reason than that it is not there or may not be
+// read (out of descriptors, say): then the name cannot be told missing.
+std::vector<std::string> CandidatePaths(const std::string& name, DirectoryListings& listings,
+                                        int& failure);
+
+// Whether a lookup that failed with this error number found no entry, as
+// opposed to not being able to tell.
+bool MeansMissing(int error);
 
 }  // namespace velm

@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <optional>
 
-#include "platform/make_platform.h"
+#include "platform/system.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
@@ -17,33 +16,9 @@
 
 namespace velm {
 
-namespace {
-
-constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
-
-std::string JoinArguments(int argc, const char* const* argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
-}  // namespace
-
-std::unique_ptr<Platform> MakePlatform(int argc, const char* const* argv) {
-  return std::make_unique<PosixPlatform>(argc, argv);
-}
-
 void WriteStandardOutput(std::string_view text) { StdoutBuffer(STDOUT_FILENO).Append(text); }
 
-PosixPlatform::PosixPlatform(int argc, const char* const* argv)
-    : commandTail_(JoinArguments(argc, argv)) {
-  IgnoreBrokenPipes();
-}
-
-std::string PosixPlatform::CommandTail() { return commandTail_; }
+PosixPlatform::PosixPlatform() { IgnoreBrokenPipes(); }
 
 // The monotonic clock has no midnight wrap.
 Ticks PosixPlatform::TickCount() {
@@ -52,9 +27,9 @@ Ticks PosixPlatform::TickCount() {
   return TicksFromClock(now.tv_sec, now.tv_nsec);
 }
 
-void PosixPlatform::WritePlain(std::string_view bytes) {
-  console_.WritePlain(bytes);
-}
+void PosixPlatform::WriteText(std::string_view text) { console_.WriteText(text); }
+
+void PosixPlatform::WriteBytes(std::string_view bytes) { console_.WriteBytes(bytes); }
 
 void PosixPlatform::ClearScreen() { console_.ClearScreen(); }
 
@@ -71,6 +46,10 @@ void PosixPlatform::WriteAtCursor(std::string_view text, int attribute) {
   console_.WriteAtCursor(text, attribute);
 }
 
+void PosixPlatform::ShowProgress(std::string_view text) { console_.ShowProgress(text); }
+
+void PosixPlatform::EraseProgress() { console_.EraseProgress(); }
+
 int PosixPlatform::KeyPoll() {
   // What was written shows before velm looks for a key.
   console_.Flush();
@@ -81,32 +60,31 @@ int PosixPlatform::KeyPoll() {
   return keyboard_ == KeyboardState::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }
 
-FoundEntry PosixPlatform::FindEntry(const std::string& name,
-                                    int attributeMask) {
-  return FindEntryOnDisk(name, attributeMask, listings_);
+FileLookup PosixPlatform::FindEntry(const std::string& name) {
+  return FindEntryOnDisk(name, listings_);
+}
+
+FileRead PosixPlatform::ReadFile(const std::string& name, const FilePieces& take) {
+  return ReadFileInPieces(name, listings_, take);
 }
 
 bool PosixPlatform::OpenInputFile(const std::string& name) {
-  std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry, listings_);
+  const Location location = LocateEntry(name, listings_);
   // A device or FIFO is not even opened: some act on open.
-  if (!entry || !S_ISREG(entry->status.st_mode)) {
+  if (!location.entry || !S_ISREG(location.entry->status.st_mode)) {
     input_.Close();
     return false;
   }
-  return input_.Open(entry->path);
+  return input_.Open(location.entry->path);
 }
 
 int PosixPlatform::ReadInput(char* buffer, int count) {
   return input_.Read(buffer, count);
 }
 
-WholeFile PosixPlatform::ReadWholeFile(const std::string& name) {
-  return ReadFileWhole(name, listings_);
-}
-
 bool PosixPlatform::CreateOutputFile(const std::string& name) {
   // The new entry must not be missing from a listing kept from before.
-  listings_.Drop();
+  listings_.MarkStale();
   return output_.Create(name, input_.Identity());
 }
 
@@ -114,14 +92,12 @@ bool PosixPlatform::WriteOutput(std::string_view bytes) {
   return output_.Write(bytes);
 }
 
-bool PosixPlatform::CloseAllFiles() {
-  bool outputClosed = output_.Close();
-  bool inputClosed = input_.Close();
-  return outputClosed && inputClosed;
-}
+void PosixPlatform::CloseInputFile() { input_.Close(); }
+
+bool PosixPlatform::CloseOutputFile() { return output_.Close(); }
 
 void PosixPlatform::RemoveOutputFile(const std::string& name) {
-  listings_.Drop();
+  listings_.MarkStale();
   output_.Delete(name);
 }
 
@@ -130,13 +106,13 @@ CommandOutcome PosixPlatform::RunCommand(const std::string& command) {
   console_.Flush();
   const CommandOutcome outcome = RunInterpreter(command);
   // A command may create, rename or remove files: what was read before it
-  // is read afresh.
-  listings_.Drop();
+  // no longer tells that a name is missing.
+  listings_.MarkStale();
   return outcome;
 }
 
 CommandId PosixPlatform::StartCommand(const std::string& command) {
-  listings_.Drop();
+  listings_.MarkStale();
   return started_.Start(command);
 }
 
@@ -145,7 +121,7 @@ std::optional<FinishedCommand> PosixPlatform::WaitForCommand(int timeout_ms) {
   console_.Flush();
   std::optional<FinishedCommand> finished = started_.WaitForNext(timeout_ms);
   // What a command has done shows in every lookup after it ended.
-  if (finished) listings_.Drop();
+  if (finished) listings_.MarkStale();
   return finished;
 }
 

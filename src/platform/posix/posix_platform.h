@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/console.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/posix/console_output.h"
 #include "platform/posix/directory_listings.h"
 #include "platform/posix/input_file.h"
@@ -13,29 +17,30 @@
 namespace velm {
 
 // The platform of a real run on a POSIX system.
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public Console, public Files, public Commands, public Clock {
  public:
-  // argv[1] to argv[argc - 1] make the command tail.
-  PosixPlatform(int argc, const char* const* argv);
+  PosixPlatform();
 
-  std::string CommandTail() override;
   Ticks TickCount() override;
 
-  void WritePlain(std::string_view bytes) override;
+  void WriteText(std::string_view text) override;
+  void WriteBytes(std::string_view bytes) override;
   void ClearScreen() override;
-  void ScreenWrite(int row, int column, int attribute,
-                   std::string_view text) override;
+  void ScreenWrite(int row, int column, int attribute, std::string_view text) override;
   void SetCursor(int row, int column) override;
   void WriteAtCursor(std::string_view text, int attribute) override;
+  void ShowProgress(std::string_view text) override;
+  void EraseProgress() override;
   int KeyPoll() override;
 
-  FoundEntry FindEntry(const std::string& name, int attributeMask) override;
+  FileLookup FindEntry(const std::string& name) override;
+  FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
-  WholeFile ReadWholeFile(const std::string& name) override;
+  void CloseInputFile() override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
-  bool CloseAllFiles() override;
+  bool CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
@@ -46,17 +51,16 @@ class PosixPlatform final : public Platform {
   int ProcessorCount() override;
   std::string InterpreterName() override;
 
-  [[noreturn]] void Exit(ExitStatus status) override;
+  // Flushes output and ends the process.
+  [[noreturn]] void Exit(ExitStatus status);
 
  private:
   // Whether standard input is a terminal, asked at the first key poll.
   enum class KeyboardState { kUnknown, kTerminal, kNone };
 
-  std::string commandTail_;
   ConsoleOutput console_;
   KeyboardState keyboard_ = KeyboardState::kUnknown;
-  // What the letter-case fallback has read, until velm or a command it runs
-  // may have changed a directory.
+  // What the letter-case fallback has read, kept for the whole run.
   DirectoryListings listings_;
   InputFile input_;
   OutputFile output_;

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "driver/make_state.h"
-
-namespace velm {
-
-void CompileStage(MakeState& state);
-
-}  // namespace velm

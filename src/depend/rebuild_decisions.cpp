@@ -1,0 +1,69 @@
+#include "depend/rebuild_decisions.h"
+
+#include <utility>
+
+#include "depend/depfile_check.h"
+
+namespace velm {
+
+RebuildDecisions::RebuildDecisions(const Script& script, const Options& options, Files& files,
+                                   StampLookup& lookup)
+    : script_(script), options_(options), files_(files), lookup_(lookup),
+      prerequisites_(files) {
+  if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
+  for (const auto* section : {&script.objects, &script.libraries}) {
+    for (const ListedFile& entry : *section) {
+      if (IsNewer(entry.time, script.reference_time)) {
+        MeetLinkCause(entry.name + " is newer than " + script.exe_file + ".");
+      }
+    }
+  }
+}
+
+void RebuildDecisions::MeetLinkCause(std::string reason) {
+  if (!link_cause_) link_cause_ = std::move(reason);
+}
+
+OrStop<FileTime> RebuildDecisions::LookUpObject(const std::string& object_file) {
+  OrStop<FileTime> object = lookup_.Made(object_file);
+  if (!object.stopped() && IsNewer(*object, script_.reference_time)) {
+    MeetLinkCause(object_file + " is newer than " + script_.exe_file + ".");
+  }
+  return object;
+}
+
+OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
+  ModulePlan plan{ObjectFileOf(script_, module), std::nullopt};
+  OrStop<FileTime> object = LookUpObject(plan.object_file);
+  if (object.stopped()) return object.stop();
+  if (options_.force_all) {
+    plan.compile_reason = "/F compiles every module.";
+  } else if (IsNewer(module.source_time, *object)) {
+    plan.compile_reason = object->Exists()
+                              ? module.source_file + " is newer than " + plan.object_file + "."
+                              : plan.object_file + " does not exist.";
+  } else if (object->Exists()) {
+    OrStop<std::optional<std::string>> reason =
+        DepfileReason(files_, prerequisites_, plan.object_file, *object, module.source_file);
+    if (reason.stopped()) return reason.stop();
+    plan.compile_reason = std::move(*reason);
+  }
+  if (plan.compile_reason) MeetLinkCause("a module was compiled.");
+  return plan;
+}
+
+MaybeStop RebuildDecisions::CheckObjects() {
+  for (const SourceModule& module : script_.modules) {
+    OrStop<FileTime> object = LookUpObject(ObjectFileOf(script_, module));
+    if (object.stopped()) return object.stop();
+  }
+  return std::nullopt;
+}
+
+LinkPlan RebuildDecisions::DecideLink() const {
+  if (link_cause_) return LinkPlan{true, *link_cause_};
+  if (options_.force_all) return LinkPlan{true, "/F links the program."};
+  return LinkPlan{};
+}
+
+}  // namespace velm

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/stop.h"
+#include "depend/prerequisite_times.h"
+#include "depend/stamp_lookup.h"
+#include "driver/options.h"
+#include "platform/files.h"
+#include "script/script.h"
+
+namespace velm {
+
+// What the decisions say of one module.
+struct ModulePlan {
+  std::string object_file;
+  // Why it is compiled; none when it is up to date.
+  std::optional<std::string> compile_reason;
+};
+
+// Whether the program is linked, and why.
+struct LinkPlan {
+  bool needed = false;
+  std::string reason;
+};
+
+// The decisions what to compile and whether to link, taken module by module
+// in script order as the run comes to each (a module's object is looked up
+// after the compiles before it have run). Every comparison is against the
+// reference: the executable, or the main module's object when it is
+// missing.
+class RebuildDecisions {
+ public:
+  // Takes the causes to link that the run met while it read the script.
+  RebuildDecisions(const Script& script, const Options& options, Files& files,
+                   StampLookup& lookup);
+
+  // Looks up the module's object and decides whether the module is
+  // compiled: /F, the source against its object, then its depfile.
+  OrStop<ModulePlan> DecideCompile(const SourceModule& module);
+  // When nothing was compiled: looks up every module's object for the link.
+  MaybeStop CheckObjects();
+  // Whether the link runs: the first cause the run met, else /F.
+  LinkPlan DecideLink() const;
+
+ private:
+  // The first cause the run meets is the link's reason.
+  void MeetLinkCause(std::string reason);
+  // A link cause when the object is newer than the reference.
+  OrStop<FileTime> LookUpObject(const std::string& object_file);
+
+  const Script& script_;
+  const Options& options_;
+  Files& files_;
+  StampLookup& lookup_;
+  PrerequisiteTimes prerequisites_;
+  std::optional<std::string> link_cause_;
+};
+
+}  // namespace velm

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "console/stop.h"
+#include "depend/file_time.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace velm {
+
+// How the run learns the time of a file: every name the script names or
+// the build makes is looked up here, when the run comes to it.
+class StampLookup {
+ public:
+  StampLookup(Files& files, Console& console, bool missing_as_old)
+      : files_(files), console_(console), missing_as_old_(missing_as_old) {}
+
+  // A file the script names. A missing one is reported at once with
+  // "Error:  Cannot find " and its name, unless /E takes it as a file older
+  // than everything; either way it has no time.
+  OrStop<FileTime> Named(const std::string& name);
+  // A file the build makes (the executable, an object): a missing one is no
+  // error.
+  OrStop<FileTime> Made(const std::string& name);
+
+  // Whether a missing file has been reported.
+  bool ReportedMissing() const { return reported_missing_; }
+
+ private:
+  OrStop<FileTime> Look(const std::string& name, bool report_missing);
+
+  Files& files_;
+  Console& console_;
+  bool missing_as_old_;
+  bool reported_missing_ = false;
+};
+
+// The stop for a lookup the system could not answer: neither found nor
+// missing (out of descriptors, an I/O error).
+Stop LookupFailure(const std::string& name, const std::string& failure);
+
+}  // namespace velm

@@ -1,0 +1,39 @@
+#include "make/compile_job.h"
+
+#include "console/print.h"
+
+namespace velm {
+
+std::string CompileCommand(const Script& script, const Options& options,
+                           const SourceModule& module, const std::string& object_file) {
+  if (options.short_compile_form) {
+    return script.compiler_line + " " + module.source_file + " " + module.options;
+  }
+  return script.compiler_line + " " + module.source_file + ", " + object_file + " " +
+         module.options + ";";
+}
+
+CompileJob MakeCompileJob(const Script& script, const Options& options,
+                          const SourceModule& module, const ModulePlan& plan) {
+  return CompileJob{module.source_file, plan.object_file,
+                    CompileCommand(script, options, module, plan.object_file),
+                    plan.compile_reason.value_or(std::string())};
+}
+
+std::string CompileFailureMessage(const CompileJob& job) {
+  return "Compile error in " + job.source_file;
+}
+
+void PrintReasonLine(Console& console, const Options& options, const std::string& reason) {
+  if (options.show_reasons) PrintLine(console, "Reason:  " + reason);
+}
+
+void PrintCompileBlockHead(Console& console, const Options& options, const CompileJob& job) {
+  StatusText(console, "Compiling:  ");
+  PrintLine(console, "Press ESC to abort.");
+  PrintReasonLine(console, options, job.reason);
+  EmptyLine(console);
+  PrintLine(console, job.command);
+}
+
+}  // namespace velm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "depend/rebuild_decisions.h"
+#include "driver/options.h"
+#include "platform/console.h"
+#include "script/script.h"
+
+namespace velm {
+
+// One module's compile, as decided: everything its block shows and what it
+// leaves behind.
+struct CompileJob {
+  std::string source_file;
+  std::string object_file;
+  std::string command;
+  std::string reason;  // why it is compiled
+};
+
+// The compile command in the form /2 selects: COMPILERLINE SOURCE, OBJECT
+// OPTIONS; or COMPILERLINE SOURCE OPTIONS. The blank before the options
+// stands also when they are empty.
+std::string CompileCommand(const Script& script, const Options& options,
+                           const SourceModule& module, const std::string& object_file);
+
+CompileJob MakeCompileJob(const Script& script, const Options& options,
+                          const SourceModule& module, const ModulePlan& plan);
+
+// What the run stops with when the compile fails.
+std::string CompileFailureMessage(const CompileJob& job);
+
+// The block's lines before the compiler's own output: the status line, the
+// reason (with /W or /N), the empty line and the command.
+void PrintCompileBlockHead(Console& console, const Options& options, const CompileJob& job);
+
+// "Reason:  " and the cause, as a line of its own, with /W or with /N.
+void PrintReasonLine(Console& console, const Options& options, const std::string& reason);
+
+}  // namespace velm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "console/stop.h"
+#include "make/compile_job.h"
+
+namespace velm {
+
+// How the module loop carries the compiles out: one after another, several
+// at once, or not at all (a dry run). The loop decides every module in
+// script order and hands each compile to the runner.
+class CompileRunner {
+ public:
+  virtual ~CompileRunner() = default;
+
+  virtual MaybeStop Compile(CompileJob job) = 0;
+  // After each module's decision, compiled or not.
+  virtual MaybeStop AfterModule() = 0;
+  // Whether the modules left are to be decided at all.
+  virtual bool Stopping() const = 0;
+  // Once no module is left to decide: every compile has finished.
+  virtual MaybeStop Finish() = 0;
+};
+
+}  // namespace velm

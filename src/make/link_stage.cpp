@@ -1,0 +1,93 @@
+#include "make/link_stage.h"
+
+#include <string>
+
+#include "console/print.h"
+#include "make/build_command.h"
+#include "make/compile_job.h"
+
+namespace velm {
+
+namespace {
+
+// The linker must never be handed a partial response file.
+Stop Unwritable() { return Stop::Fatal("Cannot write " + std::string(kResponseFileName)); }
+
+// The link block's first lines: the status line and, with /W or /N, the
+// reason.
+void PrintLinkBlockHead(Console& console, const Options& options, const LinkPlan& link) {
+  StatusText(console, "Linking:  ");
+  PrintLine(console, "Press CTRL-C to abort.");
+  PrintReasonLine(console, options, link.reason);
+}
+
+// A dry run decides as a real one but never touches VELM.RSP: the link
+// block shows the command and the lines the file would hold.
+MaybeStop ShowLink(const Script& script, const Options& options, bool objects_checked,
+                   RebuildDecisions& decisions, Console& console) {
+  if (!objects_checked) {
+    if (MaybeStop stop = decisions.CheckObjects()) return stop;
+  }
+  const LinkPlan link = decisions.DecideLink();
+  if (!link.needed) return std::nullopt;
+  PrintLinkBlockHead(console, options, link);
+  PrintLine(console, LinkCommand(script));
+  PrintText(console, ResponseFileText(ResponseFileFor(script, options)));
+  return std::nullopt;
+}
+
+}  // namespace
+
+ResponseFile ResponseFileFor(const Script& script, const Options& options) {
+  ResponseFile response;
+  response.objects.reserve(script.modules.size() + script.objects.size());
+  for (const SourceModule& module : script.modules) {
+    response.objects.push_back(ObjectFileOf(script, module));
+  }
+  for (const ListedFile& object : script.objects) response.objects.push_back(object.name);
+  response.run_file = script.exe_file;
+  response.link_options = script.link_options;
+  if (options.map_file) response.map_file = script.exe_base + ".MAP";
+  response.libraries.reserve(script.libraries.size());
+  for (const ListedFile& library : script.libraries) response.libraries.push_back(library.name);
+  return response;
+}
+
+std::string LinkCommand(const Script& script) {
+  return script.linker_name + " @" + std::string(kResponseFileName);
+}
+
+MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
+                      RebuildDecisions& decisions, Console& console, Files& files,
+                      Commands& commands) {
+  if (script.linker_name.empty() || options.compile_only) return std::nullopt;
+  if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
+
+  const std::string name(kResponseFileName);
+  if (!files.CreateOutputFile(name)) return Unwritable();
+  // Looked up once the file is there, as a linker would find it.
+  if (!objects_checked) {
+    if (MaybeStop stop = decisions.CheckObjects()) {
+      files.CloseOutputFile();
+      files.RemoveOutputFile(name);
+      return stop;
+    }
+  }
+  const bool written = files.WriteOutput(ResponseFileText(ResponseFileFor(script, options)));
+  if (!files.CloseOutputFile() || !written) {
+    files.RemoveOutputFile(name);
+    return Unwritable();
+  }
+
+  const LinkPlan link = decisions.DecideLink();
+  std::string stop_message;
+  if (link.needed) {
+    PrintLinkBlockHead(console, options, link);
+    stop_message = RunBuildCommand(console, commands, LinkCommand(script), "Link error");
+  }
+  files.RemoveOutputFile(name);
+  if (!stop_message.empty()) return Stop::Fatal(stop_message);
+  return std::nullopt;
+}
+
+}  // namespace velm

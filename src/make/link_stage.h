@@ -1,0 +1,28 @@
+#pragma once
+
+#include "console/stop.h"
+#include "depend/rebuild_decisions.h"
+#include "driver/options.h"
+#include "make/response_file.h"
+#include "platform/commands.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "script/script.h"
+
+namespace velm {
+
+// What the response file hands the linker for this script.
+ResponseFile ResponseFileFor(const Script& script, const Options& options);
+
+// The command that links: LINKERNAME @VELM.RSP.
+std::string LinkCommand(const Script& script);
+
+// Writes VELM.RSP, runs the linker when a link is due and deletes the file
+// again; a dry run shows the link block and the lines the file would hold,
+// and writes nothing. Nothing at all with /C or without a linker.
+// objects_checked: the module loop has looked every object up already.
+MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
+                      RebuildDecisions& decisions, Console& console, Files& files,
+                      Commands& commands);
+
+}  // namespace velm

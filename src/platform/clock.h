@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velm {
+
+using Ticks = std::int32_t;
+
+// The run's timer.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // About 18.2 ticks a second; wraps as a signed 32-bit count.
+  virtual Ticks TickCount() = 0;
+};
+
+}  // namespace velm

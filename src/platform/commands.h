@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velm {
+
+struct CommandOutcome {
+  enum class Kind {
+    kExited,         // code is the exit status
+    kInterrupted,    // ended by Ctrl-C, as the platform tells it
+    kSignaled,       // code is the signal that ended it
+    kCouldNotStart,  // the interpreter could not be started
+    kTooLong,        // longer than the system passes to a program: not started
+  };
+  Kind kind = Kind::kExited;
+  int code = 0;
+
+  bool Succeeded() const { return kind == Kind::kExited && code == 0; }
+};
+
+// A started command, told apart from the others running.
+using CommandId = int;
+
+// A started command that has ended, with everything it wrote.
+struct FinishedCommand {
+  CommandId id = 0;
+  CommandOutcome outcome;
+  std::string output;  // standard output and standard error, in the order written
+};
+
+// The commands of a run, each through the command interpreter.
+class Commands {
+ public:
+  virtual ~Commands() = default;
+
+  // Runs the command with velm's standard streams and waits for it.
+  virtual CommandOutcome RunCommand(const std::string& command) = 0;
+  // Starts the command with its standard output and standard error captured
+  // through one pipe and standard input empty, and returns at once. A
+  // command that cannot be started is delivered by WaitForCommand like any
+  // other, with its outcome.
+  virtual CommandId StartCommand(const std::string& command) = 0;
+  // Waits up to timeout_ms milliseconds for the next started command to
+  // finish; nothing when none finished in that time or none is running.
+  virtual std::optional<FinishedCommand> WaitForCommand(int timeout_ms) = 0;
+  // Passes Ctrl-C to every started command still running.
+  virtual void InterruptCommands() = 0;
+  // Whether Ctrl-C has reached velm itself since the first started command;
+  // the platform has passed it to the started commands already.
+  virtual bool InterruptReceived() = 0;
+  // How many commands the machine can run at once.
+  virtual int ProcessorCount() = 0;
+  // The name of the interpreter commands run through, as messages show it.
+  virtual std::string InterpreterName() = 0;
+};
+
+}  // namespace velm

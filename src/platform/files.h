@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+// High word: the packed date, (year - 1980) << 9 | month << 5 | day; low
+// word: the packed time, hours << 11 | minutes << 5 | seconds / 2; both of
+// local time. 0 means "no stamp".
+using FileStamp = std::int32_t;
+// A modification time finer than a FileStamp, comparable with every other
+// one the same platform delivers: it only decides between equal stamps.
+using FineTime = std::int64_t;
+
+// What the lookup of a name found.
+struct FileLookup {
+  enum class Result {
+    kFound,
+    kMissing,  // no entry of that name (also a dangling link, an invalid name)
+    kFailed,   // the system could not tell (out of descriptors, an I/O error)
+  };
+  Result result = Result::kMissing;
+  FileStamp stamp = 0;
+  FineTime fine_time = 0;
+  std::string failure;  // kFailed: why, as the system says it
+};
+
+// How reading a file by name went.
+struct FileRead {
+  enum class Status {
+    kRead,        // every byte the file had when it was opened was handed on
+    kMissing,     // no entry of that name
+    kNotRegular,  // a directory, FIFO, device or socket: never opened
+    kUnreadable,  // a regular file that could not be opened or read
+    kLookupFailed,  // the system could not tell whether there is such a file
+  };
+  Status status = Status::kMissing;
+  int error = 0;        // the system's error number
+  std::string failure;  // kLookupFailed: why, as the system says it
+};
+
+// Takes the next piece of a file; false when it wants no more.
+using FilePieces = std::function<bool(std::string_view piece)>;
+
+// The files of a run. Names are resolved as the platform's file system
+// wants it, with a fallback that ignores the letter case of A to Z; every
+// kind of entry counts, directories included.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  virtual FileLookup FindEntry(const std::string& name) = 0;
+
+  // A file read by name in pieces, to the size it had when it was opened,
+  // so that neither a huge file nor one that keeps growing is held whole.
+  // One that is not a regular file is never opened.
+  virtual FileRead ReadFile(const std::string& name, const FilePieces& take) = 0;
+
+  // The one input file (the script): opened read-only at position 0, and
+  // only when it is a regular file.
+  virtual bool OpenInputFile(const std::string& name) = 0;
+  // Up to count bytes from the read position, which moves past them; 0 at
+  // the end of the file, -1 on a read error.
+  virtual int ReadInput(char* buffer, int count) = 0;
+  virtual void CloseInputFile() = 0;
+
+  // The one output file, created or emptied; never through a symbolic link,
+  // never anything but a regular file, never a file another run holds, and
+  // never the input file.
+  virtual bool CreateOutputFile(const std::string& name) = 0;
+  virtual bool WriteOutput(std::string_view bytes) = 0;
+  // False when the close, or a write held back until it, failed.
+  virtual bool CloseOutputFile() = 0;
+  // Removes the output file this run created under that name, and only
+  // that: an entry velm did not create, or that has since been replaced,
+  // is left alone.
+  virtual void RemoveOutputFile(const std::string& name) = 0;
+};
+
+}  // namespace velm
