@@ -1,5 +1,6 @@
 // Scripts that stop the run before anything is built: no script, a bad
-// format, a bad line, missing files, too many entries, an unreadable file.
+// format, a bad line, missing files, an unreadable file; and any number of
+// entries.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ std::string Numbered(const char* prefix, int number) {
   return prefix + std::string(number < 10 ? "0" : "") + std::to_string(number);
 }
 
-TEST_P(EntryLimitTest, StopsAtTheThirtyThirdEntry) {
+TEST_P(EntryLimitTest, TakesAnyNumberOfEntries) {
   const EntryLimitCase& c = GetParam();
   const int entry_count = c.source_count + c.object_count;
   // No compiler and no linker: a run that gets past parsing only reports.
@@ -149,16 +150,17 @@ TEST_P(EntryLimitTest, StopsAtTheThirtyThirdEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryLimitTest,
-    ::testing::Values(EntryLimitCase{"ThirtyTwoEntriesFit", 1, 31, true, kCompletionReport,
+    ::testing::Values(EntryLimitCase{"ThirtyTwoEntries", 1, 31, true, kCompletionReport,
                                      "exit 0"},
-                      // A 33rd source entry is not even looked up.
-                      EntryLimitCase{"ThirtyThirdSourceIsNotLookedUp", 33, 0, false,
-                                     FatalStopLine("Too many files in make script"), "exit 1"},
-                      // An object entry is looked up before it is counted.
-                      EntryLimitCase{"ThirtyThirdObjectIsLookedUpFirst", 1, 32, false,
-                                     "Error:  Cannot find O32.OBJ\r\n" +
-                                         FatalStopLine("Too many files in make script"),
-                                     "exit 1"}),
+                      EntryLimitCase{"ThirtyThreeSources", 33, 0, true, kCompletionReport,
+                                     "exit 0"},
+                      // The last entry is looked up and reported like the first.
+                      EntryLimitCase{"ThirtyThirdSourceMissing", 33, 0, false,
+                                     "Error:  Cannot find S33.BAS\r\n\a", "exit 1"},
+                      EntryLimitCase{"ThirtyThirdObjectMissing", 1, 32, false,
+                                     "Error:  Cannot find O32.OBJ\r\n\a", "exit 1"},
+                      EntryLimitCase{"ThreeHundredEntries", 150, 150, true, kCompletionReport,
+                                     "exit 0"}),
     [](const ::testing::TestParamInfo<EntryLimitCase>& info) { return info.param.name; });
 
 TEST_F(ScriptStopTest, ScriptThatIsADirectoryCannotBeRead) {

@@ -44,6 +44,10 @@ void FakeScreen::WritePlain(std::string_view bytes) {
   }
 }
 
+void FakeScreen::WriteGlyphs(std::string_view bytes) {
+  for (const char byte : bytes) PutCharacter(byte);
+}
+
 void FakeScreen::PutCharacter(char character) {
   if (cursor_column_ > kColumns) {
     cursor_column_ = 1;
@@ -95,6 +99,12 @@ void FakeScreen::WriteAtCursor(std::string_view text, int attribute) {
   Store(cursor_row_, cursor_column_, attribute, text);
   const std::int64_t column = std::int64_t{cursor_column_} + static_cast<std::int64_t>(text.size());
   cursor_column_ = static_cast<int>(std::min<std::int64_t>(column, INT_MAX));
+}
+
+void FakeScreen::ReplaceRow(std::string_view text) {
+  Store(cursor_row_, 1, kBlankAttribute, std::string(kColumns, ' '));
+  Store(cursor_row_, 1, kBlankAttribute, text.substr(0, kColumns - 1));
+  cursor_column_ = 1;
 }
 
 std::string FakeScreen::Row(int row) const {

@@ -33,12 +33,18 @@ class FakeScreen {
   // attribute, CR to column 1, LF one row down, BEL counted, scrolling at
   // the bottom.
   void WritePlain(std::string_view bytes);
+  // Each byte into the cell at the cursor, control bytes too, as a
+  // terminal shows them as glyphs.
+  void WriteGlyphs(std::string_view bytes);
   // Stores the bytes into consecutive cells from the row and column in the
   // attribute's low 8 bits; no scrolling, cursor untouched.
   void Store(int row, int column, int attribute, std::string_view text);
   void SetCursor(int row, int column);
   // Store at the cursor, then the cursor behind the text on the same row.
   void WriteAtCursor(std::string_view text, int attribute);
+  // The cursor's row: the text from column 1 in attribute 7, at most 79
+  // bytes, the rest of the row blank, the cursor at column 1.
+  void ReplaceRow(std::string_view text);
 
   int Rows() const { return rows_; }
   // The 80 characters of a row.

@@ -1,0 +1,155 @@
+#include "fake/fake_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace velm {
+
+FileStamp FakeFiles::MakeStamp(int year, int month, int day, int hour, int minute, int second) {
+  const auto field = [](int value, unsigned mask, int shift) {
+    return (static_cast<std::uint32_t>(value) & mask) << shift;
+  };
+  const std::uint32_t packed = field(year - 1980, 0x7F, 25) | field(month, 0x0F, 21) |
+                               field(day, 0x1F, 16) | field(hour, 0x1F, 11) |
+                               field(minute, 0x3F, 5) | field(second / 2, 0x1F, 0);
+  return static_cast<FileStamp>(packed);
+}
+
+void FakeFiles::AddFile(const std::string& name, std::string contents, FileStamp stamp) {
+  FakeFile file;
+  file.contents = std::move(contents);
+  file.stamp = stamp;
+  files[name] = std::move(file);
+}
+
+void FakeFiles::AddDirectory(const std::string& name, FileStamp stamp) {
+  FakeFile directory;
+  directory.stamp = stamp;
+  directory.is_directory = true;
+  files[name] = std::move(directory);
+}
+
+FileLookup FakeFiles::FindEntry(const std::string& name) {
+  lookups.push_back(name);
+  FileLookup lookup;
+  if (const auto failing = failing_lookups.find(name); failing != failing_lookups.end()) {
+    lookup.result = FileLookup::Result::kFailed;
+    lookup.failure = failing->second;
+    return lookup;
+  }
+  const auto it = files.find(name);
+  if (it == files.end()) return lookup;
+  lookup.result = FileLookup::Result::kFound;
+  lookup.stamp = it->second.stamp;
+  lookup.fine_time = it->second.fine_time;
+  return lookup;
+}
+
+FileRead FakeFiles::ReadFile(const std::string& name, const FilePieces& take) {
+  lookups.push_back(name);
+  FileRead read;
+  if (const auto failing = failing_lookups.find(name); failing != failing_lookups.end()) {
+    read.status = FileRead::Status::kLookupFailed;
+    read.failure = failing->second;
+    return read;
+  }
+  const auto it = files.find(name);
+  if (it == files.end()) return read;
+  const FakeFile& file = it->second;
+  if (file.is_directory || file.not_regular) {
+    read.status = FileRead::Status::kNotRegular;
+    return read;
+  }
+  if (file.unreadable || file.read_error_at) {
+    read.status = FileRead::Status::kUnreadable;
+    return read;
+  }
+  read.status = FileRead::Status::kRead;
+  const std::string_view bytes = file.contents;
+  const std::size_t size = piece_size != 0 ? piece_size : std::max<std::size_t>(bytes.size(), 1);
+  for (std::size_t at = 0; at < bytes.size(); at += size) {
+    if (!take(bytes.substr(at, size))) break;
+  }
+  return read;
+}
+
+bool FakeFiles::OpenInputFile(const std::string& name) {
+  input_name_.reset();
+  input_position_ = 0;
+  const auto it = files.find(name);
+  if (it == files.end() || it->second.is_directory || it->second.not_regular ||
+      it->second.unreadable) {
+    return false;
+  }
+  input_name_ = name;
+  return true;
+}
+
+int FakeFiles::ReadInput(char* buffer, int count) {
+  ++read_calls;
+  if (!input_name_) return -1;
+  const auto it = files.find(*input_name_);
+  if (it == files.end()) return -1;
+  const FakeFile& file = it->second;
+  std::int64_t limit = static_cast<std::int64_t>(file.contents.size());
+  if (file.read_error_at) {
+    if (input_position_ >= *file.read_error_at) return -1;
+    limit = std::min<std::int64_t>(limit, *file.read_error_at);
+  }
+  if (count <= 0 || input_position_ >= limit) return 0;
+  const auto length = static_cast<int>(std::min<std::int64_t>(count, limit - input_position_));
+  file.contents.copy(buffer, static_cast<std::size_t>(length),
+                     static_cast<std::size_t>(input_position_));
+  input_position_ += length;
+  return length;
+}
+
+void FakeFiles::CloseInputFile() { input_name_.reset(); }
+
+bool FakeFiles::CreateOutputFile(const std::string& name) {
+  output_name_.reset();
+  if (refuse_create.count(name) != 0) return false;
+  const auto it = files.find(name);
+  if (it != files.end() && (it->second.is_directory || it->second.not_regular)) return false;
+  FakeFile file;
+  file.stamp = new_file_stamp;
+  files[name] = std::move(file);
+  output_name_ = name;
+  created_output_ = name;
+  return true;
+}
+
+bool FakeFiles::WriteOutput(std::string_view bytes) {
+  if (!output_name_) return false;
+  const auto it = files.find(*output_name_);
+  if (it == files.end()) return false;
+  std::string& contents = it->second.contents;
+  const auto capacity = write_capacity.find(*output_name_);
+  if (capacity != write_capacity.end()) {
+    const std::size_t room =
+        capacity->second > contents.size() ? capacity->second - contents.size() : 0;
+    if (bytes.size() > room) {
+      contents += bytes.substr(0, room);
+      return false;
+    }
+  }
+  contents += bytes;
+  return true;
+}
+
+bool FakeFiles::CloseOutputFile() {
+  const bool closed = !output_name_ || failing_close.count(*output_name_) == 0;
+  output_name_.reset();
+  return closed;
+}
+
+void FakeFiles::RemoveOutputFile(const std::string& name) {
+  if (created_output_ != name) return;
+  if (output_name_ == name) output_name_.reset();
+  created_output_.reset();
+  deletions.push_back(name);
+  files.erase(name);
+}
+
+}  // namespace velm

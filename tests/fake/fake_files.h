@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace velm {
+
+// A directory entry held in memory.
+struct FakeFile {
+  std::string contents;
+  FileStamp stamp = 0;
+  bool is_directory = false;
+  // A FIFO, a device or a socket: never opened.
+  bool not_regular = false;
+  // Opening for reading fails, as without permission.
+  bool unreadable = false;
+  // Reading fails from this offset on; a read that starts before it stops
+  // there.
+  std::optional<int> read_error_at;
+  // The full modification time, which decides between equal stamps.
+  FineTime fine_time = 0;
+};
+
+// The files of the unit tests, held in memory for the test to set and
+// inspect. Names are matched exactly: the letter-case fallback is the
+// platforms' own.
+class FakeFiles final : public Files {
+ public:
+  // The MS-DOS packing of a local time. Each field keeps only the bits it
+  // has room for; a year from 2044 on sets the top bit, so its stamp is
+  // negative.
+  static FileStamp MakeStamp(int year, int month, int day, int hour, int minute, int second);
+  void AddFile(const std::string& name, std::string contents, FileStamp stamp);
+  void AddDirectory(const std::string& name, FileStamp stamp);
+
+  FileLookup FindEntry(const std::string& name) override;
+  FileRead ReadFile(const std::string& name, const FilePieces& take) override;
+  bool OpenInputFile(const std::string& name) override;
+  int ReadInput(char* buffer, int count) override;
+  void CloseInputFile() override;
+  bool CreateOutputFile(const std::string& name) override;
+  bool WriteOutput(std::string_view bytes) override;
+  bool CloseOutputFile() override;
+  void RemoveOutputFile(const std::string& name) override;
+
+  // Whether the output file is open now.
+  bool OutputOpen() const { return output_name_.has_value(); }
+
+  std::map<std::string, FakeFile> files;
+  // Every name looked up or read, in order.
+  std::vector<std::string> lookups;
+  // Names whose lookup fails, with what the system says.
+  std::map<std::string, std::string> failing_lookups;
+  // How many pieces ReadFile hands on at most; the whole file in one
+  // otherwise.
+  std::size_t piece_size = 0;
+  int read_calls = 0;
+  // Names CreateOutputFile refuses, as a symbolic link or a device.
+  std::set<std::string> refuse_create;
+  // Writes to these names fail once the file would grow past the given
+  // size; the bytes that fit are kept, as on a full disk.
+  std::map<std::string, std::size_t> write_capacity;
+  // Closing these names fails.
+  std::set<std::string> failing_close;
+  // The stamp a created or emptied file gets.
+  FileStamp new_file_stamp = MakeStamp(1980, 1, 1, 0, 0, 0);
+  // Every file RemoveOutputFile removed. Like the real platforms it removes
+  // nothing but the output file this run created, and that only once.
+  std::vector<std::string> deletions;
+
+ private:
+  std::optional<std::string> input_name_;
+  std::int64_t input_position_ = 0;
+  std::optional<std::string> output_name_;
+  std::optional<std::string> created_output_;
+};
+
+}  // namespace velm

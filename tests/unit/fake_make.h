@@ -1,0 +1,145 @@
+#pragma once
+
+// A make on the fakes, whole or stage by stage, for the tests of the line
+// reader, the parser, the rebuild decisions and the build stages.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/stop.h"
+#include "console/stop_screen.h"
+#include "depend/rebuild_decisions.h"
+#include "depend/stamp_lookup.h"
+#include "driver/options.h"
+#include "fake/fake_run.h"
+#include "make/compile_stage.h"
+#include "make/link_stage.h"
+#include "make/parallel_runner.h"
+#include "make/sequential_runner.h"
+#include "script/parser.h"
+
+namespace velm {
+
+// A stamp on the day every test plays on.
+inline FileStamp At(int hour, int minute, int second = 0) {
+  return FakeFiles::MakeStamp(1992, 4, 12, hour, minute, second);
+}
+
+// The lines, each ended by CR LF.
+inline std::string ScriptText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Every "Reason:  " line of the output, without the word, in order.
+inline std::vector<std::string> ReasonLines(const std::string& output) {
+  std::vector<std::string> reasons;
+  constexpr std::string_view kReason = "Reason:  ";
+  for (std::size_t at = output.find(kReason); at != std::string::npos;
+       at = output.find(kReason, at + 1)) {
+    reasons.push_back(output.substr(at + kReason.size(),
+                                    output.find("\r\n", at) - at - kReason.size()));
+  }
+  return reasons;
+}
+
+// A make script from its parts: compiler and linker line, then the source,
+// object and library sections, each opened by its section line.
+struct ScriptParts {
+  std::string compiler = "BC";
+  std::string linker = "LINK";
+  std::vector<std::string> sources{};
+  std::vector<std::string> objects{};
+  std::vector<std::string> libraries{};
+};
+
+inline std::vector<std::string> MakeScript(const ScriptParts& parts) {
+  std::vector<std::string> lines = {"'begin make", "'" + parts.compiler, "'" + parts.linker,
+                                    "'begin BAS"};
+  for (const std::string& entry : parts.sources) lines.push_back("'" + entry);
+  lines.push_back("'begin OBJ");
+  for (const std::string& entry : parts.objects) lines.push_back("'" + entry);
+  lines.push_back("'begin LIB");
+  for (const std::string& entry : parts.libraries) lines.push_back("'" + entry);
+  lines.push_back("'end make");
+  return lines;
+}
+
+// What a stop shows, as plain output.
+inline std::string Shown(const Stop& stop) {
+  FakeConsole console;
+  console.plain_mode = true;
+  ShowStop(console, stop);
+  return console.plain_output;
+}
+
+// A make of the script file (MAIN.BAS unless named) on the fakes, in plain
+// mode, so plain_output is the whole console, status texts included. Each
+// stage can be run on its own, in the order of a run.
+struct FakeMake {
+  explicit FakeMake(std::string script_file = "MAIN.BAS") {
+    run.console.plain_mode = true;
+    options.script_file = std::move(script_file);
+  }
+  FakeMake(const FakeMake&) = delete;
+  FakeMake& operator=(const FakeMake&) = delete;
+
+  void SetScript(std::string bytes) {
+    run.files.AddFile(options.script_file, std::move(bytes), At(9, 0));
+  }
+  void SetScript(const std::vector<std::string>& lines) { SetScript(ScriptText(lines)); }
+
+  std::string& Output() { return run.console.plain_output; }
+
+  // Reads the script, with the lookups of a run; the input file is closed
+  // afterwards as the run closes it.
+  OrStop<Script> Read() {
+    OrStop<Script> script = ReadScript(options, run.files, Lookup());
+    run.files.CloseInputFile();
+    return script;
+  }
+
+  // The module loop with the runner the options choose, on a script read.
+  MaybeStop Compile(const Script& script) {
+    SequentialRunner sequential(run.console, run.commands, options);
+    DryRunner dry(run.console, options);
+    ParallelRunner parallel(run.console, run.commands, options);
+    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
+                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
+                                                        : static_cast<CompileRunner&>(sequential);
+    return CompileModules(script, options, Decisions(script), runner);
+  }
+
+  // The link stage; objects_checked tells that Compile looked every object
+  // up.
+  MaybeStop Link(const Script& script, bool objects_checked) {
+    return LinkProgram(script, options, objects_checked, Decisions(script), run.console,
+                       run.files, run.commands);
+  }
+
+  StampLookup& Lookup() {
+    if (!lookup_) lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
+    return *lookup_;
+  }
+
+  // The decisions of one run, made for the first script that asks.
+  RebuildDecisions& Decisions(const Script& script) {
+    if (!decisions_) {
+      decisions_ = std::make_unique<RebuildDecisions>(script, options, run.files, Lookup());
+    }
+    return *decisions_;
+  }
+
+  FakeRun run;
+  Options options;
+
+ private:
+  std::unique_ptr<StampLookup> lookup_;
+  std::unique_ptr<RebuildDecisions> decisions_;
+};
+
+}  // namespace velm
