@@ -28,7 +28,6 @@ namespace {
 
 using test_support::TempDir;
 
-const char* const kProgramOnly[] = {"velm"};
 
 using test_support::EntryExists;
 using test_support::WriteFile;
@@ -66,16 +65,16 @@ class OutputFileTest : public testing::Test {
 using OutputLockTest = OutputFileTest;
 
 TEST_F(OutputLockTest, SecondRunLeavesAHeldFileAloneUntilItIsDeleted) {
-  PosixPlatform first(1, kProgramOnly);
-  PosixPlatform second(1, kProgramOnly);
+  PosixPlatform first;
+  PosixPlatform second;
   ASSERT_TRUE(first.CreateOutputFile(path_));
   ASSERT_TRUE(first.WriteOutput("FIRST.OBJ\r\n"));
-  ASSERT_TRUE(first.CloseAllFiles());
+  ASSERT_TRUE(first.CloseOutputFile());
 
   // Closed for the linker, but still held.
   EXPECT_FALSE(second.CreateOutputFile(path_));
   EXPECT_FALSE(second.WriteOutput("SECOND.OBJ\r\n"));
-  EXPECT_TRUE(second.CloseAllFiles());
+  EXPECT_TRUE(second.CloseOutputFile());
   second.RemoveOutputFile(path_);
   EXPECT_EQ(ReadFile(path_), "FIRST.OBJ\r\n");
 
@@ -86,30 +85,30 @@ TEST_F(OutputLockTest, SecondRunLeavesAHeldFileAloneUntilItIsDeleted) {
 
 // The linker, another process, finds the file locked while it runs.
 TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   const std::string try_lock = "flock -n -E 7 '" + path_ + "' true";
   EXPECT_EQ(platform.RunCommand(try_lock).code, 7);
   platform.RemoveOutputFile(path_);
 
   // A command that outlives the run cannot keep the next run out.
   ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   ASSERT_TRUE(platform.RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
                                   dir_.Path("sleeper") + "'")
                   .Succeeded());
   platform.RemoveOutputFile(path_);
-  PosixPlatform next(1, kProgramOnly);
+  PosixPlatform next;
   EXPECT_TRUE(next.CreateOutputFile(path_));
   kill(static_cast<pid_t>(std::stol(ReadFile(dir_.Path("sleeper")))), SIGKILL);
 }
 
 TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   const int status = StatusOfChild([&] {
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     if (!platform.CreateOutputFile(path_) || !platform.WriteOutput("LEFT OVER\r\n") ||
-        !platform.CloseAllFiles()) {
+        !platform.CloseOutputFile()) {
       _exit(2);
     }
     raise(SIGKILL);
@@ -117,10 +116,10 @@ TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(ReadFile(path_), "LEFT OVER\r\n");
 
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path_));
   ASSERT_TRUE(platform.WriteOutput("NEW\r\n"));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   EXPECT_EQ(ReadFile(path_), "NEW\r\n");
 }
 
@@ -134,9 +133,9 @@ int CloseThenSecondRun(int fd) {
   if (second_run_at_next_close) {
     second_run_at_next_close = false;
     const int status = StatusOfChild([] {
-      PosixPlatform platform(1, kProgramOnly);
+      PosixPlatform platform;
       if (!platform.CreateOutputFile(second_run_path) || !platform.WriteOutput("SECOND\r\n") ||
-          !platform.CloseAllFiles()) {
+          !platform.CloseOutputFile()) {
         _exit(2);
       }
       _exit(0);
@@ -149,10 +148,10 @@ int CloseThenSecondRun(int fd) {
 TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
   second_run_path = path_;
   outputFileCalls.close = CloseThenSecondRun;
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path_));
   ASSERT_TRUE(platform.WriteOutput("FIRST\r\n"));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
 
   second_run_at_next_close = true;
   platform.RemoveOutputFile(path_);
@@ -182,18 +181,18 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   deletions_before_lock = 1;
   lock_calls = 0;
   outputFileCalls.flock = LockAfterTheNameMoved;
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   ASSERT_TRUE(platform.CreateOutputFile(path_));
   const ino_t created = InodeOf(path_);
   ASSERT_TRUE(platform.WriteOutput("MINE\r\n"));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
 
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
   outputFileCalls = kSystemOutputFileCalls;
-  PosixPlatform second(1, kProgramOnly);
+  PosixPlatform second;
   EXPECT_FALSE(second.CreateOutputFile(path_));
   EXPECT_EQ(InodeOf(path_), created);
   platform.RemoveOutputFile(path_);
@@ -205,7 +204,7 @@ TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   deletions_before_lock = 1000;
   lock_calls = 0;
   outputFileCalls.flock = LockAfterTheNameMoved;
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   EXPECT_FALSE(platform.CreateOutputFile(path_));
   EXPECT_GT(lock_calls, 1);
@@ -233,12 +232,12 @@ TEST_P(OutputNeverTheInputTest, LeavesTheScriptAsItIs) {
   const std::string bytes = "'begin make\r\n'\r\n'LINK\r\n";
   WriteFile(path_, bytes);
   c.plant(script, path_);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.OpenInputFile(script));
   char buffer[128];
   ASSERT_GT(platform.ReadInput(buffer, sizeof buffer), 0);
   // The compile stage closes the script before the link stage begins.
-  ASSERT_TRUE(platform.CloseAllFiles());
+  platform.CloseInputFile();
 
   EXPECT_FALSE(platform.CreateOutputFile(path_));
   platform.RemoveOutputFile(path_);
@@ -258,11 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
   WriteFile(path_, "LEFT OVER\r\n");
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.OpenInputFile(dir_.Path("main.bas")));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  platform.CloseInputFile();
   EXPECT_TRUE(platform.CreateOutputFile(path_));
-  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_TRUE(platform.CloseOutputFile());
   EXPECT_EQ(ReadFile(path_), "");
 }
 
@@ -278,13 +277,13 @@ ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
 TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
   write_calls = 0;
   outputFileCalls.write = CountedWrite;
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path_));
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
     ASSERT_TRUE(platform.WriteOutput(line));
   }
   EXPECT_EQ(write_calls, 0);
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   EXPECT_EQ(write_calls, 1);
   EXPECT_EQ(ReadFile(path_), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
 }
@@ -331,11 +330,11 @@ TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
   write_number = 0;
   outputFileCalls.write = ScriptedWrite;
   const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path_));
   ASSERT_TRUE(platform.WriteOutput(content));
 
-  EXPECT_EQ(platform.CloseAllFiles(), GetParam().written);
+  EXPECT_EQ(platform.CloseOutputFile(), GetParam().written);
   if (GetParam().written) {
     EXPECT_EQ(ReadFile(path_), content);
   }
@@ -376,12 +375,12 @@ TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   const CallCase& c = GetParam();
   if (!c.leftover.empty()) WriteFile(path_, c.leftover);
   c.fail(outputFileCalls);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   EXPECT_EQ(platform.CreateOutputFile(path_), c.created);
   if (c.created) {
     EXPECT_TRUE(platform.WriteOutput("MAIN.OBJ\r\n"));
-    EXPECT_FALSE(platform.CloseAllFiles());
+    EXPECT_FALSE(platform.CloseOutputFile());
   }
   platform.RemoveOutputFile(path_);
   EXPECT_EQ(EntryExists(path_), c.empty_file_stays);
@@ -449,10 +448,10 @@ TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {
   const int status = StatusOfChild([&] {
     const struct rlimit two_kib = {2048, 2048};
     if (setrlimit(RLIMIT_FSIZE, &two_kib) != 0) _exit(2);
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     if (!platform.CreateOutputFile(path_)) _exit(3);
     platform.WriteOutput(std::string(5800, 'x'));
-    if (platform.CloseAllFiles()) _exit(4);
+    if (platform.CloseOutputFile()) _exit(4);
     // A SIGXFSZ from elsewhere still deletes the file.
     struct sigaction action {};
     sigaction(SIGXFSZ, nullptr, &action);

@@ -27,6 +27,7 @@
 #include "common/temp_dir.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
+#include "platform/system.h"
 
 namespace velm {
 namespace {
@@ -71,11 +72,11 @@ class ScopedTimeZone {
   ScopedEnv env_;
 };
 
-std::uint32_t StampOf(const FoundEntry& entry) {
-  return static_cast<std::uint32_t>(entry.date) << 16 | entry.time;
-}
+bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }
 
-const char* const kProgramOnly[] = {"velm"};
+FileStamp StampOf(std::uint16_t date, std::uint16_t time) {
+  return static_cast<FileStamp>(static_cast<std::uint32_t>(date) << 16 | time);
+}
 
 // Cases print as their label when a test fails.
 template <typename Case>
@@ -102,15 +103,12 @@ TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
   TempDir dir;
   WriteFile(dir.Path("file.bas"), "x");
   SetModificationTime(dir.Path("file.bas"), c.modified);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
-  FoundEntry entry = platform.FindEntry(dir.Path("file.bas"), 0x16);
+  const FileLookup entry = platform.FindEntry(dir.Path("file.bas"));
 
-  ASSERT_TRUE(entry.found);
-  EXPECT_EQ(entry.date, c.date);
-  EXPECT_EQ(entry.time, c.time);
-  EXPECT_EQ(entry.size, 1u);
-  EXPECT_EQ(entry.attribute & kAttrDirectory, 0);
+  ASSERT_TRUE(Found(entry));
+  EXPECT_EQ(entry.stamp, StampOf(c.date, c.time));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,12 +142,11 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   TempDir dir;
   WriteFile(dir.Path("a"), "");
   WriteFile(dir.Path("b"), "");
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   for (const auto& c : cases) {
     SetModificationTime(dir.Path("a"), c.first);
     SetModificationTime(dir.Path("b"), c.second);
-    EXPECT_EQ(StampOf(platform.FindEntry(dir.Path("a"), 0x16)) ==
-                  StampOf(platform.FindEntry(dir.Path("b"), 0x16)),
+    EXPECT_EQ(platform.FindEntry(dir.Path("a")).stamp == platform.FindEntry(dir.Path("b")).stamp,
               c.equal)
         << c.first << " and " << c.second;
   }
@@ -163,12 +160,12 @@ TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
   const std::time_t before1980 = 157766400;    // 1975-01-01 00:00:00
   TempDir dir;
   WriteFile(dir.Path("a"), "");
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   for (const std::time_t when : {halfPastTen, before1980}) {
     for (const long nanoseconds : {0L, 1L, 999999999L}) {
       const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
       ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);
-      EXPECT_EQ(platform.FindEntry(dir.Path("a"), 0x16).fine_time,
+      EXPECT_EQ(platform.FindEntry(dir.Path("a")).fine_time,
                 static_cast<FineTime>(when) * 1000000000 + nanoseconds)
           << when << " and " << nanoseconds << " ns";
     }
@@ -178,10 +175,8 @@ TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
 // ---------------------------------------------------------------- lookup
 
 struct LookupCase {
-  const char* label;  // the name looked up
-  int mask;
+  const char* label;     // the name looked up
   const char* expected;  // the entry whose stamp is found; nullptr: missing
-  bool directory;
 };
 
 class FindEntryTest : public testing::TestWithParam<LookupCase> {
@@ -215,54 +210,50 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
 
 void FindEntryTest::ExpectFound(PosixPlatform& platform) {
   const LookupCase& c = GetParam();
-  FoundEntry entry = platform.FindEntry(dir_.Path(c.label), c.mask);
+  const FileLookup entry = platform.FindEntry(dir_.Path(c.label));
 
   if (c.expected == nullptr) {
-    EXPECT_FALSE(entry.found);
+    EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
     return;
   }
-  ASSERT_TRUE(entry.found);
+  ASSERT_TRUE(Found(entry));
   DosDateTime stamp = LocalDosDateTime(modified_.at(c.expected));
-  EXPECT_EQ(entry.date, stamp.date);
-  EXPECT_EQ(entry.time, stamp.time)
+  EXPECT_EQ(entry.stamp, StampOf(stamp.date, stamp.time))
       << "found another entry than " << c.expected;
-  EXPECT_EQ((entry.attribute & kAttrDirectory) != 0, c.directory);
 }
 
 const LookupCase kLookupCases[] = {
-    LookupCase{"sub/main.bas", 0x16, "sub/main.bas", false},
-    LookupCase{"SUB/MAIN.BAS", 0x16, "sub/main.bas", false},
-    LookupCase{"mixed/deep.bas", 0x16, "Mixed/Deep.BAS", false},
-    LookupCase{"TOOLS", 0x16, "Tools", true},
-    LookupCase{"Tools", 0x00, nullptr, false},
-    LookupCase{"case.txt", 0x16, "case.txt", false},
-    LookupCase{"CASE.TXT", 0x16, "Case.txt", false},
-    LookupCase{"*.OBJ", 0x16, "B0.obj", false},
-    LookupCase{"?1.obj", 0x16, "a1.obj", false},
-    LookupCase{"b*", 0x16, "B0.obj", false},
-    LookupCase{"only/*", 0x16, "only/zzz", false},
-    LookupCase{"only/?", 0x16, nullptr, false},
-    LookupCase{"only/??", 0x16, nullptr, false},
-    LookupCase{"gone.bas", 0x16, nullptr, false},
-    LookupCase{"GONE.BAS", 0x16, nullptr, false},
-    LookupCase{"gone*", 0x16, nullptr, false},
-    LookupCase{"LINK.BAS", 0x16, "sub/main.bas", false},
-    LookupCase{".HIDDEN", 0x16, ".hidden", false},
-    LookupCase{".hidden", 0x00, nullptr, false},
-    LookupCase{"nothing.bas", 0x16, nullptr, false},
-    LookupCase{"nosuch/main.bas", 0x16, nullptr, false}};
+    LookupCase{"sub/main.bas", "sub/main.bas"},
+    LookupCase{"SUB/MAIN.BAS", "sub/main.bas"},
+    LookupCase{"mixed/deep.bas", "Mixed/Deep.BAS"},
+    LookupCase{"TOOLS", "Tools"},
+    LookupCase{"case.txt", "case.txt"},
+    LookupCase{"CASE.TXT", "Case.txt"},
+    LookupCase{"*.OBJ", "B0.obj"},
+    LookupCase{"?1.obj", "a1.obj"},
+    LookupCase{"b*", "B0.obj"},
+    LookupCase{"only/*", "only/zzz"},
+    LookupCase{"only/?", nullptr},
+    LookupCase{"only/??", nullptr},
+    LookupCase{"gone.bas", nullptr},
+    LookupCase{"GONE.BAS", nullptr},
+    LookupCase{"gone*", nullptr},
+    LookupCase{"LINK.BAS", "sub/main.bas"},
+    LookupCase{".HIDDEN", ".hidden"},
+    LookupCase{"nothing.bas", nullptr},
+    LookupCase{"nosuch/main.bas", nullptr}};
 
 TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   ExpectFound(platform);
 }
 
 // Once a directory has been read, a name it lists in no letter case is
 // missing without a look on disk: the answers stay those of a fresh lookup.
 TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   for (const LookupCase& other : kLookupCases) {
-    platform.FindEntry(dir_.Path(other.label), other.mask);
+    platform.FindEntry(dir_.Path(other.label));
   }
   ExpectFound(platform);
 }
@@ -285,8 +276,8 @@ class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
  protected:
   void SetUp() override { WriteFile(dir_.Path("old.bas"), "x"); }
 
-  bool Found(PosixPlatform& platform, const char* name) {
-    return platform.FindEntry(dir_.Path(name), 0x16).found;
+  bool FoundIn(PosixPlatform& platform, const char* name) {
+    return Found(platform.FindEntry(dir_.Path(name)));
   }
 
   TempDir dir_;
@@ -295,30 +286,36 @@ class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
 TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
   TempDir dir;
   WriteFile(dir.Path("old.bas"), "x");
-  PosixPlatform platform(1, kProgramOnly);
-  ASSERT_TRUE(platform.FindEntry(dir.Path("OLD.BAS"), 0x16).found);
+  PosixPlatform platform;
+  ASSERT_TRUE(Found(platform.FindEntry(dir.Path("OLD.BAS"))));
 
   // Made behind velm's back: the listing read for OLD.BAS does not show it,
   // in any letter case, until velm runs a command or writes a file.
   WriteFile(dir.Path("new.bas"), "x");
-  EXPECT_FALSE(platform.FindEntry(dir.Path("NEW.BAS"), 0x16).found);
-  EXPECT_FALSE(platform.FindEntry(dir.Path("new.bas"), 0x16).found);
+  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("NEW.BAS"))));
+  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("new.bas"))));
   // A name it holds is still looked up on disk.
   ASSERT_EQ(unlink(dir.Path("old.bas").c_str()), 0);
-  EXPECT_FALSE(platform.FindEntry(dir.Path("old.bas"), 0x16).found);
+  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("old.bas"))));
 }
 
-TEST_P(DirectoryListingTest, IsReadAgainAfterAChange) {
-  PosixPlatform platform(1, kProgramOnly);
-  ASSERT_TRUE(Found(platform, "OLD.BAS"));
-  ASSERT_FALSE(Found(platform, "NEW.BAS"));
+// After a change the listing is kept, not read again (a first build of
+// 10,000 modules would read its folder after every start), but it no longer
+// tells that a name is missing: a name as written is looked up on disk, and
+// one the listing holds in another letter case is found only while it is
+// there. A name a command made in another letter case than it is asked for
+// is not found until the next run.
+TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
+  PosixPlatform platform;
+  ASSERT_TRUE(FoundIn(platform, "OLD.BAS"));
+  ASSERT_FALSE(FoundIn(platform, "NEW.BAS"));
 
   GetParam().change(platform, dir_.path());
 
-  EXPECT_TRUE(Found(platform, "NEW.BAS"));
-  EXPECT_TRUE(Found(platform, "new.bas"));
-  EXPECT_FALSE(Found(platform, "OLD.BAS"));
-  EXPECT_FALSE(Found(platform, "old.bas"));
+  EXPECT_TRUE(FoundIn(platform, "new.bas"));
+  EXPECT_FALSE(FoundIn(platform, "NEW.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "OLD.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "old.bas"));
 }
 
 void RunInShell(PosixPlatform& platform, const std::string& directory) {
@@ -338,15 +335,15 @@ void StartAndWait(PosixPlatform& platform, const std::string& directory) {
 
 void CreateOutputAndRemoveOld(PosixPlatform& platform, const std::string& directory) {
   ASSERT_TRUE(platform.CreateOutputFile(directory + "/new.bas"));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   // Not velm's own doing, but the lookup after its output file sees it.
   ASSERT_EQ(unlink((directory + "/old.bas").c_str()), 0);
 }
 
 void RemoveOutputAfterOld(PosixPlatform& platform, const std::string& directory) {
   ASSERT_TRUE(platform.CreateOutputFile(directory + "/old.bas"));
-  ASSERT_TRUE(platform.CloseAllFiles());
-  ASSERT_FALSE(platform.FindEntry(directory + "/NEW.BAS", 0x16).found);
+  ASSERT_TRUE(platform.CloseOutputFile());
+  ASSERT_FALSE(Found(platform.FindEntry(directory + "/NEW.BAS")));
   WriteFile(directory + "/new.bas", "x");
   platform.RemoveOutputFile(directory + "/old.bas");
 }
@@ -369,10 +366,10 @@ TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
   ASSERT_EQ(mkdir(dir.Path("locked/sub").c_str(), 0755), 0);
   WriteFile(dir.Path("locked/sub/main.bas"), "x");
   ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
-  EXPECT_FALSE(platform.FindEntry(dir.Path("locked/SUB"), 0x16).found);
-  EXPECT_TRUE(platform.FindEntry(dir.Path("locked/sub/MAIN.BAS"), 0x16).found);
+  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("locked/SUB"))));
+  EXPECT_TRUE(Found(platform.FindEntry(dir.Path("locked/sub/MAIN.BAS"))));
   chmod(dir.Path("locked").c_str(), 0755);
 }
 
@@ -396,7 +393,7 @@ class InputFileTest : public testing::Test {
 
   TempDir dir_;
   std::string content_;
-  PosixPlatform platform_{1, kProgramOnly};
+  PosixPlatform platform_;
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
@@ -437,11 +434,11 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   TempDir dir;
   const std::string path = dir.Path("VELM.RSP");
   WriteFile(path, "an older and longer content");
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   ASSERT_TRUE(platform.CreateOutputFile(path));
   EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_TRUE(platform.CloseOutputFile());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
   platform.RemoveOutputFile(path);
@@ -466,7 +463,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
   const std::optional<std::string> targetBefore = ReadFile(target);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   EXPECT_FALSE(platform.CreateOutputFile(path));
   EXPECT_FALSE(platform.WriteOutput("written"));
@@ -509,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
   ASSERT_EQ(symlink((dir.Path("created")).c_str(), (dir.Path("VELM.RSP")).c_str()), 0);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   EXPECT_FALSE(platform.CreateOutputFile(dir.Path("VELM.RSP")));
   EXPECT_FALSE(EntryExists(dir.Path("created")));
 }
@@ -529,7 +526,7 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
 
   int status = StatusOfChild([&] {
     signal(c.signal, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     if (!platform.CreateOutputFile(path)) _exit(2);
     platform.WriteOutput("partial");
     if (c.duringCommand) {
@@ -561,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
   int status = StatusOfChild([&] {
     signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     raise(SIGPIPE);
     const CommandOutcome run = platform.RunCommand("kill -PIPE $$");
     if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
@@ -583,7 +580,7 @@ TEST(OutputSignal, SignalIgnoredFromTheStartStaysIgnored) {
 
   int status = StatusOfChild([&] {
     signal(SIGHUP, SIG_IGN);
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     if (!platform.CreateOutputFile(path)) _exit(2);
     raise(SIGHUP);
     if (!EntryExists(path)) _exit(3);
@@ -614,7 +611,7 @@ class RunCommandTest : public testing::TestWithParam<CommandCase> {};
 TEST_P(RunCommandTest, DeliversTheOutcome) {
   const CommandCase& c = GetParam();
   ScopedEnv comspec("COMSPEC", c.comspec);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   CommandOutcome outcome = platform.RunCommand(c.command);
 
@@ -680,7 +677,7 @@ class StartedCommandTest : public testing::TestWithParam<StartedCase> {};
 TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   const StartedCase& c = GetParam();
   ScopedEnv comspec("COMSPEC", c.comspec);
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
 
   const CommandId id = platform.StartCommand(c.command);
   std::optional<FinishedCommand> finished;
@@ -728,7 +725,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
   const int status = StatusOfChild([] {
     signal(SIGCHLD, SIG_IGN);
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     platform.StartCommand("exit 3");
     std::optional<FinishedCommand> finished;
     while (!finished) finished = platform.WaitForCommand(100);
@@ -741,7 +738,7 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
 TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   TempDir dir;
   const std::string go = dir.Path("go");
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   platform.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done");
   EXPECT_EQ(platform.WaitForCommand(0), std::nullopt);
   EXPECT_EQ(platform.WaitForCommand(20), std::nullopt);
@@ -766,7 +763,7 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
   const std::string pid_file = dir.Path("pid");
   const int status = StatusOfChild([&] {
     signal(SIGINT, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     platform.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4");
     // Until the command has stopped itself: state T in its stat line.
     for (int tries = 0; tries < 1000; ++tries) {
@@ -806,14 +803,14 @@ TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     platform.ClearScreen();
     platform.ScreenWrite(1, 1, 112, "banner");
     platform.SetCursor(6, 1);
-    platform.WritePlain("before\r\n");
+    platform.WriteBytes("before\r\n");
     platform.WriteAtCursor("Linking:  ", 15);
     platform.RunCommand("echo after");
-    platform.WritePlain("end");
+    platform.WriteBytes("end");
     platform.Exit(ExitStatus::kFailure);
   }
   close(pipeFds[1]);
@@ -843,8 +840,8 @@ TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
       {{"velm", "two words", "", "x"}, "two words  x"},
   };
   for (const auto& c : cases) {
-    PosixPlatform platform(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(platform.CommandTail(), c.tail);
+    const System system(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(system.CommandTail(), c.tail);
   }
 }
 
@@ -960,12 +957,12 @@ TEST(TerminalConsole, DrawsWithEscapeSequences) {
     unsetenv("LC_CTYPE");
     unsetenv("NO_COLOR");
     dup2(terminal.slave(), STDOUT_FILENO);
-    PosixPlatform platform(1, kProgramOnly);
+    PosixPlatform platform;
     platform.ClearScreen();
     platform.ScreenWrite(30, 80, 7, "\xC4\xC4");
     platform.ScreenWrite(31, 1, 112, "below the screen");
     platform.SetCursor(6, 1);
-    platform.WritePlain("ok");
+    platform.WriteBytes("ok");
     platform.WriteAtCursor("Hi", 15);
     platform.Exit(ExitStatus::kSuccess);
   });

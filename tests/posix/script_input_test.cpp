@@ -19,7 +19,6 @@ namespace {
 
 using test_support::TempDir;
 
-const char* const kProgramOnly[] = {"velm"};
 
 struct EntryCase {
   const char* label;
@@ -34,7 +33,7 @@ TEST_P(ScriptInputTest, OpensOnlyARegularFile) {
   TempDir dir;
   const std::string path = dir.Path("main.bas");
   if (!GetParam().plant(path)) GTEST_SKIP() << "cannot make the entry here";
-  PosixPlatform platform(1, kProgramOnly);
+  PosixPlatform platform;
   EXPECT_EQ(platform.OpenInputFile(path), GetParam().opens);
   char buffer[128];
   EXPECT_EQ(platform.ReadInput(buffer, sizeof buffer) > 0, GetParam().opens);

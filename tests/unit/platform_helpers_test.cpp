@@ -219,5 +219,41 @@ TEST(AttributedText, WrapsTheBytesUnchangedInTheAttribute) {
             "\x1b[0;1;97;40mLinking:  \xC4\x1b[0m");
 }
 
+// A name that holds an escape sequence must not clear the screen or set the
+// window's title: each control byte shows as its glyph, every other byte
+// (UTF-8 names among them) as it is.
+TEST(ShownText, ShowsControlBytesAsGlyphs) {
+  const struct {
+    const char* text;
+    bool utf8;
+    const char* shown;
+  } cases[] = {
+      {"plain name.c", true, "plain name.c"},
+      {"h\x1b]2;T\x07.h", true, "h\xE2\x86\x90]2;T\xE2\x80\xA2.h"},
+      {"tab\there\x7F", true, "tab\xE2\x97\x8Bhere\xE2\x8C\x82"},
+      {"gr\xC3\xBC\xC3\x9F.c", true, "gr\xC3\xBC\xC3\x9F.c"},
+      {"h\x1b[2J.h\r\n", false, "h?[2J.h??"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownText(c.text, c.utf8), c.shown) << c.text;
+}
+
+TEST(ProgressLine, FillsTheRowButItsLastColumnAndReturnsToItsStart) {
+  const std::string prefix = "\r\x1b[0m";
+  const std::string suffix = "\x1b[K\r";
+  EXPECT_EQ(ProgressLineSequence("[1/2] 1 running: a.c", kStandard, kUtf8Colour),
+            prefix + "[1/2] 1 running: a.c" + suffix);
+  EXPECT_EQ(ProgressLineSequence(std::string(90, 'x'), kStandard, kUtf8Colour),
+            prefix + std::string(79, 'x') + suffix);
+  EXPECT_EQ(ProgressLineSequence(std::string(50, 'x'), {25, 40}, kUtf8Colour),
+            prefix + std::string(39, 'x') + suffix);
+  // A UTF-8 character is one column, and is never cut in two.
+  EXPECT_EQ(ProgressLineSequence(std::string(78, 'x') + "\xC3\xBC\xC3\xBC", kStandard,
+                                 kUtf8Colour),
+            prefix + std::string(78, 'x') + "\xC3\xBC" + suffix);
+  EXPECT_EQ(ProgressLineSequence("a\x1b[2Jb", kStandard, kUtf8Colour),
+            prefix + "a\xE2\x86\x90[2Jb" + suffix);
+  EXPECT_EQ(EraseLineSequence(), "\r\x1b[K");
+}
+
 }  // namespace
 }  // namespace velm

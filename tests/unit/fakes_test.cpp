@@ -1,7 +1,8 @@
 // The fake's console rules and file stamps are what every screen and
 // rebuild assertion in the other tests rests on, so they are pinned here.
 
-#include "fake/fake_platform.h"
+#include "fake/fake_console.h"
+#include "fake/fake_files.h"
 #include "platform/dos_stamp.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ class PlainOutputTest : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainOutputTest, FollowsTheConsoleRules) {
   const PlainCase& c = GetParam();
-  FakePlatform fake;
+  FakeConsole fake;
   fake.SetCursor(c.start_row, c.start_column);
-  fake.WritePlain(c.bytes);
+  fake.WriteBytes(c.bytes);
   EXPECT_EQ(fake.screen.CursorRow(), c.cursor_row);
   EXPECT_EQ(fake.screen.CursorColumn(), c.cursor_column);
   for (const CellIs& cell : c.cells) {
@@ -65,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
 TEST(FakeScreenTest, PlainOutputKeepsTheCellsAttribute) {
-  FakePlatform fake;
+  FakeConsole fake;
   fake.ScreenWrite(2, 1, 112, "banner");
   fake.SetCursor(2, 1);
-  fake.WritePlain("plain!!");
+  fake.WriteBytes("plain!!");
   EXPECT_EQ(fake.screen.RowText(2), "plain!!");
   EXPECT_EQ(fake.screen.Attr(2, 6), 112);
   EXPECT_EQ(fake.screen.Attr(2, 7), 7);
@@ -79,12 +80,12 @@ TEST(FakeScreenTest, PlainOutputKeepsTheCellsAttribute) {
 class ScrollTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScrollTest, CarriesCellsWithTheirAttributes) {
-  FakePlatform fake(4);
+  FakeConsole fake(4);
   fake.ScreenWrite(1, 1, 112, "top");
   fake.ScreenWrite(2, 1, 112, "second");
   fake.SetCursor(4, 80);
   fake.ScreenWrite(4, 1, 15, "status");
-  fake.WritePlain(GetParam());
+  fake.WriteBytes(GetParam());
 
   EXPECT_EQ(fake.screen.RowText(1), "second");
   EXPECT_EQ(fake.screen.Attr(1, 1), 112);
@@ -98,7 +99,7 @@ TEST_P(ScrollTest, CarriesCellsWithTheirAttributes) {
 INSTANTIATE_TEST_SUITE_P(Triggers, ScrollTest, ::testing::Values("\n", "x"));
 
 TEST(FakeScreenTest, ScreenWriteWrapsRowsAndDropsWhatPassesTheLastCell) {
-  FakePlatform fake(3);
+  FakeConsole fake(3);
   fake.SetCursor(2, 7);
   fake.ScreenWrite(1, 79, 0x170, "abcd");
   fake.ScreenWrite(3, 78, 15, "ABCDEFG");
@@ -114,13 +115,13 @@ TEST(FakeScreenTest, ScreenWriteWrapsRowsAndDropsWhatPassesTheLastCell) {
 }
 
 TEST(FakeScreenTest, ScreenWriteOfNothingChangesNoCell) {
-  FakePlatform fake;
+  FakeConsole fake;
   fake.ScreenWrite(5, 3, 15, "");
   EXPECT_EQ(fake.screen.Attr(5, 3), 7);
 }
 
 TEST(FakeScreenTest, WriteAtCursorLeavesTheCursorBehindTheTextOnItsRow) {
-  FakePlatform fake;
+  FakeConsole fake;
   fake.SetCursor(24, 2);
   const std::string message(90, 'm');
   fake.WriteAtCursor(message, 15);
@@ -137,13 +138,13 @@ TEST(FakeScreenTest, WriteAtCursorLeavesTheCursorBehindTheTextOnItsRow) {
   EXPECT_TRUE(fake.plain_output.empty());
 
   // Beyond column 80 the next character goes to column 1 of the next row.
-  fake.WritePlain("P");
+  fake.WriteBytes("P");
   EXPECT_EQ(fake.screen.Char(25, 1), 'P');
   EXPECT_EQ(fake.screen.Attr(25, 1), 15);
 }
 
 TEST(FakeScreenTest, WriteAtCursorOnTheLastRowDoesNotScroll) {
-  FakePlatform fake(3);
+  FakeConsole fake(3);
   fake.ScreenWrite(1, 1, 7, "top");
   fake.SetCursor(3, 75);
   fake.WriteAtCursor("0123456789", 15);
@@ -153,14 +154,16 @@ TEST(FakeScreenTest, WriteAtCursorOnTheLastRowDoesNotScroll) {
 }
 
 TEST(FakeScreenTest, PlainModeIsAConsoleWithoutAScreen) {
-  FakePlatform fake;
+  FakeConsole fake;
   fake.plain_mode = true;
-  fake.WritePlain("a");
+  fake.WriteBytes("a");
   fake.ClearScreen();
   fake.SetCursor(10, 10);
   fake.ScreenWrite(1, 1, 112, "banner");
   fake.WriteAtCursor("msg", 15);
-  fake.WritePlain("\r\n");
+  fake.ShowProgress("progress");
+  fake.EraseProgress();
+  fake.WriteBytes("\r\n");
 
   EXPECT_EQ(fake.plain_output, "amsg\r\n");
   EXPECT_EQ(fake.console_output, "amsg\r\n");
@@ -169,8 +172,36 @@ TEST(FakeScreenTest, PlainModeIsAConsoleWithoutAScreen) {
   EXPECT_EQ(fake.screen.CursorRow(), 2);
 }
 
+// Text of velm's own on a screen: every byte a cell, as a terminal shows a
+// control byte as its glyph; without a screen, the bytes as they are.
+TEST(FakeScreenTest, TextShowsControlBytesAsCells) {
+  FakeConsole fake;
+  fake.SetCursor(3, 1);
+  fake.WriteText("a\r\x1B[2Jb");
+  EXPECT_EQ(fake.screen.RowText(3), "a\r\x1B[2Jb");
+  EXPECT_EQ(fake.screen.CursorRow(), 3);
+  EXPECT_EQ(fake.screen.CursorColumn(), 8);
+  EXPECT_EQ(fake.plain_output, "a\r\x1B[2Jb");
+}
+
+TEST(FakeScreenTest, ProgressLineStandsOnTheCursorsRowUntilErased) {
+  FakeConsole fake;
+  fake.SetCursor(7, 1);
+  fake.ShowProgress(std::string(85, 'p'));
+  EXPECT_EQ(fake.screen.Row(7), std::string(79, 'p') + " ") << "the last column stays empty";
+  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  fake.ShowProgress("shorter");
+  EXPECT_EQ(fake.screen.RowText(7), "shorter");
+  fake.EraseProgress();
+  EXPECT_EQ(fake.screen.RowText(7), "");
+  EXPECT_EQ(fake.screen.CursorRow(), 7);
+  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  EXPECT_EQ(fake.progress_lines, (std::vector<std::string>{std::string(85, 'p'), "shorter"}));
+  EXPECT_TRUE(fake.plain_output.empty());
+}
+
 TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndAtTheEnd) {
-  FakePlatform fake;
+  FakeFiles fake;
   fake.AddFile("a.bas", "0123456789", 1);
   fake.files["a.bas"].read_error_at = 6;
   ASSERT_TRUE(fake.OpenInputFile("a.bas"));
@@ -204,13 +235,13 @@ TEST(FakeFilesTest, StampsAreWhatThePlatformPacks) {
     local.tm_min = t.minute;
     local.tm_sec = t.second;
     const DosDateTime packed = PackDosDateTime(local);
-    EXPECT_EQ(FakePlatform::MakeStamp(t.year, t.month, t.day, t.hour, t.minute, t.second),
+    EXPECT_EQ(FakeFiles::MakeStamp(t.year, t.month, t.day, t.hour, t.minute, t.second),
               static_cast<FileStamp>(static_cast<std::uint32_t>(packed.date) << 16 |
                                      packed.time))
         << t.year;
   }
   // From 2044 on the stamp is negative, older than any earlier one.
-  EXPECT_LT(FakePlatform::MakeStamp(2044, 1, 1, 0, 0, 0), 0);
+  EXPECT_LT(FakeFiles::MakeStamp(2044, 1, 1, 0, 0, 0), 0);
 }
 
 }  // namespace
