@@ -2,7 +2,7 @@
 
 #include "depend/depfile_parser.h"
 #include "depend/stamp_lookup.h"
-#include "script/names.h"
+#include "platform/path_names.h"
 
 namespace velm {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
-#include "script/names.h"
+#include "platform/path_names.h"
 #include "script/text_routines.h"
 
 namespace velm {

@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-#include "script/names.h"
+#include "platform/path_names.h"
 
 namespace velm {
 

@@ -50,14 +50,14 @@ std::string Self() {
 }
 
 int CtrlCWhileWriting() {
-  WindowsPlatform platform(L"velm.exe");
+  WindowsPlatform platform;
   if (!platform.CreateOutputFile("VELM.RSP") || !platform.WriteOutput("MAIN.OBJ+\r\n")) return 2;
   return SendCtrlCAndWait();
 }
 
 int CtrlCDuringCommand() {
-  WindowsPlatform platform(L"velm.exe");
-  if (!platform.CreateOutputFile("VELM.RSP") || !platform.CloseAllFiles()) return 2;
+  WindowsPlatform platform;
+  if (!platform.CreateOutputFile("VELM.RSP") || !platform.CloseOutputFile()) return 2;
   platform.RunCommand(Self() + " ctrl-c");
   Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
                                (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
@@ -69,7 +69,7 @@ int CtrlCDuringCommand() {
 // passes on, or, where that does not reach them (Wine 8 lets a new process
 // group ignore Ctrl-Break too), when the file they wait for appears.
 int CtrlCToStartedCommands() {
-  WindowsPlatform platform(L"velm.exe");
+  WindowsPlatform platform;
   platform.StartCommand(Self() + " wait-for go.flag");
   platform.StartCommand(Self() + " wait-for go.flag");
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/windows/wide_text.h"
+#include "platform/windows/command_tail.h"
 #include "platform/windows/windows_platform.h"
 #include "windows_test_support.h"
 
@@ -19,7 +20,6 @@ namespace {
 using namespace windows_tests;
 using Kind = CommandOutcome::Kind;
 
-constexpr wchar_t kProgramOnly[] = L"velm.exe";
 
 template <typename Case>
 requires requires(const Case& c) { c.label; }
@@ -77,7 +77,7 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
   const std::wstring comspec = c.comspec == nullptr ? L"" : c.comspec;
   ScopedEnvironment environment(
       L"COMSPEC", c.comspec == nullptr ? nullptr : comspec == L"system" ? system.c_str() : c.comspec);
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
   const CommandOutcome outcome = platform.RunCommand(c.command);
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunCommand, PassesTheCommandTextWhole) {
   InFreshFolder here;
   WriteFile(here.folder().Path("tool.cmd"), kExitTool);
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
   EXPECT_TRUE(platform.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
 
@@ -163,14 +163,14 @@ class PipedStdout {
 TEST(PlainConsole, WritesTheBytesInOrderAroundACommand) {
   PipedStdout piped;
   {
-    WindowsPlatform platform(kProgramOnly);
+    WindowsPlatform platform;
     platform.ClearScreen();
     platform.ScreenWrite(1, 1, 112, "banner");
     platform.SetCursor(6, 1);
-    platform.WritePlain("before\r\n");
+    platform.WriteBytes("before\r\n");
     platform.WriteAtCursor("Linking:  ", 15);
     platform.RunCommand("echo after");
-    platform.WritePlain("lone\n\xC4 \xE2\x94\x80\r\n");
+    platform.WriteBytes("lone\n\xC4 \xE2\x94\x80\r\n");
   }
   EXPECT_EQ(piped.Received(), "before\r\nLinking:  after\r\nlone\n\xC4 \xE2\x94\x80\r\n");
 }
@@ -204,7 +204,7 @@ class WaitingInput {
 TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   InFreshFolder here;
   WaitingInput velmInput;
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
       {platform.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
       {platform.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
@@ -224,7 +224,7 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
 
 TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   InFreshFolder here;
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   const CommandId id = platform.StartCommand(Helper("wait-for go.txt"));
 
   EXPECT_FALSE(platform.WaitForCommand(20).has_value());
@@ -240,7 +240,7 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
 // holds its pipe: what the command wrote is all there.
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
   InFreshFolder here;
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   const CommandId id = platform.StartCommand(Helper("leave-behind go.txt"));
 
   const std::optional<FinishedCommand> finished = platform.WaitForCommand(20000);
@@ -262,7 +262,7 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   const CommandId missing = platform.StartCommand("exit 0");
   const CommandId tooLong = platform.StartCommand(std::string(33000, 'a'));
 
@@ -293,7 +293,7 @@ TEST(CommandTail, IsTheCommandLineAfterTheProgramName) {
       {L"velm.exe m\u00e4in.bas", "m\xC3\xA4in.bas"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(WindowsPlatform(c.line).CommandTail(), c.tail) << Utf8FromWide(c.line);
+    EXPECT_EQ(Utf8FromWide(TailAfterProgramName(c.line)), c.tail) << Utf8FromWide(c.line);
   }
 }
 

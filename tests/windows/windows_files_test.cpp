@@ -16,8 +16,12 @@ namespace {
 
 using namespace windows_tests;
 
-constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
-constexpr wchar_t kProgramOnly[] = L"velm.exe";
+bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }
+
+FineTime FineTimeOf(const FILETIME& time) {
+  return static_cast<FineTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                               time.dwLowDateTime);
+}
 
 // Cases print as their label when a test fails.
 template <typename Case>
@@ -42,19 +46,13 @@ TEST_P(StampTest, PacksTheLastWriteTimeAsDosWordsAndKeepsTheFineTime) {
   TempFolder folder;
   WriteFile(folder.Path("file.bas"), "x");
   SetLastWriteTime(folder.Path("file.bas"), c.written);
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
-  const FoundEntry entry = platform.FindEntry(folder.Path("FILE.BAS"), kEveryEntry);
+  const FileLookup entry = platform.FindEntry(folder.Path("FILE.BAS"));
 
-  ASSERT_TRUE(entry.found);
-  EXPECT_EQ(entry.date, c.date);
-  EXPECT_EQ(entry.time, c.time);
-  EXPECT_EQ(entry.fine_time, static_cast<FineTime>(static_cast<std::uint64_t>(
-                                                       c.written.dwHighDateTime)
-                                                       << 32 |
-                                                   c.written.dwLowDateTime));
-  EXPECT_EQ(entry.size, 1u);
-  EXPECT_EQ(entry.attribute & kAttrDirectory, 0);
+  ASSERT_TRUE(Found(entry));
+  EXPECT_EQ(entry.stamp, static_cast<FileStamp>(static_cast<std::uint32_t>(c.date) << 16 | c.time));
+  EXPECT_EQ(entry.fine_time, FineTimeOf(c.written));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,13 +75,12 @@ TEST(StampResolution, FineTimeOrdersEqualStamps) {
   WriteFile(folder.Path("b"), "");
   SetLastWriteTime(folder.Path("a"), FileTimeOf(2024, 3, 15, 10, 30, 0, 100));
   SetLastWriteTime(folder.Path("b"), FileTimeOf(2024, 3, 15, 10, 30, 1, 900));
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
-  const FoundEntry a = platform.FindEntry(folder.Path("a"), kEveryEntry);
-  const FoundEntry b = platform.FindEntry(folder.Path("b"), kEveryEntry);
+  const FileLookup a = platform.FindEntry(folder.Path("a"));
+  const FileLookup b = platform.FindEntry(folder.Path("b"));
 
-  EXPECT_EQ(a.date, b.date);
-  EXPECT_EQ(a.time, b.time);
+  EXPECT_EQ(a.stamp, b.stamp);
   EXPECT_LT(a.fine_time, b.fine_time);
 }
 
@@ -91,10 +88,12 @@ TEST(StampResolution, FineTimeOrdersEqualStamps) {
 
 struct LookupCase {
   const char* label;  // the name looked up
-  int mask;
-  int size;  // of the entry to be found (each file's own); -1: missing
-  bool directory;
+  int entry;          // which entry is found (each its own minute); -1: missing
 };
+
+// The last-write time of entry number n, which tells the test which one
+// was found.
+FILETIME TimeOfEntry(int n) { return FileTimeOf(2024, 3, 15, 10, n, 0); }
 
 class FindEntryTest : public testing::TestWithParam<LookupCase> {
  protected:
@@ -102,12 +101,14 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
     for (const char* sub : {"sub", "Tools", "only", "Mixed", "empty"}) {
       MakeFolder(folder_.Path(sub));
     }
-    // Each file's size tells the test which one was found.
-    int size = 1;
+    int n = 1;
     for (const char* file : {"sub\\main.bas", "B0.obj", "a1.obj", "only\\zzz",
                              "Mixed\\Deep.BAS", "secret.txt", "empty\\.z"}) {
-      WriteFile(folder_.Path(file), std::string(static_cast<std::size_t>(size++), 'x'));
+      WriteFile(folder_.Path(file), "x");
+      SetLastWriteTime(folder_.Path(file), TimeOfEntry(n++));
     }
+    // The folder last, as the files created in it change its time.
+    SetLastWriteTime(folder_.Path("Tools"), TimeOfEntry(0));
     ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("secret.txt")).c_str(),
                                    FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("empty\\.z")).c_str(),
@@ -119,41 +120,37 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
 
 TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
   const LookupCase& c = GetParam();
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
-  const FoundEntry entry = platform.FindEntry(folder_.Path(c.label), c.mask);
+  const FileLookup entry = platform.FindEntry(folder_.Path(c.label));
 
-  if (c.size < 0) {
-    EXPECT_FALSE(entry.found);
+  if (c.entry < 0) {
+    EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
     return;
   }
-  ASSERT_TRUE(entry.found);
-  EXPECT_EQ(entry.size, static_cast<std::uint32_t>(c.size)) << "found another entry";
-  EXPECT_EQ((entry.attribute & kAttrDirectory) != 0, c.directory);
+  ASSERT_TRUE(Found(entry));
+  EXPECT_EQ(entry.fine_time, FineTimeOf(TimeOfEntry(c.entry))) << "found another entry";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FindEntryTest,
-    testing::Values(LookupCase{"sub\\main.bas", 0x16, 1, false},
-                    LookupCase{"SUB\\MAIN.BAS", 0x16, 1, false},
-                    LookupCase{"sub/MAIN.bas", 0x16, 1, false},
-                    LookupCase{"mixed\\deep.bas", 0x16, 5, false},
-                    LookupCase{"TOOLS", 0x16, 0, true},
-                    LookupCase{"Tools", 0x00, -1, false},
+    testing::Values(LookupCase{"sub\\main.bas", 1},
+                    LookupCase{"SUB\\MAIN.BAS", 1},
+                    LookupCase{"sub/MAIN.bas", 1},
+                    LookupCase{"mixed\\deep.bas", 5},
+                    LookupCase{"TOOLS", 0},
                     // The system's own order: letter case does not count.
-                    LookupCase{"*.OBJ", 0x16, 3, false},
-                    LookupCase{"?0.OBJ", 0x16, 2, false},
-                    LookupCase{"b*", 0x16, 2, false},
-                    LookupCase{"only\\*", 0x00, 4, false},
-                    LookupCase{"only\\?", 0x16, -1, false},
-                    LookupCase{"only\\??", 0x16, -1, false},
-                    // '.' and '..' never match; the hidden file only with its bit.
-                    LookupCase{"empty\\*", 0x10, -1, false},
-                    LookupCase{"empty\\*", 0x16, 7, false},
-                    LookupCase{"SECRET.TXT", 0x16, 6, false},
-                    LookupCase{"secret.txt", 0x00, -1, false},
-                    LookupCase{"nothing.bas", 0x16, -1, false},
-                    LookupCase{"nosuch\\main.bas", 0x16, -1, false}),
+                    LookupCase{"*.OBJ", 3},
+                    LookupCase{"?0.OBJ", 2},
+                    LookupCase{"b*", 2},
+                    LookupCase{"only\\*", 4},
+                    LookupCase{"only\\?", -1},
+                    LookupCase{"only\\??", -1},
+                    // '.' and '..' never match; hidden entries count as any other.
+                    LookupCase{"empty\\*", 7},
+                    LookupCase{"SECRET.TXT", 6},
+                    LookupCase{"nothing.bas", -1},
+                    LookupCase{"nosuch\\main.bas", -1}),
     [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------- input
@@ -176,7 +173,7 @@ class InputFileTest : public testing::Test {
 
   TempFolder folder_;
   std::string content_;
-  WindowsPlatform platform_{kProgramOnly};
+  WindowsPlatform platform_;
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
@@ -202,17 +199,21 @@ TEST_F(InputFileTest, OnlyARegularFileOpens) {
   EXPECT_EQ(platform_.ReadInput(buffer, 16), -1);
 }
 
-TEST(WholeFile, ReadsAFileAndRefusesAFolder) {
+TEST(ReadFile, ReadsAFileAndRefusesAFolder) {
   TempFolder folder;
   WriteFile(folder.Path("Main.d"), "main.o: main.c\r\n");
   MakeFolder(folder.Path("dir.d"));
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
+  std::string bytes;
+  const auto take = [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  };
 
-  const WholeFile file = platform.ReadWholeFile(folder.Path("MAIN.D"));
-  EXPECT_EQ(file.status, WholeFile::Status::kRead);
-  EXPECT_EQ(file.bytes, "main.o: main.c\r\n");
-  EXPECT_EQ(platform.ReadWholeFile(folder.Path("dir.d")).status, WholeFile::Status::kNotRegular);
-  EXPECT_EQ(platform.ReadWholeFile(folder.Path("none.d")).status, WholeFile::Status::kMissing);
+  EXPECT_EQ(platform.ReadFile(folder.Path("MAIN.D"), take).status, FileRead::Status::kRead);
+  EXPECT_EQ(bytes, "main.o: main.c\r\n");
+  EXPECT_EQ(platform.ReadFile(folder.Path("dir.d"), take).status, FileRead::Status::kNotRegular);
+  EXPECT_EQ(platform.ReadFile(folder.Path("none.d"), take).status, FileRead::Status::kMissing);
 }
 
 // ---------------------------------------------------------------- output
@@ -221,11 +222,11 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   WriteFile(path, "an older and longer content");
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
   ASSERT_TRUE(platform.CreateOutputFile(path));
   EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.CloseAllFiles());
+  EXPECT_TRUE(platform.CloseOutputFile());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
   platform.RemoveOutputFile(path);
@@ -245,12 +246,12 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
     CloseHandle(file);
     return true;
   };
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
   ASSERT_TRUE(platform.CreateOutputFile(folder.Path("VELM.RSP")));
   ASSERT_TRUE(platform.WriteOutput("A.OBJ\r\n"));
   EXPECT_FALSE(opens(GENERIC_READ, kShareAll)) << "read while written";
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
   // As the C runtime opens a file to read it.
   EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
   EXPECT_FALSE(opens(GENERIC_WRITE, 0)) << "another run could write it";
@@ -270,7 +271,7 @@ class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
 TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   TempFolder folder;
   WriteFile(folder.Path("precious"), "keep me");
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   GetParam().plant(folder, platform);
   const std::wstring name = Wide(folder.Path("VELM.RSP"));
   const DWORD attributesBefore = GetFileAttributesW(name.c_str());
@@ -307,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(platform.OpenInputFile(folder.Path("velm.rsp")));
                       char buffer[64];
                       platform.ReadInput(buffer, 64);
-                      platform.CloseAllFiles();
+                      platform.CloseInputFile();
                     }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -320,7 +321,7 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
 
   EXPECT_FALSE(platform.CreateOutputFile(path));
   platform.RemoveOutputFile(path);
@@ -333,9 +334,9 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
 TEST(OutputFile, AReplacedFileIsLeftAlone) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
-  WindowsPlatform platform(kProgramOnly);
+  WindowsPlatform platform;
   ASSERT_TRUE(platform.CreateOutputFile(path));
-  ASSERT_TRUE(platform.CloseAllFiles());
+  ASSERT_TRUE(platform.CloseOutputFile());
 
   ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
   WriteFile(path, "another run's");

@@ -63,7 +63,13 @@ ConsoleOutput::ConsoleOutput()
       own_(OwnColours(handle_)),
       out_(handle_, console_) {}
 
-void ConsoleOutput::WritePlain(std::string_view bytes) { out_.Append(bytes); }
+// On the console a control byte would move the cursor or sound the bell:
+// velm's own texts show it as its glyph.
+void ConsoleOutput::WriteText(std::string_view text) {
+  out_.Append(console_ ? ShownText(text, true) : std::string(text));
+}
+
+void ConsoleOutput::WriteBytes(std::string_view bytes) { out_.Append(bytes); }
 
 void ConsoleOutput::ClearScreen() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -130,9 +136,40 @@ void ConsoleOutput::WriteAtCursor(std::string_view text, int attribute) {
     return;
   }
   SetConsoleTextAttribute(handle_, ConsoleAttribute(attribute, own_, colour_));
-  out_.Append(text);
+  out_.Append(ShownText(text, true));
   out_.Flush();
   SetConsoleTextAttribute(handle_, info.wAttributes);
+}
+
+void ConsoleOutput::ShowProgress(std::string_view text) {
+  if (!console_) return;
+  ReplaceCursorRow(text);
+  progress_shown_ = true;
+}
+
+void ConsoleOutput::EraseProgress() {
+  if (!progress_shown_) return;
+  ReplaceCursorRow("");
+  progress_shown_ = false;
+}
+
+void ConsoleOutput::ReplaceCursorRow(std::string_view text) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!ScreenInfo(info)) return;
+  const Window window = WindowOf(info);
+  // The row's last column stays empty, so the line never wraps.
+  const std::wstring shown = WideFromUtf8(ShownText(text, true));
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.columns));
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const bool inText = i + 1 < cells.size() && i < shown.size();
+    cells[i].Char.UnicodeChar = inText ? shown[i] : L' ';
+    cells[i].Attributes = own_;
+  }
+  const SHORT row = info.dwCursorPosition.Y;
+  SMALL_RECT area{window.left, row, static_cast<SHORT>(window.left + window.columns - 1), row};
+  WriteConsoleOutputW(handle_, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
+                      COORD{0, 0}, &area);
+  SetConsoleCursorPosition(handle_, COORD{window.left, row});
 }
 
 void ConsoleOutput::Flush() { out_.Flush(); }

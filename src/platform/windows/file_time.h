@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/dos_stamp.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace velm {
 

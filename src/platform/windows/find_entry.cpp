@@ -1,11 +1,11 @@
 #include "platform/windows/find_entry.h"
 
-#include <algorithm>
-#include <limits>
 #include <string_view>
 
 #include "platform/dos_stamp.h"
+#include "platform/path_names.h"
 #include "platform/wildcard_match.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/wide_text.h"
@@ -13,11 +13,6 @@
 namespace velm {
 
 namespace {
-
-constexpr DWORD kMaskedAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-// Read-only, hidden, system, directory and archive: the bits DOS knows.
-constexpr DWORD kDosAttributes = 0x37;
 
 class FindHandle {
  public:
@@ -62,43 +57,50 @@ std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
 
 }  // namespace
 
-std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMask) {
+Location LocateEntry(const std::string& name) {
+  Location location;
   // A name cut short at a NUL byte would stand for another file.
-  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  if (name.empty() || name.find('\0') != std::string::npos) return location;
   const std::wstring wide = WideFromUtf8(name);
   const bool pattern = HasWildcard(LastComponent(name));
-  const DWORD refused = kMaskedAttributes & ~static_cast<DWORD>(attributeMask);
 
   WIN32_FIND_DATAW data{};
   FindHandle search(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, 0));
-  if (!search.valid()) return std::nullopt;
+  if (!search.valid()) {
+    const DWORD error = GetLastError();
+    if (!MeansMissing(error)) location.failure = error;
+    return location;
+  }
   do {
     if (pattern && IsDotEntry(data.cFileName)) continue;
     std::optional<LocatedEntry> entry = LocatedEntry{
         DirectoryPart(wide) + data.cFileName, data.dwFileAttributes, data.ftLastWriteTime,
         static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
     if (IsLink(data)) entry = FollowLink(std::move(*entry));
-    if (entry && (entry->attributes & refused) == 0) return entry;
+    if (entry) {
+      location.entry = std::move(entry);
+      return location;
+    }
   } while (FindNextFileW(search.get(), &data));
-  return std::nullopt;
+  return location;
 }
 
-FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask) {
-  FoundEntry found;
-  const std::optional<LocatedEntry> entry = LocateEntry(name, attributeMask);
-  if (!entry) return found;
-  const DosDateTime stamp = LocalDosDateTime(entry->lastWrite);
-  found.found = true;
-  found.attribute = static_cast<std::uint8_t>(entry->attributes & kDosAttributes);
-  found.time = stamp.time;
-  found.date = stamp.date;
-  found.fine_time = FineTimeOf(entry->lastWrite);
-  if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    found.size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(entry->size, std::numeric_limits<std::uint32_t>::max()));
+FileLookup FindEntryOnDisk(const std::string& name) {
+  FileLookup lookup;
+  const Location location = LocateEntry(name);
+  if (!location.entry) {
+    if (location.failure != 0) {
+      lookup.result = FileLookup::Result::kFailed;
+      lookup.failure = SystemErrorText(location.failure);
+    }
+    return lookup;
   }
-  return found;
+  const DosDateTime stamp = LocalDosDateTime(location.entry->lastWrite);
+  lookup.result = FileLookup::Result::kFound;
+  lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
+  lookup.fine_time = FineTimeOf(location.entry->lastWrite);
+  return lookup;
 }
 
 }  // namespace velm

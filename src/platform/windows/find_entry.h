@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace velm {
 
@@ -17,16 +17,22 @@ struct LocatedEntry {
   std::uint64_t size = 0;
 };
 
-// The first entry the name stands for that the attribute mask allows:
-// directories, hidden and system entries only when the mask has their bit.
-// The file system matches the letter case and the wildcards '*' and '?' in
-// the last component; '.' and '..' never match a wildcard. A symbolic link
-// counts as what it leads to; one that leads nowhere is missing.
-std::optional<LocatedEntry> LocateEntry(const std::string& name, int attributeMask);
+// What a name stands for: the entry, or why none could be told.
+struct Location {
+  std::optional<LocatedEntry> entry;
+  // Set when no entry was found and the system could not tell whether
+  // there is one (see MeansMissing): the error code.
+  DWORD failure = 0;
+};
 
-// LocateEntry as a directory search result: the DOS attribute bits, the
-// last-write time as packed local date and time and to 100 nanoseconds, and
-// the size (0 for a directory).
-FoundEntry FindEntryOnDisk(const std::string& name, int attributeMask);
+// The first entry the name stands for; every kind of entry counts. The file
+// system matches the letter case and the wildcards '*' and '?' in the last
+// component; '.' and '..' never match a wildcard. A symbolic link counts as
+// what it leads to; one that leads nowhere is missing.
+Location LocateEntry(const std::string& name);
+
+// LocateEntry as a lookup: the last-write time as packed local date and
+// time and to 100 nanoseconds.
+FileLookup FindEntryOnDisk(const std::string& name);
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/windows/argument_quoting.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/find_entry.h"
 #include "platform/windows/process_start.h"
 #include "platform/windows/wide_text.h"
@@ -14,8 +15,6 @@
 namespace velm::host {
 
 namespace {
-
-constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 // Ctrl-C and Ctrl-Break reach the program through the console; it acts on
 // them, and this process waits for its outcome.
@@ -26,12 +25,22 @@ BOOL WINAPI LeaveInterruptToProgram(DWORD event) {
 }  // namespace
 
 std::optional<std::string> FindExisting(const std::string& name) {
-  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
-  if (!entry) return std::nullopt;
-  return Utf8FromWide(entry->path);
+  const Location location = LocateEntry(name);
+  if (!location.entry) return std::nullopt;
+  return Utf8FromWide(location.entry->path);
 }
 
-WholeFile ReadFile(const std::string& name) { return ReadFileWhole(name); }
+WholeFile ReadFile(const std::string& name) {
+  WholeFile file;
+  const FileRead read = ReadFileInPieces(name, [&file](std::string_view piece) {
+    file.bytes.append(piece);
+    return true;
+  });
+  file.status = read.status;
+  file.error = read.error;
+  if (read.status != FileRead::Status::kRead) file.bytes.clear();
+  return file;
+}
 
 std::string DefaultDriver() { return "gcc"; }
 
@@ -74,20 +83,6 @@ std::string SignalText(int signal) {
   return IsInterrupt(signal) ? "Ctrl-C" : "signal " + std::to_string(signal);
 }
 
-std::string ErrorText(int error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  if (length == 0) return "error " + std::to_string(error);
-  std::wstring message(text, length);
-  LocalFree(text);
-  // The system's messages end with a full stop and a line end.
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return Utf8FromWide(message);
-}
+std::string ErrorText(int error) { return SystemErrorText(static_cast<DWORD>(error)); }
 
 }  // namespace velm::host

@@ -7,9 +7,4 @@ std::wstring DirectoryPart(std::wstring_view path) {
   return std::wstring(end == std::wstring_view::npos ? std::wstring_view() : path.substr(0, end + 1));
 }
 
-std::string_view LastComponent(std::string_view path) {
-  const std::size_t end = path.find_last_of("\\/:");
-  return end == std::string_view::npos ? path : path.substr(end + 1);
-}
-
 }  // namespace velm

@@ -5,9 +5,8 @@
 
 namespace velm {
 
-// The parts of a Windows path name: '\' and '/' both separate components,
-// and a drive ("C:") ends the directory part too.
+// The directory part of a Windows path name, up to its last '\', '/' or a
+// drive's ':' ("C:").
 std::wstring DirectoryPart(std::wstring_view path);
-std::string_view LastComponent(std::string_view path);
 
 }  // namespace velm

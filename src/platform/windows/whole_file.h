@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace velm {
 
-// The file a name stands for (found as LocateEntry finds it), read whole.
-// Anything but a regular file is never opened; the error is a Windows error
-// code.
-WholeFile ReadFileWhole(const std::string& name);
+// The file a name stands for (found as LocateEntry finds it), read in
+// pieces to the size it had when it was opened. Anything but a regular file
+// is never opened; the error is a Windows error code.
+FileRead ReadFileInPieces(const std::string& name, const FilePieces& take);
 
 }  // namespace velm

@@ -2,32 +2,16 @@
 
 #include <windows.h>
 
-#include <optional>
-
-#include "platform/make_platform.h"
+#include "platform/system.h"
 #include "platform/tick_clock.h"
-#include "platform/windows/command_tail.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/find_entry.h"
 #include "platform/windows/key_poll.h"
 #include "platform/windows/run_command.h"
 #include "platform/windows/stdout_buffer.h"
 #include "platform/windows/whole_file.h"
-#include "platform/windows/wide_text.h"
 
 namespace velm {
-
-namespace {
-
-constexpr int kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
-
-}  // namespace
-
-// The arguments the C runtime made are in the ANSI code page; the command
-// line itself has every character.
-std::unique_ptr<Platform> MakePlatform(int, const char* const*) {
-  return std::make_unique<WindowsPlatform>(GetCommandLineW());
-}
 
 void WriteStandardOutput(std::string_view text) {
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -35,13 +19,10 @@ void WriteStandardOutput(std::string_view text) {
   StdoutBuffer(handle, GetConsoleMode(handle, &mode) != 0).Append(text);
 }
 
-WindowsPlatform::WindowsPlatform(std::wstring_view commandLine)
-    : commandTail_(Utf8FromWide(TailAfterProgramName(commandLine))) {
+WindowsPlatform::WindowsPlatform() {
   InstallConsoleEventHandler();
   WatchConsoleInput(GetStdHandle(STD_INPUT_HANDLE));
 }
-
-std::string WindowsPlatform::CommandTail() { return commandTail_; }
 
 // A count of milliseconds since the system started, with no midnight wrap.
 Ticks WindowsPlatform::TickCount() {
@@ -50,7 +31,9 @@ Ticks WindowsPlatform::TickCount() {
                         static_cast<std::int64_t>(milliseconds % 1000) * 1000000);
 }
 
-void WindowsPlatform::WritePlain(std::string_view bytes) { console_.WritePlain(bytes); }
+void WindowsPlatform::WriteText(std::string_view text) { console_.WriteText(text); }
+
+void WindowsPlatform::WriteBytes(std::string_view bytes) { console_.WriteBytes(bytes); }
 
 void WindowsPlatform::ClearScreen() { console_.ClearScreen(); }
 
@@ -64,28 +47,32 @@ void WindowsPlatform::WriteAtCursor(std::string_view text, int attribute) {
   console_.WriteAtCursor(text, attribute);
 }
 
+void WindowsPlatform::ShowProgress(std::string_view text) { console_.ShowProgress(text); }
+
+void WindowsPlatform::EraseProgress() { console_.EraseProgress(); }
+
 int WindowsPlatform::KeyPoll() {
   // What was written shows before velm looks for a key.
   console_.Flush();
   return PollConsoleKey(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-FoundEntry WindowsPlatform::FindEntry(const std::string& name, int attributeMask) {
-  return FindEntryOnDisk(name, attributeMask);
+FileLookup WindowsPlatform::FindEntry(const std::string& name) { return FindEntryOnDisk(name); }
+
+FileRead WindowsPlatform::ReadFile(const std::string& name, const FilePieces& take) {
+  return ReadFileInPieces(name, take);
 }
 
 bool WindowsPlatform::OpenInputFile(const std::string& name) {
-  const std::optional<LocatedEntry> entry = LocateEntry(name, kEveryEntry);
-  if (!entry) {
+  const Location location = LocateEntry(name);
+  if (!location.entry) {
     input_.Close();
     return false;
   }
-  return input_.Open(entry->path);
+  return input_.Open(location.entry->path);
 }
 
 int WindowsPlatform::ReadInput(char* buffer, int count) { return input_.Read(buffer, count); }
-
-WholeFile WindowsPlatform::ReadWholeFile(const std::string& name) { return ReadFileWhole(name); }
 
 bool WindowsPlatform::CreateOutputFile(const std::string& name) {
   return output_.Create(name, input_.LastOpened());
@@ -93,11 +80,9 @@ bool WindowsPlatform::CreateOutputFile(const std::string& name) {
 
 bool WindowsPlatform::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
 
-bool WindowsPlatform::CloseAllFiles() {
-  const bool outputClosed = output_.Close();
-  const bool inputClosed = input_.Close();
-  return outputClosed && inputClosed;
-}
+void WindowsPlatform::CloseInputFile() { input_.Close(); }
+
+bool WindowsPlatform::CloseOutputFile() { return output_.Close(); }
 
 void WindowsPlatform::RemoveOutputFile(const std::string& name) { output_.Delete(name); }
 

@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/commands.h"
+#include "platform/console.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/windows/console_output.h"
 #include "platform/windows/input_file.h"
 #include "platform/windows/output_file.h"
@@ -12,29 +16,30 @@
 namespace velm {
 
 // The platform of a real run on Windows.
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public Console, public Files, public Commands, public Clock {
  public:
-  // The command tail is taken from the whole command line, as
-  // GetCommandLineW gives it.
-  explicit WindowsPlatform(std::wstring_view commandLine);
+  WindowsPlatform();
 
-  std::string CommandTail() override;
   Ticks TickCount() override;
 
-  void WritePlain(std::string_view bytes) override;
+  void WriteText(std::string_view text) override;
+  void WriteBytes(std::string_view bytes) override;
   void ClearScreen() override;
   void ScreenWrite(int row, int column, int attribute, std::string_view text) override;
   void SetCursor(int row, int column) override;
   void WriteAtCursor(std::string_view text, int attribute) override;
+  void ShowProgress(std::string_view text) override;
+  void EraseProgress() override;
   int KeyPoll() override;
 
-  FoundEntry FindEntry(const std::string& name, int attributeMask) override;
+  FileLookup FindEntry(const std::string& name) override;
+  FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
-  WholeFile ReadWholeFile(const std::string& name) override;
+  void CloseInputFile() override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
-  bool CloseAllFiles() override;
+  bool CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
@@ -45,10 +50,10 @@ class WindowsPlatform final : public Platform {
   int ProcessorCount() override;
   std::string InterpreterName() override;
 
-  [[noreturn]] void Exit(ExitStatus status) override;
+  // Flushes output and ends the process.
+  [[noreturn]] void Exit(ExitStatus status);
 
  private:
-  std::string commandTail_;
   ConsoleOutput console_;
   InputFile input_;
   OutputFile output_;

@@ -1,4 +1,4 @@
-#include "script/names.h"
+#include "platform/path_names.h"
 
 namespace velm {
 
