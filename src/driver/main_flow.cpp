@@ -6,6 +6,7 @@
 #include "depend/rebuild_decisions.h"
 #include "depend/stamp_lookup.h"
 #include "driver/completion_report.h"
+#include "driver/folder_lock.h"
 #include "driver/options.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
@@ -39,6 +40,10 @@ MaybeStop Make(const Run& run, const Options& options, const Script& script,
 }
 
 MaybeStop ReadAndMake(const Run& run, const Options& options) {
+  // A dry run changes nothing that another run could trip over.
+  if (!options.dry_run) {
+    if (MaybeStop stop = TakeFolderLock(run.console, run.files)) return stop;
+  }
   StampLookup lookup(run.files, run.console, options.missing_as_old);
   OrStop<FileTime> script_time = lookup.Named(options.script_file);
   if (script_time.stopped()) return script_time.stop();

@@ -7,6 +7,7 @@ namespace velm {
 std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcome) {
   switch (outcome.kind) {
     case CommandOutcome::Kind::kCouldNotStart:
+    case CommandOutcome::Kind::kNoResources:
       return "Error:  Cannot run " + commands.InterpreterName();
     case CommandOutcome::Kind::kTooLong:
       return "Error:  Command too long";

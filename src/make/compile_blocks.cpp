@@ -21,7 +21,7 @@ void CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
     // A compile that traps Ctrl-C may end by a failure of its own. One that
     // was never started ended before any Ctrl-C.
     if (after_interrupt && !outcome.Succeeded() && outcome.kind != Kind::kCouldNotStart &&
-        outcome.kind != Kind::kTooLong) {
+        outcome.kind != Kind::kTooLong && outcome.kind != Kind::kNoResources) {
       outcome.kind = Kind::kInterrupted;
     }
     block.finished = std::move(finished);

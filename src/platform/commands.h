@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace velm {
 
@@ -12,9 +13,16 @@ struct CommandOutcome {
     kSignaled,       // code is the signal that ended it
     kCouldNotStart,  // the interpreter could not be started
     kTooLong,        // longer than the system passes to a program: not started
+    // Not started for want of a resource that a command ending frees: a
+    // descriptor, a process, memory.
+    kNoResources,
   };
-  Kind kind = Kind::kExited;
-  int code = 0;
+  CommandOutcome(Kind kind = Kind::kExited, int code = 0, std::string reason = {})
+      : kind(kind), code(code), reason(std::move(reason)) {}
+
+  Kind kind;
+  int code;
+  std::string reason;  // kNoResources: which, as the system says it
 
   bool Succeeded() const { return kind == Kind::kExited && code == 0; }
 };

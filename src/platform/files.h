@@ -78,6 +78,26 @@ class Files {
   // that: an entry velm did not create, or that has since been replaced,
   // is left alone.
   virtual void RemoveOutputFile(const std::string& name) = 0;
+
+  // Puts the bytes in place of the file of that name at once, through a
+  // temporary file beside it renamed over it, so that a reader finds the
+  // old bytes or the new, never a part. False, with the old file as it was
+  // and no temporary file left, when it cannot be written, or when the name
+  // is that of anything but a regular file (a directory, a symbolic link).
+  virtual bool WriteFileAtomically(const std::string& name, std::string_view bytes) = 0;
+
+  // The current directory, as an absolute path.
+  virtual std::string CurrentDirectory() = 0;
+
+  // The lock that keeps two runs in one folder from building at once:
+  // taken for the current folder, held until the run ends. Waits up to
+  // wait_ms milliseconds while another run holds it.
+  enum class FolderLock {
+    kHeld,
+    kHeldByAnother,
+    kUnavailable,  // the system cannot lock the folder: the run goes on
+  };
+  virtual FolderLock LockFolder(int wait_ms) = 0;
 };
 
 }  // namespace velm

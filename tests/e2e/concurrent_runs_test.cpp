@@ -1,12 +1,15 @@
-// Two runs of velm in one directory: each linker gets its own run's response
-// file, or its run stops with "Cannot write VELM.RSP"; no run deletes the
-// other's file; a file left by a killed run is taken over.
+// Two runs of velm in one directory: the second waits until the first has
+// ended, so each linker gets its own run's response file and no run deletes
+// the other's; a file left by a killed run is taken over.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,34 +67,63 @@ class ConcurrentRunsTest : public ::testing::Test {
     return EntryExists(InDirectory(name));
   }
 
+  // Waits until the velm whose process id the file holds has the project
+  // directory open, as it has from its first try of the folder's lock on;
+  // false when that does not come.
+  bool AwaitFolderLockTried(const std::string& pid_file) const {
+    namespace fs = std::filesystem;
+    for (int i = 0; i < 6000; ++i) {
+      const std::optional<std::string> written = ReadFile(pid_file);
+      const std::string pid = written ? written->substr(0, written->find('\n')) : "";
+      std::error_code error;
+      if (!pid.empty()) {
+        for (const fs::directory_entry& fd :
+             fs::directory_iterator("/proc/" + pid + "/fd", error)) {
+          if (fs::read_symlink(fd.path(), error) == fs::path(directory_)) return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   TempDir root_;
   const std::string directory_;
 };
 
 const std::string kLinkCompleted = " Linking:  Press CTRL-C to abort.\r\n" + kCompletionReport;
+const std::string kWaiting = "Waiting for another velm run in this folder\r\n";
 
-TEST_F(ConcurrentRunsTest, SecondRunStopsWhileTheFirstLinkerHoldsTheFile) {
+TEST_F(ConcurrentRunsTest, SecondRunWaitsUntilTheFirstHasEnded) {
   WriteProgram("a", true);
   WriteProgram("b", false);
   RunResult first;
   std::thread first_run([&] { first = Make("a"); });
   ASSERT_TRUE(AwaitFile("a.started"));
 
-  const RunResult second = Make("b");
+  RunResult second;
+  const std::string pid_file = root_.Path("second.pid");
+  std::thread second_run([&] { second = Make("b", pid_file); });
+  ASSERT_TRUE(AwaitFolderLockTried(pid_file));
+  // Time enough for a run that did not wait to get to its link.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(EntryExists(InDirectory("b.started"))) << "b's linker ran beside a's";
   WriteFile(InDirectory("a.go"), "");
   first_run.join();
+  second_run.join();
 
-  EXPECT_EQ(second.output, FatalStopLine("Cannot write VELM.RSP"));
-  EXPECT_EQ(Ending(second), "exit 1");
-  EXPECT_FALSE(EntryExists(InDirectory("b.started"))) << "b's linker ran";
+  EXPECT_EQ(WithSecondsMasked(second.output), kWaiting + kLinkCompleted);
+  EXPECT_EQ(Ending(second), "exit 0");
+  EXPECT_EQ(ReadFile(InDirectory("b.seen")), ResponseFileOf("b"));
   EXPECT_EQ(WithSecondsMasked(first.output), kLinkCompleted);
   EXPECT_EQ(Ending(first), "exit 0");
   EXPECT_EQ(ReadFile(InDirectory("a.seen")), ResponseFileOf("a"));
   EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
 }
 
-// Many runs at once, in whatever order the machine runs them.
-TEST_F(ConcurrentRunsTest, EveryLinkerGetsItsOwnFileOrItsRunStops) {
+// Many runs at once, in whatever order the machine runs them: one after
+// another, each the whole of its own make.
+TEST_F(ConcurrentRunsTest, EveryLinkerGetsItsOwnFile) {
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
   for (const std::string& name : names) WriteProgram(name, false);
   std::vector<RunResult> results(names.size());
@@ -103,14 +135,10 @@ TEST_F(ConcurrentRunsTest, EveryLinkerGetsItsOwnFileOrItsRunStops) {
 
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE("program " + names[i]);
-    if (results[i].output == FatalStopLine("Cannot write VELM.RSP")) {
-      EXPECT_EQ(Ending(results[i]), "exit 1");
-      EXPECT_FALSE(EntryExists(InDirectory(names[i] + ".started")));
-    } else {
-      EXPECT_EQ(WithSecondsMasked(results[i].output), kLinkCompleted);
-      EXPECT_EQ(Ending(results[i]), "exit 0");
-      EXPECT_EQ(ReadFile(InDirectory(names[i] + ".seen")), ResponseFileOf(names[i]));
-    }
+    const std::string output = WithSecondsMasked(results[i].output);
+    EXPECT_TRUE(output == kLinkCompleted || output == kWaiting + kLinkCompleted) << output;
+    EXPECT_EQ(Ending(results[i]), "exit 0");
+    EXPECT_EQ(ReadFile(InDirectory(names[i] + ".seen")), ResponseFileOf(names[i]));
   }
   EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
 }

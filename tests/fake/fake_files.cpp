@@ -152,4 +152,26 @@ void FakeFiles::RemoveOutputFile(const std::string& name) {
   files.erase(name);
 }
 
+bool FakeFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  const auto it = files.find(name);
+  if (failing_replace.count(name) != 0 ||
+      (it != files.end() && (it->second.is_directory || it->second.not_regular))) {
+    return false;
+  }
+  FakeFile file;
+  file.contents = std::string(bytes);
+  file.stamp = new_file_stamp;
+  files[name] = std::move(file);
+  replacements.push_back(name);
+  return true;
+}
+
+Files::FolderLock FakeFiles::LockFolder(int wait_ms) {
+  lock_waits.push_back(wait_ms);
+  if (lock_answers.empty()) return FolderLock::kHeld;
+  const FolderLock answer = lock_answers.front();
+  lock_answers.pop_front();
+  return answer;
+}
+
 }  // namespace velm

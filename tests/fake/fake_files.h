@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,6 +50,9 @@ class FakeFiles final : public Files {
   bool WriteOutput(std::string_view bytes) override;
   bool CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
+  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  std::string CurrentDirectory() override { return current_directory; }
+  FolderLock LockFolder(int wait_ms) override;
 
   // Whether the output file is open now.
   bool OutputOpen() const { return output_name_.has_value(); }
@@ -74,6 +78,16 @@ class FakeFiles final : public Files {
   // Every file RemoveOutputFile removed. Like the real platforms it removes
   // nothing but the output file this run created, and that only once.
   std::vector<std::string> deletions;
+  // Names WriteFileAtomically fails for, as in a folder that cannot be
+  // written; the old file stays.
+  std::set<std::string> failing_replace;
+  // Every name WriteFileAtomically replaced, in order.
+  std::vector<std::string> replacements;
+  std::string current_directory = "/home/user/project";
+  // How LockFolder answers, in turn; held once empty. Each wait asked for
+  // is kept.
+  std::deque<FolderLock> lock_answers;
+  std::vector<int> lock_waits;
 
  private:
   std::optional<std::string> input_name_;

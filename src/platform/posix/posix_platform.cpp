@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "platform/system.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/find_entry.h"
+#include "platform/posix/folder_lock.h"
 #include "platform/posix/key_poll.h"
+#include "platform/posix/replaced_file.h"
 #include "platform/posix/run_command.h"
 #include "platform/posix/stdout_buffer.h"
 #include "platform/posix/whole_file.h"
@@ -99,6 +102,27 @@ bool PosixPlatform::CloseOutputFile() { return output_.Close(); }
 void PosixPlatform::RemoveOutputFile(const std::string& name) {
   listings_.MarkStale();
   output_.Delete(name);
+}
+
+bool PosixPlatform::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  listings_.MarkStale();
+  return ReplaceFileAtomically(name, bytes);
+}
+
+std::string PosixPlatform::CurrentDirectory() {
+  std::string path(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
+Files::FolderLock PosixPlatform::LockFolder(int wait_ms) {
+  // What velm has written shows while it waits.
+  console_.Flush();
+  return LockCurrentFolder(wait_ms);
 }
 
 CommandOutcome PosixPlatform::RunCommand(const std::string& command) {

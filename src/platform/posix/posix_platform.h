@@ -42,6 +42,9 @@ class PosixPlatform final : public Console, public Files, public Commands, publi
   bool WriteOutput(std::string_view bytes) override;
   bool CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
+  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  std::string CurrentDirectory() override;
+  FolderLock LockFolder(int wait_ms) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
   CommandId StartCommand(const std::string& command) override;

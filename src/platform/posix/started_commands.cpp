@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 
 #include "platform/posix/command_wait.h"
 #include "platform/posix/run_command.h"
@@ -33,6 +34,22 @@ void KeepCommandsWaitable() {
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(SIGCHLD, &fallback, nullptr);
+  }
+}
+
+// Why a command could not be started, from the error of the call that
+// refused it: some errors pass once a running command has ended.
+CommandOutcome RefusedStart(int error) {
+  switch (error) {
+    case E2BIG:
+      return {CommandOutcome::Kind::kTooLong, error, {}};
+    case EMFILE:
+    case ENFILE:
+    case EAGAIN:
+    case ENOMEM:
+      return {CommandOutcome::Kind::kNoResources, error, std::strerror(error)};
+    default:
+      return {CommandOutcome::Kind::kCouldNotStart, error, {}};
   }
 }
 
@@ -61,7 +78,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   KeepCommandsWaitable();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, errno}, {}});
+    refused_.push_back(FinishedCommand{id, RefusedStart(errno), {}});
     return id;
   }
   // Once the command has ended, what its pipe holds is taken without
@@ -84,9 +101,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   close(ends[1]);
   if (error != 0) {
     close(ends[0]);
-    const auto kind =
-        error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
-    refused_.push_back(FinishedCommand{id, {kind, error}, {}});
+    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
     return id;
   }
   running_.push_back(Running{id, pid, ends[0], OpenExitWatch(pid), false, {}});

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/windows/console_events.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
 #include "platform/windows/run_command.h"
 
@@ -89,6 +90,25 @@ StartedCommands::~StartedCommands() {
   }
 }
 
+namespace {
+
+// Why a command could not be started, from the error of the call that
+// refused it: some errors pass once a running command has ended.
+CommandOutcome RefusedStart(DWORD error) {
+  switch (error) {
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_COMMITMENT_LIMIT:
+      return {CommandOutcome::Kind::kNoResources, static_cast<int>(error), SystemErrorText(error)};
+    default:
+      return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error), {}};
+  }
+}
+
+}  // namespace
+
 CommandId StartedCommands::Start(const std::string& command) {
   const CommandId id = nextId_++;
   const InterpreterCall call = CallInterpreter(command);
@@ -103,7 +123,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-    refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)}, {}});
+    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
     return id;
   }
   ProcessStart start;
@@ -119,7 +139,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   CloseHandle(input);
   if (error != 0) {
     CloseHandle(readEnd);
-    refused_.push_back(FinishedCommand{id, {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)}, {}});
+    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
     return id;
   }
   Remember(started.dwProcessId);

@@ -6,10 +6,13 @@
 #include "platform/tick_clock.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/find_entry.h"
+#include "platform/windows/folder_lock.h"
 #include "platform/windows/key_poll.h"
+#include "platform/windows/replaced_file.h"
 #include "platform/windows/run_command.h"
 #include "platform/windows/stdout_buffer.h"
 #include "platform/windows/whole_file.h"
+#include "platform/windows/wide_text.h"
 
 namespace velm {
 
@@ -85,6 +88,27 @@ void WindowsPlatform::CloseInputFile() { input_.Close(); }
 bool WindowsPlatform::CloseOutputFile() { return output_.Close(); }
 
 void WindowsPlatform::RemoveOutputFile(const std::string& name) { output_.Delete(name); }
+
+bool WindowsPlatform::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  return ReplaceFileAtomically(name, bytes);
+}
+
+std::string WindowsPlatform::CurrentDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  if (length > path.size()) {
+    path.resize(length);
+    length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  }
+  path.resize(length);
+  return Utf8FromWide(path);
+}
+
+Files::FolderLock WindowsPlatform::LockFolder(int wait_ms) {
+  // What velm has written shows while it waits.
+  console_.Flush();
+  return LockCurrentFolder(wait_ms);
+}
 
 CommandOutcome WindowsPlatform::RunCommand(const std::string& command) {
   // The command's output must come after everything velm wrote before it.

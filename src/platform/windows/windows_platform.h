@@ -41,6 +41,9 @@ class WindowsPlatform final : public Console, public Files, public Commands, pub
   bool WriteOutput(std::string_view bytes) override;
   bool CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
+  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  std::string CurrentDirectory() override;
+  FolderLock LockFolder(int wait_ms) override;
 
   CommandOutcome RunCommand(const std::string& command) override;
   CommandId StartCommand(const std::string& command) override;
