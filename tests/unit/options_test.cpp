@@ -118,7 +118,8 @@ TEST(CommandLineTest, JobsDryRunReasonsAndVelmOptions) {
       {.tail = "prog /F /J4", .velm_options = "/M", .letters = "FM"},
   };
   for (const OptionsCase& c : cases) {
-    SCOPED_TRACE("'" + c.tail + "'" + (c.velm_options ? " VELM_OPTIONS='" + *c.velm_options + "'" : ""));
+    SCOPED_TRACE("'" + c.tail + "' VELM_OPTIONS " +
+                 (c.velm_options ? "'" + *c.velm_options + "'" : "unset"));
     const std::optional<Options> options = Read(c.tail, c.velm_options);
     ASSERT_TRUE(options);
     EXPECT_EQ(LettersOf(*options), c.letters);
