@@ -401,8 +401,10 @@ INSTANTIATE_TEST_SUITE_P(Positions, OpeningKeywordPositionTest,
 
 TEST(ParserLookupTest, ReportsEachMissingEntryInOrderAndTheReferenceSilently) {
   FakeMake make;
-  make.SetScript(Standard({"'MAIN", "'UTIL", "'begin OBJ", "'FAST", "'begin LIB", "'TOOLS",
-                           "'end make"}));
+  make.SetScript(MakeScript({.linker = "LINK /X",
+                             .sources = {"MAIN", "UTIL"},
+                             .objects = {"FAST"},
+                             .libraries = {"TOOLS"}}));
   const Script script = ReadWhole(make);
   EXPECT_EQ(make.Output(),
             "Error:  Cannot find UTIL.BAS\r\n"
