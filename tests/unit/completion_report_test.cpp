@@ -1,5 +1,5 @@
-// The completion report: whole seconds rounded from the ticks since start-up,
-// the cells of its row, and tick counts that wrap.
+// The completion report: whole seconds rounded from the ticks since the run
+// began, the cells of its row, and tick counts that wrap.
 
 #include "driver/completion_report.h"
 
@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
-#include "unit/run_to_exit.h"
+#include "console/banner_screen.h"
+#include "driver/options.h"
+#include "fake/fake_console.h"
 
 namespace velm {
 namespace {
@@ -26,15 +25,13 @@ struct ReportCase {
 
 class CompletionReportTest : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(CompletionReportTest, ReportsRoundedSecondsAndEndsWithSuccess) {
+TEST_P(CompletionReportTest, ReportsRoundedSeconds) {
   const ReportCase& c = GetParam();
-  FakePlatform fake;
-  fake.tick_sequence = {c.start, c.end};
-  MakeState state(fake);
-  StartUp(state);
+  FakeConsole console;
 
-  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
-  EXPECT_EQ(fake.console_output,
+  CompletionReport(console, Options{}, c.start, c.end);
+
+  EXPECT_EQ(console.console_output,
             "\r\n Make completed:  " + c.seconds + " seconds.\r\n\r\n");
 }
 
@@ -56,37 +53,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(CompletionReportTest, DryRunSaysSo) {
-  FakePlatform fake;
-  fake.tick_sequence = {1000, 1100};
-  MakeState state(fake);
-  StartUp(state);
-  state.DryRun = 2;
+  FakeConsole console;
+  Options options;
+  options.dry_run = true;
 
-  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
-  EXPECT_EQ(fake.console_output, "\r\n Dry run completed:  6 seconds.\r\n\r\n");
+  CompletionReport(console, options, 1000, 1100);
+
+  EXPECT_EQ(console.console_output, "\r\n Dry run completed:  6 seconds.\r\n\r\n");
 }
 
 TEST(CompletionReportScreenTest, RowShowsBrightMessageThenSecondsInTheCellsColour) {
-  FakePlatform fake;
-  fake.tick_sequence = {500, 600};
-  MakeState state(fake);
-  StartUp(state);
-  BannerScreen(state);
+  FakeConsole console;
+  BannerScreen(console);
 
-  EXPECT_EQ(RunToExit([&] { CompletionReport(state); }), 0);
+  CompletionReport(console, Options{}, 500, 600);
 
+  const FakeScreen& screen = console.screen;
   // Row 6 is left empty by the line end that comes first.
-  EXPECT_EQ(fake.screen.RowText(6), "");
-  EXPECT_EQ(fake.screen.RowText(7), " Make completed:  6 seconds.");
+  EXPECT_EQ(screen.RowText(6), "");
+  EXPECT_EQ(screen.RowText(7), " Make completed:  6 seconds.");
   std::vector<int> attributes(80, 7);
   for (int column = 2; column <= 18; ++column) attributes[column - 1] = 15;
   for (int column = 1; column <= 80; ++column) {
-    EXPECT_EQ(fake.screen.Attr(7, column), attributes[column - 1]) << "column " << column;
-    EXPECT_EQ(fake.screen.Char(8, column), ' ') << "column " << column;
-    EXPECT_EQ(fake.screen.Attr(8, column), 7) << "column " << column;
+    EXPECT_EQ(screen.Attr(7, column), attributes[column - 1]) << "column " << column;
+    EXPECT_EQ(screen.Char(8, column), ' ') << "column " << column;
+    EXPECT_EQ(screen.Attr(8, column), 7) << "column " << column;
   }
-  EXPECT_EQ(fake.screen.CursorRow(), 9);
-  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
 }  // namespace

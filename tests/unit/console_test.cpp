@@ -1,20 +1,22 @@
-// The console layer on the fake screen: the banner screen, status text, the
-// number format, the fatal stop and the Escape poll.
+// The console's print operations on the fake screen: the banner screen,
+// status text, the number format, what a fatal stop shows and the Escape
+// poll.
 
-#include "console/console.h"
+#include "console/print.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
-#include "unit/run_to_exit.h"
+#include "console/banner_screen.h"
+#include "console/stop.h"
+#include "console/stop_screen.h"
+#include "fake/fake_console.h"
 
 namespace velm {
 namespace {
@@ -37,38 +39,37 @@ std::vector<int> AttributeRuns(std::initializer_list<std::pair<int, int>> runs) 
 const std::string kBlankRow(80, ' ');
 
 struct ConsoleTest : ::testing::Test {
-  ConsoleTest() { StartUp(state); }
-  FakePlatform fake;
-  MakeState state{fake};
+  FakeConsole console;
+  FakeScreen& screen = console.screen;
 };
 
 TEST_F(ConsoleTest, BannerScreenIsTheWholeScreen) {
   // Whatever stood there before must go: the banner begins with a clear.
-  fake.ScreenWrite(10, 5, 0x1E, "left over");
-  fake.SetCursor(20, 30);
-  fake.WritePlain("more");
+  console.ScreenWrite(10, 5, 0x1E, "left over");
+  console.SetCursor(20, 30);
+  console.WriteBytes("more");
 
-  BannerScreen(state);
+  BannerScreen(console);
 
   const std::string banner = " Version 1.24" + std::string(21, ' ') + "Tallowforge" +
                              std::string(22, ' ') + "Apr 12, 1992 ";
   ASSERT_EQ(banner.size(), 80u);
-  for (int row = 1; row <= fake.screen.Rows(); ++row) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     if (row == 1) {
-      EXPECT_EQ(fake.screen.Row(row), banner);
-      EXPECT_EQ(RowAttributes(fake.screen, row), AttributeRuns({{80, 112}}));
+      EXPECT_EQ(screen.Row(row), banner);
+      EXPECT_EQ(RowAttributes(screen, row), AttributeRuns({{80, 112}}));
     } else if (row == 4) {
-      EXPECT_EQ(fake.screen.Row(row), std::string(80, '\xC4'));
-      EXPECT_EQ(RowAttributes(fake.screen, row), AttributeRuns({{80, 7}}));
+      EXPECT_EQ(screen.Row(row), std::string(80, '\xC4'));
+      EXPECT_EQ(RowAttributes(screen, row), AttributeRuns({{80, 7}}));
     } else {
-      EXPECT_EQ(fake.screen.Row(row), kBlankRow);
-      EXPECT_EQ(RowAttributes(fake.screen, row), AttributeRuns({{80, 7}}));
+      EXPECT_EQ(screen.Row(row), kBlankRow);
+      EXPECT_EQ(RowAttributes(screen, row), AttributeRuns({{80, 7}}));
     }
   }
-  EXPECT_EQ(fake.screen.CursorRow(), 6);
-  EXPECT_EQ(fake.screen.CursorColumn(), 1);
-  EXPECT_EQ(fake.plain_output, "more");  // the banner itself is no plain output
+  EXPECT_EQ(screen.CursorRow(), 6);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(console.plain_output, "more");  // the banner itself is no plain output
 }
 
 struct StatusCase {
@@ -88,21 +89,19 @@ class StatusTextTest : public ConsoleTest,
 
 TEST_P(StatusTextTest, BlankThenBrightMessageThenCursorBehindIt) {
   const StatusCase& c = GetParam();
-  fake.ClearScreen();
-  fake.SetCursor(c.row, c.column);
-  state.MessageText = c.message;
+  console.ClearScreen();
+  console.SetCursor(c.row, c.column);
 
-  StatusText(state);
+  StatusText(console, c.message);
 
   // The blank is plain output; the message is not.
-  EXPECT_EQ(fake.plain_output, " ");
-  EXPECT_EQ(fake.console_output, " " + c.message);
-  EXPECT_EQ(state.MessageText, c.message);
+  EXPECT_EQ(console.plain_output, " ");
+  EXPECT_EQ(console.console_output, " " + c.message);
 
   // Cells in reading order, counted from 0.
   const int first = (c.message_row - 1) * 80 + (c.message_column - 1);
-  const auto cell_char = [&](int index) { return fake.screen.Char(index / 80 + 1, index % 80 + 1); };
-  const auto cell_attr = [&](int index) { return fake.screen.Attr(index / 80 + 1, index % 80 + 1); };
+  const auto cell_char = [&](int index) { return screen.Char(index / 80 + 1, index % 80 + 1); };
+  const auto cell_attr = [&](int index) { return screen.Attr(index / 80 + 1, index % 80 + 1); };
   EXPECT_EQ(cell_char(first - 1), ' ');
   EXPECT_EQ(cell_attr(first - 1), 7);
   for (int i = 0; i < static_cast<int>(c.message.size()); ++i) {
@@ -114,8 +113,8 @@ TEST_P(StatusTextTest, BlankThenBrightMessageThenCursorBehindIt) {
   EXPECT_EQ(cell_char(behind), ' ');
   EXPECT_EQ(cell_attr(behind), 7);
 
-  EXPECT_EQ(fake.screen.CursorRow(), c.cursor_row);
-  EXPECT_EQ(fake.screen.CursorColumn(), c.cursor_column);
+  EXPECT_EQ(screen.CursorRow(), c.cursor_row);
+  EXPECT_EQ(screen.CursorColumn(), c.cursor_column);
 }
 
 std::string Digits(int count) {
@@ -136,37 +135,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 TEST_F(ConsoleTest, StatusLineContinuesInPlainOutputOnItsRow) {
-  fake.ClearScreen();
-  fake.SetCursor(12, 1);
-  state.MessageText = "Compiling:  ";
-  StatusText(state);
-  PrintLine(state, "Press ESC to abort.");
+  console.ClearScreen();
+  console.SetCursor(12, 1);
+  StatusText(console, "Compiling:  ");
+  PrintLine(console, "Press ESC to abort.");
 
-  EXPECT_EQ(fake.screen.RowText(12), " Compiling:  Press ESC to abort.");
-  EXPECT_EQ(RowAttributes(fake.screen, 12),
-            AttributeRuns({{1, 7}, {12, 15}, {67, 7}}));
-  EXPECT_EQ(fake.screen.CursorRow(), 13);
-  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.RowText(12), " Compiling:  Press ESC to abort.");
+  EXPECT_EQ(RowAttributes(screen, 12), AttributeRuns({{1, 7}, {12, 15}, {67, 7}}));
+  EXPECT_EQ(screen.CursorRow(), 13);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
 TEST_F(ConsoleTest, StatusTextOnTheLastRowScrollsUpWithItsLineEnd) {
-  fake.ClearScreen();
-  fake.SetCursor(25, 1);
-  state.MessageText = "Linking:  ";
-  StatusText(state);
+  console.ClearScreen();
+  console.SetCursor(25, 1);
+  StatusText(console, "Linking:  ");
 
   // Not yet scrolled: the message stands on the last row.
-  EXPECT_EQ(fake.screen.RowText(25), " Linking:");
-  EXPECT_EQ(fake.screen.Row(24), kBlankRow);
+  EXPECT_EQ(screen.RowText(25), " Linking:");
+  EXPECT_EQ(screen.Row(24), kBlankRow);
 
-  EmptyLine(state);
+  EmptyLine(console);
 
-  EXPECT_EQ(fake.screen.RowText(24), " Linking:");
-  EXPECT_EQ(RowAttributes(fake.screen, 24), AttributeRuns({{1, 7}, {10, 15}, {69, 7}}));
-  EXPECT_EQ(fake.screen.Row(25), kBlankRow);
-  EXPECT_EQ(RowAttributes(fake.screen, 25), AttributeRuns({{80, 7}}));
-  EXPECT_EQ(fake.screen.CursorRow(), 25);
-  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.RowText(24), " Linking:");
+  EXPECT_EQ(RowAttributes(screen, 24), AttributeRuns({{1, 7}, {10, 15}, {69, 7}}));
+  EXPECT_EQ(screen.Row(25), kBlankRow);
+  EXPECT_EQ(RowAttributes(screen, 25), AttributeRuns({{80, 7}}));
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
 struct NumberCase {
@@ -186,64 +182,57 @@ TEST(NumberFormatTest, DigitsWithSignAndOneBlankBehind) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
-    FakePlatform fake;
-    MakeState state(fake);
-    StartUp(state);
-    PrintNumber(state, c.value);
-    EXPECT_EQ(fake.plain_output, c.text);
-    fake.plain_output.clear();
-    PrintNumberLine(state, c.value);
-    EXPECT_EQ(fake.plain_output, c.text + "\r\n");
+    FakeConsole console;
+    PrintNumber(console, c.value);
+    EXPECT_EQ(console.plain_output, c.text);
+    console.plain_output.clear();
+    PrintNumberLine(console, c.value);
+    EXPECT_EQ(console.plain_output, c.text + "\r\n");
   }
 }
 
-TEST_F(ConsoleTest, FatalStopShowsTheMessageTerminatedAndEndsTheRun) {
-  fake.ClearScreen();
-  fake.SetCursor(8, 1);
-  state.MessageText = "Make script not found in PROG.BAS";
+TEST_F(ConsoleTest, FatalStopShowsTheMessageAndThatTheMakeTerminated) {
+  console.ClearScreen();
+  console.SetCursor(8, 1);
 
-  EXPECT_EQ(RunToExit([&] { FatalStop(state); }), 1);
+  ShowStop(console, Stop::Fatal("Make script not found in PROG.BAS"));
 
   const std::string shown = "Make script not found in PROG.BAS.  Make terminated.";
-  EXPECT_EQ(fake.console_output, " " + shown + "\r\n");
-  EXPECT_EQ(fake.screen.RowText(8), " " + shown);
-  EXPECT_EQ(RowAttributes(fake.screen, 8),
+  EXPECT_EQ(console.console_output, " " + shown + "\r\n");
+  EXPECT_EQ(screen.RowText(8), " " + shown);
+  EXPECT_EQ(RowAttributes(screen, 8),
             AttributeRuns({{1, 7},
                            {static_cast<int>(shown.size()), 15},
                            {79 - static_cast<int>(shown.size()), 7}}));
-  EXPECT_EQ(fake.screen.CursorRow(), 9);
-  EXPECT_EQ(fake.screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
-TEST_F(ConsoleTest, EscapeCheckWithNoKeyWaitingReturnsAtOnce) {
-  state.KeyCode = 99;
-  EXPECT_EQ(RunToExit([&] { EscapeCheck(state); }), std::nullopt);
-  EXPECT_EQ(state.KeyCode, 0);
-  EXPECT_EQ(fake.console_output, "");
+TEST_F(ConsoleTest, EscapePollWithNoKeyWaitingSeesNoEscape) {
+  EXPECT_FALSE(EscapePressed(console));
+  EXPECT_EQ(console.console_output, "");
 }
 
-TEST_F(ConsoleTest, EscapeTypedAheadStopsTheRunOnTheSecondCall) {
-  fake.keys = {'A', 27};
+TEST_F(ConsoleTest, EscapeTypedAheadIsSeenOnTheSecondPoll) {
+  console.keys = {'A', 27};
 
-  EXPECT_EQ(RunToExit([&] { EscapeCheck(state); }), std::nullopt);
-  EXPECT_EQ(state.KeyCode, 'A');
-  EXPECT_EQ(fake.keys.size(), 1u);  // the A is taken and lost
-  EXPECT_EQ(fake.console_output, "");
+  EXPECT_FALSE(EscapePressed(console));
+  EXPECT_EQ(console.keys.size(), 1u);  // the A is taken and lost
 
-  EXPECT_EQ(RunToExit([&] { EscapeCheck(state); }), 1);
-  EXPECT_EQ(fake.console_output, " ESC pressed.  Make terminated.\r\n");
+  EXPECT_TRUE(EscapePressed(console));
+  EXPECT_TRUE(console.keys.empty());
+  EXPECT_EQ(console.console_output, "");
 }
 
 class OtherKeyTest : public ConsoleTest, public ::testing::WithParamInterface<int> {};
 
 // Cursor and function keys are negative; -27 is Alt+], whose scan code is the
 // Escape character's code.
-TEST_P(OtherKeyTest, IsTakenAndNeverStopsTheRun) {
-  fake.keys = {GetParam()};
-  EXPECT_EQ(RunToExit([&] { EscapeCheck(state); }), std::nullopt);
-  EXPECT_EQ(state.KeyCode, GetParam());
-  EXPECT_TRUE(fake.keys.empty());
-  EXPECT_EQ(fake.console_output, "");
+TEST_P(OtherKeyTest, IsTakenAndIsNoEscape) {
+  console.keys = {GetParam()};
+  EXPECT_FALSE(EscapePressed(console));
+  EXPECT_TRUE(console.keys.empty());
+  EXPECT_EQ(console.console_output, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, OtherKeyTest, ::testing::Values(-72, -27, 13, 255));

@@ -8,14 +8,37 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "unit/script_run.h"
+#include "fake/fake_files.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
 std::string Repeat(int count, char byte) { return std::string(count, byte); }
+
+// The script file PROG.BAS on the fake files and a reader of it, not yet
+// opened.
+struct ScriptFile {
+  explicit ScriptFile(std::string bytes, char comment_mark = '\'')
+      : reader(files, "PROG.BAS", comment_mark) {
+    files.AddFile("PROG.BAS", std::move(bytes), At(9, 0));
+  }
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  // The next line, which must not stop the run.
+  std::string NextLine() {
+    OrStop<std::string> line = reader.ReadPhysicalLine();
+    EXPECT_FALSE(line.stopped()) << Shown(line.stop());
+    return line.stopped() ? std::string() : *line;
+  }
+
+  FakeFiles files;
+  ScriptReader reader;
+};
 
 struct PhysicalLine {
   std::string text;
@@ -32,16 +55,13 @@ class PhysicalLineTest : public ::testing::TestWithParam<PhysicalCase> {};
 
 TEST_P(PhysicalLineTest, DeliversEachLineWhole) {
   const PhysicalCase& c = GetParam();
-  ScriptRun run("PROG.BAS");
-  run.SetScript(c.bytes);
-  ASSERT_EQ(run.Run(OpenScript), std::nullopt);
+  ScriptFile script(c.bytes);
+  ASSERT_FALSE(script.reader.Open());
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
-    ReadPhysicalLine(run.state);
-    EXPECT_EQ(run.state.LineText, c.lines[i].text) << "line " << i + 1;
-    EXPECT_EQ(run.state.AtEndOfFile, c.lines[i].at_end) << "line " << i + 1;
-    EXPECT_EQ(run.state.LineNumber, static_cast<int>(i) + 1);
+    EXPECT_EQ(script.NextLine(), c.lines[i].text) << "line " << i + 1;
+    EXPECT_EQ(script.reader.AtEndOfFile(), c.lines[i].at_end) << "line " << i + 1;
+    EXPECT_EQ(script.reader.LineNumber(), static_cast<int>(i) + 1);
   }
-  EXPECT_EQ(run.fake.plain_output, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,16 +115,14 @@ TEST_P(LineLengthTest, EndsAtTheFirstLineEnd) {
   const int length = GetParam();
   std::string text;
   for (int i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
-  ScriptRun run("PROG.BAS");
-  run.SetScript(text + "\r\n" + text + "\n\x1Anext\r\n");
-  OpenScript(run.state);
+  ScriptFile script(text + "\r\n" + text + "\n\x1Anext\r\n");
+  ASSERT_FALSE(script.reader.Open());
   for (const std::string& expected : {text, text, std::string("\x1Anext")}) {
-    ReadPhysicalLine(run.state);
-    EXPECT_EQ(run.state.LineText, expected);
-    EXPECT_FALSE(run.state.AtEndOfFile);
+    EXPECT_EQ(script.NextLine(), expected);
+    EXPECT_FALSE(script.reader.AtEndOfFile());
   }
-  ReadPhysicalLine(run.state);
-  EXPECT_TRUE(run.state.AtEndOfFile);
+  script.NextLine();
+  EXPECT_TRUE(script.reader.AtEndOfFile());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LineLengthTest,
@@ -113,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LineLengthTest,
 
 struct ScriptLineCase {
   const char* name;
-  std::string comment_mark;
+  char comment_mark;
   std::string bytes;
   // What each ReadScriptLine delivers, in order.
   std::vector<std::string> contents;
@@ -125,17 +143,17 @@ class ScriptLineTest : public ::testing::TestWithParam<ScriptLineCase> {};
 
 TEST_P(ScriptLineTest, DeliversContentsThenStopsAtTheFaultyLine) {
   const ScriptLineCase& c = GetParam();
-  ScriptRun run("PROG.BAS");
-  run.state.CommentMark = c.comment_mark;
-  run.SetScript(c.bytes);
-  ASSERT_EQ(run.Run(OpenScript), std::nullopt);
+  ScriptFile script(c.bytes, c.comment_mark);
+  ASSERT_FALSE(script.reader.Open());
   for (std::size_t i = 0; i < c.contents.size(); ++i) {
-    ASSERT_EQ(run.Run(ReadScriptLine), std::nullopt) << "content " << i + 1;
-    EXPECT_EQ(run.state.LineText, c.contents[i]) << "content " << i + 1;
+    OrStop<std::string> content = script.reader.ReadScriptLine();
+    ASSERT_FALSE(content.stopped()) << "content " << i + 1 << ": " << Shown(content.stop());
+    EXPECT_EQ(*content, c.contents[i]) << "content " << i + 1;
   }
-  EXPECT_EQ(run.fake.plain_output, "");
-  EXPECT_EQ(run.Run(ReadScriptLine), 1);
-  EXPECT_EQ(run.fake.plain_output,
+  const OrStop<std::string> faulty = script.reader.ReadScriptLine();
+  ASSERT_TRUE(faulty.stopped());
+  EXPECT_EQ(faulty.stop().kind, Stop::Kind::kLineError);
+  EXPECT_EQ(Shown(faulty.stop()),
             "\r\nMake error in line " + std::to_string(c.error_line) + " \r\n");
 }
 
@@ -161,25 +179,25 @@ const std::string kDittoLine = "'" + Repeat(11, ' ') + "\"" + Repeat(34, ' ') +
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLineTest,
     ::testing::Values(
-        ScriptLineCase{"BlankLinesArePassedOverButCounted", "'",
+        ScriptLineCase{"BlankLinesArePassedOverButCounted", '\'',
                        "'a\r\n   \r\n\r\n  'b\r\n", {"a", "b"}, 5},
-        ScriptLineCase{"TabOnlyLineIsNotBlank", "'", "'a\r\n\t\r\n'b\r\n", {"a"}, 2},
-        ScriptLineCase{"TabBeforeTheMark", "'", "\t'a\r\n", {}, 1},
-        ScriptLineCase{"LineWithoutTheMark", "'", "'a\r\nb\r\n", {"a"}, 2},
-        ScriptLineCase{"BlanksAroundMarkAndContentGo", "'", "   '   x  y   \r\n", {"x  y"}, 2},
-        ScriptLineCase{"TrailingCommentGoes", "'", "'x 'note 'more\r\n", {"x"}, 2},
-        ScriptLineCase{"MarkAloneGivesAnEmptyContent", "'", "'\r\n'   ' note\r\n",
+        ScriptLineCase{"TabOnlyLineIsNotBlank", '\'', "'a\r\n\t\r\n'b\r\n", {"a"}, 2},
+        ScriptLineCase{"TabBeforeTheMark", '\'', "\t'a\r\n", {}, 1},
+        ScriptLineCase{"LineWithoutTheMark", '\'', "'a\r\nb\r\n", {"a"}, 2},
+        ScriptLineCase{"BlanksAroundMarkAndContentGo", '\'', "   '   x  y   \r\n", {"x  y"}, 2},
+        ScriptLineCase{"TrailingCommentGoes", '\'', "'x 'note 'more\r\n", {"x"}, 2},
+        ScriptLineCase{"MarkAloneGivesAnEmptyContent", '\'', "'\r\n'   ' note\r\n",
                        {"", ""}, 3},
-        ScriptLineCase{"SemicolonMarkMakesTheApostropheOrdinary", ";",
+        ScriptLineCase{"SemicolonMarkMakesTheApostropheOrdinary", ';',
                        ";one ;note\r\n;it's\r\n'two\r\n", {"one", "it's"}, 3},
-        ScriptLineCase{"LastLineWithoutLineEndIsTaken", "'", "'a\r\n'end make",
+        ScriptLineCase{"LastLineWithoutLineEndIsTaken", '\'', "'a\r\n'end make",
                        {"a", "end make"}, 3},
-        ScriptLineCase{"BlanksOnTheLastLineMeetTheEnd", "'", "'a\r\n   ", {"a"}, 2},
-        ScriptLineCase{"EndOfFileCountsAsALine", "'", TwentyScriptLines(), TwentyContents(),
+        ScriptLineCase{"BlanksOnTheLastLineMeetTheEnd", '\'', "'a\r\n   ", {"a"}, 2},
+        ScriptLineCase{"EndOfFileCountsAsALine", '\'', TwentyScriptLines(), TwentyContents(),
                        21},
-        ScriptLineCase{"CtrlZBehindTheLastLineEndCountsOneMore", "'",
+        ScriptLineCase{"CtrlZBehindTheLastLineEndCountsOneMore", '\'',
                        TwentyScriptLines() + "\x1A", TwentyContents(), 22},
-        ScriptLineCase{"UsageTemplate", "'",
+        ScriptLineCase{"UsageTemplate", '\'',
                        ScriptText({"'begin make", "'  path\\CompilerName",
                                    "'  path\\LinkerName /LinkOption(s)", "'  begin BAS",
                                    "'    path\\SourceFile /CompileOption(s)         "
@@ -194,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnreadableCase {
   const char* name;
-  std::function<void(FakePlatform&)> spoil;
+  std::function<void(FakeFiles&)> spoil;
   // Physical lines delivered before the stop.
   int lines_read;
 };
@@ -203,36 +221,38 @@ class UnreadableScriptTest : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableScriptTest, StopsWithCannotRead) {
   const UnreadableCase& c = GetParam();
-  ScriptRun run("PROG.BAS");
-  run.SetScript(ScriptText({"'a", "'b", "'c"}));
-  c.spoil(run.fake);
+  ScriptFile script(ScriptText({"'a", "'b", "'c"}));
+  c.spoil(script.files);
   int lines_read = 0;
-  const auto read_to_the_end = [&lines_read](MakeState& state) {
-    OpenScript(state);
-    do {
-      ReadPhysicalLine(state);
-      ++lines_read;
-    } while (!state.AtEndOfFile);
-  };
-  EXPECT_EQ(run.Run(read_to_the_end), 1);
+  MaybeStop stop = script.reader.Open();
+  while (!stop) {
+    OrStop<std::string> line = script.reader.ReadPhysicalLine();
+    if (line.stopped()) {
+      stop = line.stop();
+      break;
+    }
+    ++lines_read;
+    if (script.reader.AtEndOfFile()) break;
+  }
+  ASSERT_TRUE(stop);
   EXPECT_EQ(lines_read, c.lines_read);
-  EXPECT_EQ(run.fake.plain_output, " Cannot read PROG.BAS.  Make terminated.\r\n");
+  EXPECT_EQ(Shown(*stop), " Cannot read PROG.BAS.  Make terminated.\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableScriptTest,
     ::testing::Values(
         UnreadableCase{"Directory",
-                       [](FakePlatform& fake) { fake.AddDirectory("PROG.BAS", At(9, 0)); }, 0},
+                       [](FakeFiles& files) { files.AddDirectory("PROG.BAS", At(9, 0)); }, 0},
         UnreadableCase{"NoPermission",
-                       [](FakePlatform& fake) { fake.files["PROG.BAS"].unreadable = true; }, 0},
+                       [](FakeFiles& files) { files.files["PROG.BAS"].unreadable = true; }, 0},
         UnreadableCase{"GoneSinceItsStampWasFound",
-                       [](FakePlatform& fake) { fake.files.erase("PROG.BAS"); }, 0},
+                       [](FakeFiles& files) { files.files.erase("PROG.BAS"); }, 0},
         UnreadableCase{"ReadErrorAtTheStart",
-                       [](FakePlatform& fake) { fake.files["PROG.BAS"].read_error_at = 0; }, 0},
+                       [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 0; }, 0},
         // The error strikes inside the third line, after two whole ones.
         UnreadableCase{"ReadErrorMidFile",
-                       [](FakePlatform& fake) { fake.files["PROG.BAS"].read_error_at = 10; },
+                       [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 10; },
                        2}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
@@ -248,13 +268,12 @@ class ReadCountTest : public ::testing::TestWithParam<ReadCountCase> {};
 
 TEST_P(ReadCountTest, ReadsPiecesNotBytes) {
   const ReadCountCase& c = GetParam();
-  ScriptRun run("PROG.BAS");
-  run.SetScript(c.bytes);
-  OpenScript(run.state);
+  ScriptFile script(c.bytes);
+  ASSERT_FALSE(script.reader.Open());
   do {
-    ReadPhysicalLine(run.state);
-  } while (!run.state.AtEndOfFile);
-  EXPECT_LE(run.fake.read_calls, c.most_reads);
+    ASSERT_FALSE(script.reader.ReadPhysicalLine().stopped());
+  } while (!script.reader.AtEndOfFile());
+  EXPECT_LE(script.files.read_calls, c.most_reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(

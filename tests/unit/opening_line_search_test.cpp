@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fake/fake_files.h"
 #include "script/line_reader.h"
 #include "script/parser.h"
 #include "script/text_routines.h"
+#include "unit/fake_make.h"
 #include "unit/heap_peak.h"
-#include "unit/script_run.h"
 
 namespace velm {
 namespace {
@@ -36,20 +37,30 @@ void PrintTo(const LineSeen& line, std::ostream* out) {
 // Every line of the file up to its end: as the whole-line reader and the
 // keyword search of its text see it, or as the search alone sees it.
 std::vector<LineSeen> LinesOf(const std::string& bytes, bool whole_lines) {
-  ScriptRun run("PROG.BAS");
-  run.SetScript(bytes);
-  OpenScript(run.state);
+  FakeFiles files;
+  files.AddFile("PROG.BAS", bytes, At(9, 0));
+  ScriptReader reader(files, "PROG.BAS", '\'');
   std::vector<LineSeen> lines;
+  EXPECT_FALSE(reader.Open());
   do {
     bool holds_key = false;
     if (whole_lines) {
-      ReadPhysicalLine(run.state);
-      holds_key = FindKeyword(run.state.LineText, kKey) != 0;
+      OrStop<std::string> line = reader.ReadPhysicalLine();
+      if (line.stopped()) {
+        ADD_FAILURE() << Shown(line.stop());
+        break;
+      }
+      holds_key = FindKeyword(*line, kKey) != 0;
     } else {
-      holds_key = SearchPhysicalLine(run.state, kKey);
+      OrStop<bool> found = reader.SearchPhysicalLine(kKey);
+      if (found.stopped()) {
+        ADD_FAILURE() << Shown(found.stop());
+        break;
+      }
+      holds_key = *found;
     }
-    lines.push_back({holds_key, run.state.AtEndOfFile, run.state.LineNumber});
-  } while (!run.state.AtEndOfFile);
+    lines.push_back({holds_key, reader.AtEndOfFile(), reader.LineNumber()});
+  } while (!reader.AtEndOfFile());
   return lines;
 }
 
@@ -109,14 +120,17 @@ struct LongLineCase {
 class OpeningLineMemoryTest : public ::testing::TestWithParam<LongLineCase> {};
 
 TEST_P(OpeningLineMemoryTest, HoldsNoLineAheadOfTheScript) {
-  ScriptRun run;
-  run.SetScript(GetParam().program_text() +
-                ScriptText({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
+  FakeMake make;
+  make.SetScript(GetParam().program_text() +
+                 ScriptText({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
   const test_support::HeapPeak peak;
-  ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
+  OrStop<Script> script = make.Read();
+  ASSERT_FALSE(script.stopped()) << Shown(script.stop());
   EXPECT_LT(peak.Bytes(), 512u * 1024);
-  EXPECT_EQ(run.state.CompilerLine, "BC");
-  EXPECT_EQ(run.state.EntryTable[1], "MAIN.BAS ");
+  EXPECT_EQ(script->compiler_line, "BC");
+  ASSERT_EQ(script->modules.size(), 1u);
+  EXPECT_EQ(script->modules[0].source_file, "MAIN.BAS");
+  EXPECT_EQ(script->modules[0].options, "");
 }
 
 std::string LongLine() { return std::string(8 * 1024 * 1024, 'A'); }

@@ -1,135 +1,163 @@
-// The command-line step: the script name, the comment mark and the option
-// positions from the argument text, the usage screen for an empty one, and
-// the script check that ends the run unless the script has a stamp above 0.
+// The command line: the script name, the comment mark and the options from
+// the command tail and VELM_OPTIONS, the usage screen for an empty tail, and
+// the check that ends the run unless the script has a stamp above 0.
 
-#include "driver/command_line.h"
+#include "driver/options.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
-#include "unit/run_to_exit.h"
+#include "fake/fake_run.h"
 
 namespace velm {
 namespace {
 
-const FileStamp kScriptStamp = FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0);
+constexpr int kProcessors = 6;
 
-// ForceAll, ShortCompileForm, MapFile, MissingAsOld, CompileOnly, LinkOnly.
-using Options = std::array<int, 6>;
+std::optional<Options> Read(const std::string& tail,
+                            const std::optional<std::string>& velm_options = std::nullopt) {
+  return ReadOptions(tail, velm_options, [] { return kProcessors; });
+}
 
-Options OptionsOf(const MakeState& state) {
-  return {state.ForceAll,    state.ShortCompileForm, state.MapFile,
-          state.MissingAsOld, state.CompileOnly,     state.LinkOnly};
+// The letters of the six original options that are set, in the order
+// F 2 M E C L.
+std::string LettersOf(const Options& options) {
+  std::string letters;
+  if (options.force_all) letters += 'F';
+  if (options.short_compile_form) letters += '2';
+  if (options.map_file) letters += 'M';
+  if (options.missing_as_old) letters += 'E';
+  if (options.compile_only) letters += 'C';
+  if (options.link_only) letters += 'L';
+  return letters;
 }
 
 struct CommandLineCase {
   std::string tail;
   std::string script_file;
-  std::string comment_mark;
-  Options options;
+  char comment_mark;
+  std::string letters;
 };
 
-TEST(CommandLineTest, ScriptNameCommentMarkAndOptionPositions) {
+TEST(CommandLineTest, ScriptNameCommentMarkAndOptionLetters) {
   const std::vector<CommandLineCase> cases = {
-      {"prog", "PROG.BAS", "'", {}},
-      {"prog.asm", "PROG.ASM", ";", {}},
-      // ".ASM" anywhere in the name makes the semicolon the comment mark.
-      {"c:\\src.asm\\main.bas", "C:\\SRC.ASM\\MAIN.BAS", ";", {}},
-      {"..\\prog", "..\\PROG", "'", {}},
-      {"pr\xE9g", "PR\xE9G.BAS", "'", {}},
-      {"prog /f/m", "PROG.BAS", "'", {1, 0, 3, 0, 0, 0}},
-      {"prog /M/F", "PROG.BAS", "'", {3, 0, 1, 0, 0, 0}},
-      {"prog /FM", "PROG.BAS", "'", {1, 0, 0, 0, 0, 0}},
-      {"prog x/c", "PROG.BAS", "'", {0, 0, 0, 0, 2, 0}},
-      {"prog x/F/F", "PROG.BAS", "'", {2, 0, 0, 0, 0, 0}},
-      {"prog /l/2/c/e", "PROG.BAS", "'", {0, 3, 0, 7, 5, 1}},
+      {"prog", "PROG.BAS", '\'', ""},
+      {"prog.asm", "PROG.ASM", ';', ""},
+      {"lib/prog.asm", "LIB/PROG.ASM", ';', ""},
+      // Only the last component of the name says what the file is.
+      {"src.asm/main.bas", "SRC.ASM/MAIN.BAS", '\'', ""},
+      {"../prog", "../PROG.BAS", '\'', ""},
+      {"v1.2/main", "V1.2/MAIN.BAS", '\'', ""},
+      {"pr\xE9g", "PR\xE9G.BAS", '\'', ""},
+      {"prog /f/m", "PROG.BAS", '\'', "FM"},
+      {"prog /M/F", "PROG.BAS", '\'', "FM"},
+      {"prog /FM", "PROG.BAS", '\'', "F"},
+      {"prog x/c", "PROG.BAS", '\'', "C"},
+      {"prog x/F/F", "PROG.BAS", '\'', "F"},
+      {"prog /l/2/c/e", "PROG.BAS", '\'', "2ECL"},
       // Only the second word holds options.
-      {"prog /F /M", "PROG.BAS", "'", {1, 0, 0, 0, 0, 0}},
-      {"prog/F", "PROG/F.BAS", "'", {}},
+      {"prog /F /M", "PROG.BAS", '\'', "F"},
+      {"prog/F", "PROG/F.BAS", '\'', ""},
       // Only blanks separate words: a tab belongs to the name.
-      {"prog\t/F", "PROG\t/F.BAS", "'", {}},
-      {" \t  prog /m", "PROG.BAS", "'", {0, 0, 1, 0, 0, 0}},
-      {"prog  ", "PROG.BAS", "'", {}},
+      {"prog\t/F", "PROG\t/F.BAS", '\'', ""},
+      {" \t  prog /m", "PROG.BAS", '\'', "M"},
+      {"prog  ", "PROG.BAS", '\'', ""},
   };
   for (const CommandLineCase& c : cases) {
     SCOPED_TRACE("'" + c.tail + "'");
-    FakePlatform fake;
-    fake.command_tail = c.tail;
-    fake.AddFile(c.script_file, "", kScriptStamp);
-    MakeState state(fake);
-    StartUp(state);
-
-    ASSERT_EQ(RunToExit([&] { CommandLineStep(state); }), std::nullopt);
-
-    EXPECT_EQ(state.ScriptFile, c.script_file);
-    EXPECT_EQ(state.CommentMark, c.comment_mark);
-    EXPECT_EQ(OptionsOf(state), c.options);
-    // The script is opened next under the name WorkText still holds.
-    EXPECT_EQ(state.WorkText, c.script_file);
-    EXPECT_EQ(state.LastStamp, kScriptStamp);
-    EXPECT_EQ(fake.plain_output, "");
+    const std::optional<Options> options = Read(c.tail);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->script_file, c.script_file);
+    EXPECT_EQ(options->comment_mark, c.comment_mark);
+    EXPECT_EQ(LettersOf(*options), c.letters);
   }
 }
 
-TEST(CommandLineTest, EmptyArgumentTextShowsTheUsageScreen) {
-  for (const std::string& tail : std::vector<std::string>{"", "   ", " \t \t"}) {
-    SCOPED_TRACE("'" + tail + "'");
-    FakePlatform fake;
-    fake.command_tail = tail;
-    MakeState state(fake);
-    StartUp(state);
-
-    EXPECT_EQ(RunToExit([&] { CommandLineStep(state); }), 0);
-
-    EXPECT_EQ(fake.screen.RowText(6), "Syntax:  VELM filename");
-    EXPECT_EQ(fake.screen.Beeps(), 1);
-    EXPECT_TRUE(fake.lookups.empty());
-    EXPECT_EQ(state.ScriptFile, "");
-  }
-}
-
-struct NewOptionsCase {
+struct OptionsCase {
   std::string tail;
-  int jobs_option, jobs, dry_run, show_reasons;
+  std::optional<std::string> velm_options = std::nullopt;
+  std::string letters = "";
+  int jobs = 1;
+  bool dry_run = false;
+  bool show_reasons = false;
 };
 
-TEST(CommandLineTest, JobsDryRunAndReasonsAreOptionsLikeTheSix) {
-  const std::vector<NewOptionsCase> cases = {
-      {"prog", 0, 1, 0, 0},
-      {"prog /f", 0, 1, 0, 0},
-      {"prog /j4", 1, 4, 0, 0},
-      {"prog /F/J12/W", 3, 12, 0, 7},
-      {"prog /j", 1, 6, 0, 0},          // as many as the machine has processors
-      {"prog /j0", 1, 6, 0, 0},
-      {"prog /j007", 1, 7, 0, 0},       // leading zeros
-      {"prog /j999999999999", 1, 256, 0, 0},
-      {"prog /j1", 1, 1, 0, 0},
-      {"prog /j2x3", 1, 2, 0, 0},       // the digits right behind it only
-      {"prog /n/w", 0, 1, 1, 3},
-      {"prog x/Nz", 0, 1, 2, 0},
-      {"prog /F /J4", 0, 1, 0, 0},      // the third word is not examined
+TEST(CommandLineTest, JobsDryRunReasonsAndVelmOptions) {
+  const std::vector<OptionsCase> cases = {
+      {.tail = "prog"},
+      {.tail = "prog /f", .letters = "F"},
+      {.tail = "prog /j4", .jobs = 4},
+      {.tail = "prog /F/J12/W", .letters = "F", .jobs = 12, .show_reasons = true},
+      // As many as the machine has processors.
+      {.tail = "prog /j", .jobs = kProcessors},
+      {.tail = "prog /j0", .jobs = kProcessors},
+      {.tail = "prog /j007", .jobs = 7},  // leading zeros
+      {.tail = "prog /j999999999999", .jobs = 256},
+      {.tail = "prog /j1", .jobs = 1},
+      {.tail = "prog /j2x3", .jobs = 2},  // the digits right behind it only
+      {.tail = "prog /n/w", .dry_run = true, .show_reasons = true},
+      // A dry run shows its reasons.
+      {.tail = "prog x/Nz", .dry_run = true, .show_reasons = true},
+      {.tail = "prog /F /J4", .letters = "F"},  // the third word is not examined
+
+      // VELM_OPTIONS is read as if it followed the options word, upper-cased.
+      {.tail = "prog", .velm_options = "/2/J", .letters = "2", .jobs = kProcessors},
+      {.tail = "prog", .velm_options = "/j2/w", .jobs = 2, .show_reasons = true},
+      {.tail = "prog /m", .velm_options = "/e", .letters = "ME"},
+      {.tail = "prog", .velm_options = "", .letters = ""},
+      // The command line's option is found first.
+      {.tail = "prog /j4", .velm_options = "/J", .jobs = 4},
+      {.tail = "prog /j4", .velm_options = "/J2", .jobs = 4},
+      {.tail = "prog /j", .velm_options = "/J2", .jobs = kProcessors},
+      // A blank stands between the two: nothing reads across it.
+      {.tail = "prog /", .velm_options = "J3"},
+      {.tail = "prog /j", .velm_options = "3", .jobs = kProcessors},
+      {.tail = "prog /F /J4", .velm_options = "/M", .letters = "FM"},
   };
-  for (const NewOptionsCase& c : cases) {
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE("'" + c.tail + "' VELM_OPTIONS " +
+                 (c.velm_options ? "'" + *c.velm_options + "'" : "unset"));
+    const std::optional<Options> options = Read(c.tail, c.velm_options);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(LettersOf(*options), c.letters);
+    EXPECT_EQ(options->jobs, c.jobs);
+    EXPECT_EQ(options->dry_run, c.dry_run);
+    EXPECT_EQ(options->show_reasons, c.show_reasons);
+  }
+}
+
+TEST(CommandLineTest, ProcessorsAreCountedOnlyForABareJ) {
+  for (const std::string tail : {"prog", "prog /j4", "prog /j"}) {
+    SCOPED_TRACE("'" + tail + "'");
+    int counts = 0;
+    ReadOptions(tail, std::nullopt, [&counts] { return ++counts; });
+    EXPECT_EQ(counts, tail == "prog /j" ? 1 : 0);
+  }
+}
+
+struct EmptyTailCase {
+  std::string tail;
+  std::optional<std::string> velm_options;
+};
+
+TEST(CommandLineTest, EmptyArgumentTextShowsTheUsageScreen) {
+  const std::vector<EmptyTailCase> cases = {
+      {"", std::nullopt}, {"   ", std::nullopt}, {" \t \t", std::nullopt}, {"", "/2/J"}};
+  for (const EmptyTailCase& c : cases) {
     SCOPED_TRACE("'" + c.tail + "'");
-    FakePlatform fake;
-    fake.processors = 6;
-    fake.command_tail = c.tail;
-    fake.AddFile("PROG.BAS", "", kScriptStamp);
-    MakeState state(fake);
-    StartUp(state);
+    EXPECT_FALSE(Read(c.tail, c.velm_options));
 
-    ASSERT_EQ(RunToExit([&] { CommandLineStep(state); }), std::nullopt);
+    FakeRun run;
+    run.command_tail = c.tail;
+    run.velm_options = c.velm_options;
+    EXPECT_EQ(run.Make(), 0);
 
-    EXPECT_EQ(state.JobsOption, c.jobs_option);
-    EXPECT_EQ(state.Jobs, c.jobs);
-    EXPECT_EQ(state.DryRun, c.dry_run);
-    EXPECT_EQ(state.ShowReasons, c.show_reasons);
+    EXPECT_EQ(run.console.screen.RowText(6), "Syntax:  VELM filename");
+    EXPECT_EQ(run.console.screen.Beeps(), 1);
+    EXPECT_TRUE(run.files.lookups.empty());
   }
 }
 
@@ -138,34 +166,36 @@ struct ScriptCheckCase {
   std::string tail;
   bool present;
   FileStamp stamp;
-  std::optional<int> exit_status;
   std::string output;
 };
 
+// What a run shows that gets past the check: the script file is read next,
+// and this one holds no script.
+const char* const kScriptRead = " Make script not found in PROG.BAS.  Make terminated.\r\n";
+
 TEST(ScriptCheckTest, EndsTheRunUnlessTheScriptStampIsAboveZero) {
   const std::vector<ScriptCheckCase> cases = {
-      {"Missing", "prog", false, 0, 1, "Error:  Cannot find PROG.BAS\r\n"},
-      {"MissingWithE", "prog /e", false, 0, 1, ""},
+      {"Missing", "prog", false, 0, "Error:  Cannot find PROG.BAS\r\n"},
+      {"MissingWithE", "prog /e", false, 0, ""},
       // Signed: from 2044 on a stamp is negative.
-      {"DatedIn2044", "prog", true, FakePlatform::MakeStamp(2044, 1, 1, 0, 0, 0), 1, ""},
-      {"StampZero", "prog", true, 0, 1, ""},
-      {"LastDayOf2043", "prog", true, FakePlatform::MakeStamp(2043, 12, 31, 23, 59, 58),
-       std::nullopt, ""},
-      {"FirstMomentOf1980", "prog", true, FakePlatform::MakeStamp(1980, 1, 1, 0, 0, 0),
-       std::nullopt, ""},
+      {"DatedIn2044", "prog", true, FakeFiles::MakeStamp(2044, 1, 1, 0, 0, 0), ""},
+      {"StampZero", "prog", true, 0, ""},
+      {"LastDayOf2043", "prog", true, FakeFiles::MakeStamp(2043, 12, 31, 23, 59, 58),
+       kScriptRead},
+      {"FirstMomentOf1980", "prog", true, FakeFiles::MakeStamp(1980, 1, 1, 0, 0, 0),
+       kScriptRead},
   };
   for (const ScriptCheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    fake.command_tail = c.tail;
-    if (c.present) fake.AddFile("PROG.BAS", "", c.stamp);
-    MakeState state(fake);
-    StartUp(state);
+    FakeRun run;
+    run.console.plain_mode = true;
+    run.command_tail = c.tail;
+    if (c.present) run.files.AddFile("PROG.BAS", "", c.stamp);
 
-    EXPECT_EQ(RunToExit([&] { CommandLineStep(state); }), c.exit_status);
+    EXPECT_EQ(run.Make(), 1);
 
-    EXPECT_EQ(fake.lookups, std::vector<std::string>{"PROG.BAS"});
-    EXPECT_EQ(fake.plain_output, c.output);
+    EXPECT_EQ(run.files.lookups, std::vector<std::string>{"PROG.BAS"});
+    EXPECT_EQ(run.console.plain_output, c.output);
   }
 }
 

@@ -1,20 +1,60 @@
 // The script parser: the opening line, the compiler and linker lines, the
-// three sections with their default extensions, the entry table, the lookups
-// made while parsing, and the stops for broken scripts.
+// three sections with their default extensions, the modules and listed
+// files it gives, the lookups made while parsing, and the stops for broken
+// scripts.
 
 #include "script/parser.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "unit/script_run.h"
+#include "script/script.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
+
+// A module as the compile command takes it.
+struct Module {
+  std::string source_file;
+  std::string options;
+  bool operator==(const Module&) const = default;
+};
+
+void PrintTo(const Module& module, std::ostream* out) {
+  *out << "{\"" << module.source_file << "\", \"" << module.options << "\"}";
+}
+
+std::vector<Module> ModulesOf(const Script& script) {
+  std::vector<Module> modules;
+  for (const SourceModule& module : script.modules) {
+    modules.push_back({module.source_file, module.options});
+  }
+  return modules;
+}
+
+std::vector<std::string> NamesOf(const std::vector<ListedFile>& files) {
+  std::vector<std::string> names;
+  for (const ListedFile& file : files) names.push_back(file.name);
+  return names;
+}
+
+// The script read on the fake files; a stop fails the test.
+Script ReadWhole(FakeMake& make) {
+  OrStop<Script> script = make.Read();
+  EXPECT_FALSE(script.stopped()) << Shown(script.stop()) << make.Output();
+  return script.stopped() ? Script{} : *script;
+}
+
+// What the stop of a script that cannot be read whole shows.
+std::string StopShown(FakeMake& make) {
+  const OrStop<Script> script = make.Read();
+  EXPECT_TRUE(script.stopped());
+  return script.stopped() ? Shown(script.stop()) : std::string();
+}
 
 // A source file whose script sits below four lines of program text.
 std::vector<std::string> ExampleScript() {
@@ -36,50 +76,43 @@ std::vector<std::string> ExampleScript() {
           "'end make"};
 }
 
-void AddExampleFiles(FakePlatform& fake) {
-  fake.AddFile("SUB\\UTIL.BAS", "", At(9, 10));
-  fake.AddFile("FAST.OBJ", "", At(9, 20));
-  fake.AddFile("TOOLS.LIB", "", At(8, 0));
-  fake.AddFile("MAIN.EXE", "", At(10, 0));
+void AddExampleFiles(FakeFiles& files) {
+  files.AddFile("SUB\\UTIL.BAS", "", At(9, 10));
+  files.AddFile("FAST.OBJ", "", At(9, 20));
+  files.AddFile("TOOLS.LIB", "", At(8, 0));
+  files.AddFile("MAIN.EXE", "", At(10, 0));
 }
 
-TEST(ParserExampleTest, FillsEverySlotCountAndField) {
-  ScriptRun run;
-  run.SetScript(ExampleScript());
-  AddExampleFiles(run.fake);
-  ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
-  const MakeState& state = run.state;
+TEST(ParserExampleTest, GivesEveryPartOfTheScriptWithItsTimes) {
+  FakeMake make;
+  make.SetScript(ExampleScript());
+  AddExampleFiles(make.run.files);
+  const Script script = ReadWhole(make);
 
-  std::array<std::string, 33> entries{};
-  entries[0] = "/NOE";
-  entries[1] = "MAIN.BAS /E";
-  entries[2] = "SUB\\UTIL.BAS ";
-  entries[3] = "FAST.OBJ";
-  entries[4] = "TOOLS.LIB";
-  EXPECT_EQ(state.EntryTable, entries);
-  std::array<FileStamp, 33> stamps{};
-  stamps[1] = At(9, 0);
-  stamps[2] = At(9, 10);
-  EXPECT_EQ(state.EntryStamps, stamps);
-
-  EXPECT_EQ(state.SourceCount, 2);
-  EXPECT_EQ(state.ObjectCount, 1);
-  EXPECT_EQ(state.LibraryCount, 1);
-  EXPECT_EQ(state.EntryCount, 4);
-  EXPECT_EQ(state.SectionCount, 2);
-  EXPECT_EQ(state.CompilerLine, "COMPILER /O");
-  EXPECT_EQ(state.LinkerName, "LINKER");
-  EXPECT_EQ(state.SourceExt, ".BAS");
-  EXPECT_EQ(state.ObjectExt, ".OBJ");
-  EXPECT_EQ(state.ExeBase, "MAIN");
-  EXPECT_EQ(state.ExeFile, "MAIN.EXE");
-  EXPECT_EQ(state.ReferenceStamp, At(10, 0));
-  EXPECT_FALSE(state.LinkNeeded);
-  EXPECT_FALSE(state.FileMissing);
-  EXPECT_EQ(state.LineNumber, 16);
-  EXPECT_EQ(run.fake.plain_output, "");
-  EXPECT_EQ(run.fake.lookups, (std::vector<std::string>{"MAIN.BAS", "SUB\\UTIL.BAS",
-                                                        "MAIN.EXE", "FAST.OBJ", "TOOLS.LIB"}));
+  EXPECT_EQ(script.compiler_line, "COMPILER /O");
+  EXPECT_EQ(script.linker_name, "LINKER");
+  EXPECT_EQ(script.link_options, "/NOE");
+  EXPECT_EQ(ModulesOf(script),
+            (std::vector<Module>{{"MAIN.BAS", "/E"}, {"SUB\\UTIL.BAS", ""}}));
+  ASSERT_EQ(script.modules.size(), 2u);
+  EXPECT_EQ(script.modules[0].source_time.stamp, At(9, 0));
+  EXPECT_EQ(script.modules[1].source_time.stamp, At(9, 10));
+  EXPECT_EQ(NamesOf(script.objects), std::vector<std::string>{"FAST.OBJ"});
+  EXPECT_EQ(NamesOf(script.libraries), std::vector<std::string>{"TOOLS.LIB"});
+  ASSERT_EQ(script.objects.size(), 1u);
+  ASSERT_EQ(script.libraries.size(), 1u);
+  EXPECT_EQ(script.objects[0].time.stamp, At(9, 20));
+  EXPECT_EQ(script.libraries[0].time.stamp, At(8, 0));
+  EXPECT_EQ(script.object_extension, ".OBJ");
+  EXPECT_EQ(script.exe_base, "MAIN");
+  EXPECT_EQ(script.exe_file, "MAIN.EXE");
+  EXPECT_EQ(script.exe_time.stamp, At(10, 0));
+  EXPECT_EQ(script.reference_time.stamp, At(10, 0));
+  EXPECT_FALSE(make.Lookup().ReportedMissing());
+  EXPECT_EQ(make.Output(), "");
+  EXPECT_EQ(make.run.files.lookups, (std::vector<std::string>{"MAIN.BAS", "SUB\\UTIL.BAS",
+                                                              "MAIN.EXE", "FAST.OBJ",
+                                                              "TOOLS.LIB"}));
 }
 
 struct ExampleErrorCase {
@@ -95,12 +128,10 @@ TEST_P(ParserExampleErrorTest, StopsWithTheLineNumber) {
   const ExampleErrorCase& c = GetParam();
   std::vector<std::string> lines = ExampleScript();
   c.spoil(lines);
-  ScriptRun run;
-  run.SetScript(lines);
-  AddExampleFiles(run.fake);
-  EXPECT_EQ(run.Run(ParseScript), 1);
-  EXPECT_EQ(run.fake.plain_output,
-            "\r\nMake error in line " + std::to_string(c.error_line) + " \r\n");
+  FakeMake make;
+  make.SetScript(lines);
+  AddExampleFiles(make.run.files);
+  EXPECT_EQ(StopShown(make), "\r\nMake error in line " + std::to_string(c.error_line) + " \r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,19 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
                          [](std::vector<std::string>& lines) { lines.resize(15); }, 16}),
     [](const ::testing::TestParamInfo<ExampleErrorCase>& info) { return info.param.name; });
 
-// What a parse that completed leaves behind.
+// What a script read whole holds.
 struct Parsed {
   std::string compiler_line = "BC";
   std::string linker_name = "LINK";
   std::string link_options = "/X";
-  std::string source_ext = ".BAS";
-  std::string object_ext = ".OBJ";
-  int sources = 0;
-  int objects = 0;
-  int libraries = 0;
-  int sections = 0;
-  // Slots 1 on.
-  std::vector<std::string> entries{};
+  std::string object_extension = ".OBJ";
+  std::vector<Module> modules{};
+  std::vector<std::string> objects{};
+  std::vector<std::string> libraries{};
   std::string exe_base = "MAIN";
 };
 
@@ -136,8 +163,6 @@ struct EdgeCase {
   Parsed parsed;
   // The missing-file reports.
   std::string output;
-  // The last line read: lines behind the end of the script stay unread.
-  int last_line;
 };
 
 // The opening line, a compiler and a linker line, and the source section
@@ -152,30 +177,22 @@ class ParserEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(ParserEdgeTest, ParsesAsTheFormatSays) {
   const EdgeCase& c = GetParam();
-  ScriptRun run;
-  run.SetScript(c.script);
-  for (const std::string& name : c.files) run.fake.AddFile(name, "", At(9, 30));
-  ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
-  const MakeState& state = run.state;
+  FakeMake make;
+  make.SetScript(c.script);
+  for (const std::string& name : c.files) make.run.files.AddFile(name, "", At(9, 30));
+  const Script script = ReadWhole(make);
   const Parsed& p = c.parsed;
 
-  EXPECT_EQ(state.CompilerLine, p.compiler_line);
-  EXPECT_EQ(state.LinkerName, p.linker_name);
-  EXPECT_EQ(state.EntryTable[0], p.link_options);
-  EXPECT_EQ(state.SourceExt, p.source_ext);
-  EXPECT_EQ(state.ObjectExt, p.object_ext);
-  EXPECT_EQ(state.SourceCount, p.sources);
-  EXPECT_EQ(state.ObjectCount, p.objects);
-  EXPECT_EQ(state.LibraryCount, p.libraries);
-  EXPECT_EQ(state.SectionCount, p.sections);
-  EXPECT_EQ(state.EntryCount, static_cast<int>(p.entries.size()));
-  const std::vector<std::string> entries(state.EntryTable.begin() + 1,
-                                         state.EntryTable.begin() + 1 + state.EntryCount);
-  EXPECT_EQ(entries, p.entries);
-  EXPECT_EQ(state.ExeBase, p.exe_base);
-  EXPECT_EQ(state.ExeFile, p.exe_base + ".EXE");
-  EXPECT_EQ(run.fake.plain_output, c.output);
-  EXPECT_EQ(state.LineNumber, c.last_line);
+  EXPECT_EQ(script.compiler_line, p.compiler_line);
+  EXPECT_EQ(script.linker_name, p.linker_name);
+  EXPECT_EQ(script.link_options, p.link_options);
+  EXPECT_EQ(script.object_extension, p.object_extension);
+  EXPECT_EQ(ModulesOf(script), p.modules);
+  EXPECT_EQ(NamesOf(script.objects), p.objects);
+  EXPECT_EQ(NamesOf(script.libraries), p.libraries);
+  EXPECT_EQ(script.exe_base, p.exe_base);
+  EXPECT_EQ(script.exe_file, p.exe_base + ".EXE");
+  EXPECT_EQ(make.Output(), c.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,161 +202,183 @@ INSTANTIATE_TEST_SUITE_P(
                  {"REM build rules: BEGIN MAKEFILE", "'BC", "'LINK /X", "'begin BAS", "'MAIN",
                   "'end make"},
                  {},
-                 {.sources = 1, .entries = {"MAIN.BAS "}},
-                 "",
-                 6},
+                 {.modules = {{"MAIN.BAS", ""}}},
+                 ""},
         EdgeCase{"OpeningKeywordInAnyCaseInProgramText",
                  {"PRINT \"Begin Make\"", "'BC", "'LINK /X", "'begin BAS", "'MAIN", "'end make"},
                  {},
-                 {.sources = 1, .entries = {"MAIN.BAS "}},
-                 "",
-                 6},
+                 {.modules = {{"MAIN.BAS", ""}}},
+                 ""},
         EdgeCase{"MissingCompilerLineShiftsEveryRole",
                  {"'begin make", "'LINK /X", "'begin BAS", "'begin OBJ", "'FAST", "'end make"},
                  {"FAST.OBJ"},
                  {.compiler_line = "LINK /X",
                   .linker_name = "begin",
                   .link_options = "BAS",
-                  .source_ext = ".OBJ",
-                  .sources = 1,
-                  .entries = {"FAST.OBJ "},
+                  .modules = {{"FAST.OBJ", ""}},
                   .exe_base = "FAST"},
-                 "",
-                 6},
+                 ""},
         EdgeCase{"SectionNameKeepsItsCase",
                  {"'begin make", "'BC", "'LINK /X", "'  begin bas", "'MAIN", "'end make"},
                  {"MAIN.bas"},
-                 {.source_ext = ".bas", .sources = 1, .entries = {"MAIN.bas "}},
-                 "",
-                 6},
+                 {.modules = {{"MAIN.bas", ""}}},
+                 ""},
+        // The extension ". BAS" holds a blank, which then ends the file name.
         EdgeCase{"SectionNameFromPosition7",
                  {"'begin make", "'BC", "'LINK /X", "'begin  BAS", "'MAIN", "'end make"},
                  {},
-                 {.source_ext = ". BAS", .sources = 1, .entries = {"MAIN. BAS "}},
-                 "Error:  Cannot find MAIN. BAS\r\n",
-                 6},
+                 {.modules = {{"MAIN.", "BAS"}}},
+                 "Error:  Cannot find MAIN. BAS\r\n"},
         EdgeCase{"FirstSectionKeywordCountsAnywhere",
-                 {"'begin make", "'BC", "'LINK /X", "'Sources: begin BAS", "'MAIN.BAS",
+                 {"'begin make", "'BC", "'LINK /X", "'Sources: begin BAS", "'MAIN.BAS", "'UTIL",
                   "'end make"},
                  {},
-                 {.source_ext = ".s: begin BAS", .sources = 1, .entries = {"MAIN.BAS "}},
-                 "",
-                 6},
+                 {.modules = {{"MAIN.BAS", ""}, {"UTIL.s:", "begin BAS"}}},
+                 "Error:  Cannot find UTIL.s: begin BAS\r\n"},
         EdgeCase{"BeginnerAndBeginAloneAreEntries",
                  Standard({"'BEGINNER", "'begin", "'begin OBJ", "'begin", "'BEGINNER.X",
                            "'end make"}),
                  {"BEGINNER.BAS", "begin.BAS", "begin.OBJ", "BEGINNER.X"},
-                 {.sources = 2,
-                  .objects = 2,
-                  .sections = 1,
-                  .entries = {"BEGINNER.BAS ", "begin.BAS ", "begin.OBJ", "BEGINNER.X"},
+                 {.modules = {{"BEGINNER.BAS", ""}, {"begin.BAS", ""}},
+                  .objects = {"begin.OBJ", "BEGINNER.X"},
                   .exe_base = "BEGINNER"},
-                 "",
-                 10},
+                 ""},
         EdgeCase{"EndMakeCountsOnlyAtTheStart",
                  Standard({"'MAIN", "'the end make", "'END MAKEFILE", "not a script line"}),
                  {"the.BAS"},
-                 {.sources = 2, .entries = {"MAIN.BAS ", "the.BAS end make"}},
-                 "",
-                 7},
+                 {.modules = {{"MAIN.BAS", ""}, {"the.BAS", "end make"}}},
+                 ""},
         EdgeCase{"ObjectLineIsTakenWhole",
                  Standard({"'MAIN", "'begin OBJ", "'FAST /X", "'end make"}),
                  {},
-                 {.sources = 1,
-                  .objects = 1,
-                  .sections = 1,
-                  .entries = {"MAIN.BAS ", "FAST /X.OBJ"}},
-                 "Error:  Cannot find FAST /X.OBJ\r\n",
-                 8},
+                 {.modules = {{"MAIN.BAS", ""}}, .objects = {"FAST /X.OBJ"}},
+                 "Error:  Cannot find FAST /X.OBJ\r\n"},
         EdgeCase{"SectionsWithoutEntries",
                  Standard({"'begin OBJ", "'begin LIB", "'end make"}),
                  {},
-                 {.sections = 2, .entries = {}, .exe_base = ""},
-                 "",
-                 7},
+                 {.exe_base = ""},
+                 ""},
         EdgeCase{"EmptyObjectSectionBeforeTheLibraries",
                  Standard({"'MAIN", "'begin OBJ", "'begin LIB", "'TOOLS", "'end make"}),
                  {"TOOLS.LIB"},
-                 {.sources = 1,
-                  .libraries = 1,
-                  .sections = 2,
-                  .entries = {"MAIN.BAS ", "TOOLS.LIB"}},
-                 "",
-                 9},
+                 {.modules = {{"MAIN.BAS", ""}}, .libraries = {"TOOLS.LIB"}},
+                 ""},
         EdgeCase{"BeginEndsTheLibrarySection",
                  Standard({"'MAIN", "'begin OBJ", "'FAST", "'begin LIB", "'TOOLS", "'begin MORE",
                            "PRINT \"not a script line\"", "'EXTRA"}),
                  {"FAST.OBJ", "TOOLS.LIB"},
-                 {.sources = 1,
-                  .objects = 1,
-                  .libraries = 1,
-                  .sections = 2,
-                  .entries = {"MAIN.BAS ", "FAST.OBJ", "TOOLS.LIB"}},
-                 "",
-                 10},
+                 {.modules = {{"MAIN.BAS", ""}},
+                  .objects = {"FAST.OBJ"},
+                  .libraries = {"TOOLS.LIB"}},
+                 ""},
         EdgeCase{"ScriptEndsAfterTheSourceSection",
                  Standard({"'MAIN", "'UTIL /Q", "'end make", "PRINT \"not a script line\""}),
                  {"UTIL.BAS"},
-                 {.sources = 2, .entries = {"MAIN.BAS ", "UTIL.BAS /Q"}},
-                 "",
-                 7},
+                 {.modules = {{"MAIN.BAS", ""}, {"UTIL.BAS", "/Q"}}},
+                 ""},
         EdgeCase{"LaterSectionNamesGiveTheirExtensions",
                  Standard({"'MAIN", "'begin obj", "'FAST", "'begin lib", "'TOOLS", "'end make"}),
                  {"FAST.obj", "TOOLS.lib"},
-                 {.object_ext = ".obj",
-                  .sources = 1,
-                  .objects = 1,
-                  .libraries = 1,
-                  .sections = 2,
-                  .entries = {"MAIN.BAS ", "FAST.obj", "TOOLS.lib"}},
-                 "",
-                 10},
+                 {.object_extension = ".obj",
+                  .modules = {{"MAIN.BAS", ""}},
+                  .objects = {"FAST.obj"},
+                  .libraries = {"TOOLS.lib"}},
+                 ""},
+        // An entry gets its section's extension when the last component of
+        // its name has no dot; each part keeps its letter case.
+        EdgeCase{"EntryNamesCompletedByTheirLastComponent",
+                 Standard({"'MAIN", "'LIB\\UTIL", "'UTIL.", "'../UTIL", "'util", "'V1.2/UTIL",
+                           "'begin OBJ", "'MAIN.BAS", "'../FAST", "'end make"}),
+                 {"LIB\\UTIL.BAS", "UTIL.", "../UTIL.BAS"},
+                 {.modules = {{"MAIN.BAS", ""},
+                              {"LIB\\UTIL.BAS", ""},
+                              {"UTIL.", ""},
+                              {"../UTIL.BAS", ""},
+                              {"util.BAS", ""},
+                              {"V1.2/UTIL.BAS", ""}},
+                  .objects = {"MAIN.BAS", "../FAST.OBJ"}},
+                 "Error:  Cannot find util.BAS\r\n"
+                 "Error:  Cannot find V1.2/UTIL.BAS\r\n"
+                 "Error:  Cannot find ../FAST.OBJ\r\n"},
         EdgeCase{"MainModuleAboveTheDirectory",
-                 Standard({"'..\\MAIN.BAS", "'..\\UTIL", "'end make"}),
-                 {"..\\MAIN.BAS", "..\\UTIL"},
-                 {.sources = 2, .entries = {"..\\MAIN.BAS ", "..\\UTIL "}, .exe_base = ""},
-                 "",
-                 7},
+                 Standard({"'../MAIN.BAS", "'../UTIL", "'end make"}),
+                 {"../MAIN.BAS", "../UTIL.BAS"},
+                 {.modules = {{"../MAIN.BAS", ""}, {"../UTIL.BAS", ""}}, .exe_base = "../MAIN"},
+                 ""},
         EdgeCase{"MainModuleInADottedDirectory",
-                 Standard({"'V1.2\\MAIN.BAS", "'end make"}),
-                 {"V1.2\\MAIN.BAS"},
-                 {.sources = 1, .entries = {"V1.2\\MAIN.BAS "}, .exe_base = "V1"},
-                 "",
-                 6},
+                 Standard({"'V1.2/MAIN.BAS", "'end make"}),
+                 {"V1.2/MAIN.BAS"},
+                 {.modules = {{"V1.2/MAIN.BAS", ""}}, .exe_base = "V1.2/MAIN"},
+                 ""},
+        EdgeCase{"MainModuleWithTwoDots",
+                 Standard({"'MAIN.TEST.BAS", "'end make"}),
+                 {"MAIN.TEST.BAS"},
+                 {.modules = {{"MAIN.TEST.BAS", ""}}, .exe_base = "MAIN.TEST"},
+                 ""},
         EdgeCase{"BlanksBehindTheFirstWordAreKept",
                  {"'begin make", "'BC", "'LINK   /A", "'begin BAS", "'MAIN   /E", "'end make"},
                  {},
-                 {.link_options = "  /A", .sources = 1, .entries = {"MAIN.BAS   /E"}},
-                 "",
-                 6},
+                 {.link_options = "  /A", .modules = {{"MAIN.BAS", "/E"}}},
+                 ""},
         EdgeCase{"CompilerAndLinkerLinesMayBeEmpty",
                  {"'begin make", "'", "'  'no linker", "'begin BAS", "'MAIN", "'end make"},
                  {},
                  {.compiler_line = "",
                   .linker_name = "",
                   .link_options = "",
-                  .sources = 1,
-                  .entries = {"MAIN.BAS "}},
-                 "",
-                 6},
+                  .modules = {{"MAIN.BAS", ""}}},
+                 ""},
         EdgeCase{"LinkerLineWithTheNameAlone",
                  {"'begin make", "'BC", "'LINK", "'begin BAS", "'MAIN", "'end make"},
                  {},
-                 {.link_options = "", .sources = 1, .entries = {"MAIN.BAS "}},
-                 "",
-                 6},
+                 {.link_options = "", .modules = {{"MAIN.BAS", ""}}},
+                 ""},
         EdgeCase{"EmptyContentsArePassedOverInEverySection",
                  Standard({"'MAIN", "'", "   ", "'begin OBJ", "' 'note", "'FAST", "'begin LIB",
                            "'", "'TOOLS", "'end make"}),
                  {"FAST.OBJ", "TOOLS.LIB"},
-                 {.sources = 1,
-                  .objects = 1,
-                  .libraries = 1,
-                  .sections = 2,
-                  .entries = {"MAIN.BAS ", "FAST.OBJ", "TOOLS.LIB"}},
-                 "",
-                 14}),
+                 {.modules = {{"MAIN.BAS", ""}},
+                  .objects = {"FAST.OBJ"},
+                  .libraries = {"TOOLS.LIB"}},
+                 ""}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+// Each module's object is named after its source, cut at the last dot of
+// the source's last component, with the object section's extension.
+TEST(ParserObjectTest, ObjectOfEachModuleStandsBesideItsSource) {
+  FakeMake make;
+  make.SetScript({"'begin make", "'cc -c", "'cc", "'begin c", "'../lib/lz4", "'foo.test.c",
+                  "'V1.2/main", "'begin o", "'end make"});
+  const Script script = ReadWhole(make);
+  std::vector<std::string> objects;
+  for (const SourceModule& module : script.modules) objects.push_back(ObjectFileOf(script, module));
+  EXPECT_EQ(objects, (std::vector<std::string>{"../lib/lz4.o", "foo.test.o", "V1.2/main.o"}));
+  EXPECT_EQ(script.exe_file, "../lib/lz4.EXE");
+}
+
+// A source entry's first word, completed, names the file; the rest of the
+// entry, blanks trimmed, is the options. An extension with a blank in it
+// splits the completed name again.
+TEST(SplitSourceEntryTest, NameAndOptions) {
+  struct SplitCase {
+    std::string completed_name;
+    std::string rest;
+    Module module;
+  };
+  const std::vector<SplitCase> cases = {
+      {"MAIN.BAS", "  /E", {"MAIN.BAS", "/E"}},
+      {"UTIL.BAS", "", {"UTIL.BAS", ""}},
+      {"", "", {"", ""}},
+      {"LIB\\UTIL.BAS", " /A /B  ", {"LIB\\UTIL.BAS", "/A /B"}},
+      {"MAIN.BAS", "\t/E\t", {"MAIN.BAS", "\t/E\t"}},
+      {"UTIL.BAS X", "/Z", {"UTIL.BAS", "X /Z"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE("'" + c.completed_name + "' + '" + c.rest + "'");
+    const SourceModule module = SplitSourceEntry(c.completed_name, c.rest);
+    EXPECT_EQ((Module{module.source_file, module.options}), c.module);
+  }
+}
 
 // The opening keyword is found wherever it stands in the line, also across
 // the pieces in which a long line is read, and behind partial matches.
@@ -348,12 +387,12 @@ class OpeningKeywordPositionTest : public ::testing::TestWithParam<int> {};
 TEST_P(OpeningKeywordPositionTest, OpensTheScript) {
   std::string prefix;
   for (int i = 0; i < GetParam(); ++i) prefix += "BEGIN"[i % 5];
-  ScriptRun run;
-  run.SetScript({"REM " + prefix + "Begin Make", "'BC", "'LINK /X", "'begin BAS", "'MAIN",
-                 "'end make"});
-  ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
-  EXPECT_EQ(run.state.CompilerLine, "BC");
-  EXPECT_EQ(run.state.EntryTable[1], "MAIN.BAS ");
+  FakeMake make;
+  make.SetScript({"REM " + prefix + "Begin Make", "'BC", "'LINK /X", "'begin BAS", "'MAIN",
+                  "'end make"});
+  const Script script = ReadWhole(make);
+  EXPECT_EQ(script.compiler_line, "BC");
+  EXPECT_EQ(ModulesOf(script), (std::vector<Module>{{"MAIN.BAS", ""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, OpeningKeywordPositionTest,
@@ -361,36 +400,39 @@ INSTANTIATE_TEST_SUITE_P(Positions, OpeningKeywordPositionTest,
                                            118, 119, 120, 121, 130));
 
 TEST(ParserLookupTest, ReportsEachMissingEntryInOrderAndTheReferenceSilently) {
-  ScriptRun run;
-  run.SetScript(Standard({"'MAIN", "'UTIL", "'begin OBJ", "'FAST", "'begin LIB", "'TOOLS",
-                          "'end make"}));
-  ASSERT_EQ(run.Run(ParseScript), std::nullopt);
-  EXPECT_EQ(run.fake.plain_output,
+  FakeMake make;
+  make.SetScript(MakeScript({.linker = "LINK /X",
+                             .sources = {"MAIN", "UTIL"},
+                             .objects = {"FAST"},
+                             .libraries = {"TOOLS"}}));
+  const Script script = ReadWhole(make);
+  EXPECT_EQ(make.Output(),
             "Error:  Cannot find UTIL.BAS\r\n"
             "Error:  Cannot find FAST.OBJ\r\n"
             "Error:  Cannot find TOOLS.LIB\r\n");
-  EXPECT_EQ(run.fake.lookups, (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS", "MAIN.EXE",
-                                                        "MAIN.OBJ", "FAST.OBJ", "TOOLS.LIB"}));
-  EXPECT_TRUE(run.state.FileMissing);
-  EXPECT_TRUE(run.state.ReportMissing);
-  EXPECT_EQ(run.state.EntryStamps[1], At(9, 0));
-  EXPECT_EQ(run.state.EntryStamps[2], 0);
+  EXPECT_EQ(make.run.files.lookups,
+            (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS", "MAIN.EXE", "MAIN.OBJ", "FAST.OBJ",
+                                      "TOOLS.LIB"}));
+  EXPECT_TRUE(make.Lookup().ReportedMissing());
+  ASSERT_EQ(script.modules.size(), 2u);
+  EXPECT_EQ(script.modules[0].source_time.stamp, At(9, 0));
+  EXPECT_EQ(script.modules[1].source_time, FileTime{});
 }
 
 struct StopCase {
   const char* name;
   std::string bytes;
-  std::string output;
+  std::string shown;
 };
 
 class ParserStopTest : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(ParserStopTest, EndsTheRunWithTheMessage) {
+TEST_P(ParserStopTest, StopsWithTheMessage) {
   const StopCase& c = GetParam();
-  ScriptRun run("PROG.BAS");
-  run.SetScript(c.bytes);
-  EXPECT_EQ(run.Run(ParseScript), 1);
-  EXPECT_EQ(run.fake.plain_output, c.output);
+  FakeMake make("PROG.BAS");
+  make.SetScript(c.bytes);
+  EXPECT_EQ(StopShown(make), c.shown);
+  EXPECT_EQ(make.Output(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -416,76 +458,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "\r\nMake error in line 2 \r\n"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
-// The table has slots for 32 entries. Sources are counted before they are
-// looked up, objects and libraries after.
-struct LimitCase {
+// A script names any number of files: each entry is looked up when it is
+// read, in script order, the executable right after the sources, and every
+// missing one is reported.
+struct EntryCountCase {
   const char* name;
   int sources;
   int objects;
   int libraries;
-  bool stops;
-  // The last names looked up, in order.
-  std::vector<std::string> last_lookups;
-  std::string output;
 };
 
-class ParserLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class ParserEntryCountTest : public ::testing::TestWithParam<EntryCountCase> {};
 
-std::vector<std::string> Numbered(const char* prefix, int count) {
+std::vector<std::string> Numbered(const char* prefix, int count, const char* extension = "") {
   std::vector<std::string> names;
-  for (int n = 1; n <= count; ++n) names.push_back(prefix + std::to_string(n));
+  for (int n = 1; n <= count; ++n) names.push_back(prefix + std::to_string(n) + extension);
   return names;
 }
 
-TEST_P(ParserLimitTest, StopsAtThe33rdEntry) {
-  const LimitCase& c = GetParam();
-  std::vector<std::string> lines = {"'begin make", "'BC", "'LINK", "'begin BAS"};
-  for (const std::string& name : Numbered("S", c.sources)) {
-    lines.push_back("'" + name);
-  }
-  lines.push_back("'begin OBJ");
-  for (const std::string& name : Numbered("X", c.objects)) lines.push_back("'" + name);
-  lines.push_back("'begin LIB");
-  for (const std::string& name : Numbered("L", c.libraries)) lines.push_back("'" + name);
-  lines.push_back("'end make");
-
-  ScriptRun run;
-  run.SetScript(lines);
-  // Sources are present, objects and libraries missing.
-  for (const std::string& name : Numbered("S", c.sources)) {
-    run.fake.AddFile(name + ".BAS", "", At(9, 30));
-  }
-  run.fake.AddFile("S1.EXE", "", At(10, 0));
-  const std::optional<int> status = run.Run(ParseScript);
-  if (c.stops) {
-    EXPECT_EQ(status, 1);
-  } else {
-    EXPECT_EQ(status, std::nullopt);
-    EXPECT_EQ(run.state.EntryCount, 32);
-  }
-  const std::vector<std::string>& lookups = run.fake.lookups;
-  ASSERT_GE(lookups.size(), c.last_lookups.size());
-  const auto last = lookups.end() - static_cast<std::ptrdiff_t>(c.last_lookups.size());
-  EXPECT_EQ(std::vector<std::string>(last, lookups.end()), c.last_lookups);
-  EXPECT_EQ(run.fake.plain_output, c.output);
+std::vector<std::string> Joined(std::vector<std::string> names,
+                                const std::vector<std::string>& more) {
+  names.insert(names.end(), more.begin(), more.end());
+  return names;
 }
 
-const char* const kTooMany = " Too many files in make script.  Make terminated.\r\n";
+TEST_P(ParserEntryCountTest, ReadsLooksUpAndReportsEveryEntry) {
+  const EntryCountCase& c = GetParam();
+  FakeMake make;
+  make.SetScript(MakeScript({.sources = Numbered("S", c.sources),
+                             .objects = Numbered("X", c.objects),
+                             .libraries = Numbered("L", c.libraries)}));
+  // Sources are present, objects and libraries missing.
+  const std::vector<std::string> sources = Numbered("S", c.sources, ".BAS");
+  for (const std::string& name : sources) make.run.files.AddFile(name, "", At(9, 30));
+  make.run.files.AddFile("S1.EXE", "", At(10, 0));
+  const std::vector<std::string> objects = Numbered("X", c.objects, ".OBJ");
+  const std::vector<std::string> libraries = Numbered("L", c.libraries, ".LIB");
+
+  const Script script = ReadWhole(make);
+
+  std::vector<std::string> source_files;
+  for (const SourceModule& module : script.modules) source_files.push_back(module.source_file);
+  EXPECT_EQ(source_files, sources);
+  EXPECT_EQ(NamesOf(script.objects), objects);
+  EXPECT_EQ(NamesOf(script.libraries), libraries);
+  EXPECT_EQ(make.run.files.lookups,
+            Joined(Joined(Joined(sources, {"S1.EXE"}), objects), libraries));
+  std::string reports;
+  for (const std::string& name : Joined(objects, libraries)) {
+    reports += "Error:  Cannot find " + name + "\r\n";
+  }
+  EXPECT_EQ(make.Output(), reports);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParserLimitTest,
-    ::testing::Values(
-        LimitCase{"ThirtyTwoEntriesFit", 30, 1, 1, false, {"S1.EXE", "X1.OBJ", "L1.LIB"},
-                  "Error:  Cannot find X1.OBJ\r\nError:  Cannot find L1.LIB\r\n"},
-        LimitCase{"ThirtyThirdSourceIsNotLookedUp", 33, 0, 0, true, {"S31.BAS", "S32.BAS"},
-                  kTooMany},
-        LimitCase{"ThirtyThirdObjectIsLookedUpFirst", 32, 1, 0, true, {"S1.EXE", "X1.OBJ"},
-                  std::string("Error:  Cannot find X1.OBJ\r\n") + kTooMany},
-        LimitCase{"ThirtyThirdLibraryIsLookedUpFirst", 31, 1, 1, true,
-                  {"S1.EXE", "X1.OBJ", "L1.LIB"},
-                  std::string("Error:  Cannot find X1.OBJ\r\nError:  Cannot find L1.LIB\r\n") +
-                      kTooMany}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+    Cases, ParserEntryCountTest,
+    ::testing::Values(EntryCountCase{"ThirtyTwoEntries", 30, 1, 1},
+                      EntryCountCase{"ThirtyThreeSources", 33, 0, 0},
+                      EntryCountCase{"ThirtyThirdEntryAnObject", 32, 1, 0},
+                      EntryCountCase{"ThirtyThirdEntryALibrary", 31, 1, 1},
+                      EntryCountCase{"HundredOfEach", 100, 100, 100},
+                      EntryCountCase{"ThousandSources", 1000, 0, 0}),
+    [](const ::testing::TestParamInfo<EntryCountCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velm

@@ -1,6 +1,6 @@
 // The text routines every reading step rests on: positions from 1 with 0 for
-// absent, the exact treatment of the ends of a text, and keywords recognised
-// in an upper-cased copy while the text keeps its case.
+// absent, the exact treatment of the ends of a text, letter case and
+// trimming, and keywords found as if the text were upper-cased.
 
 #include "script/text_routines.h"
 
@@ -8,11 +8,10 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
-#include "script/strip.h"
+#include "platform/ascii.h"
 
 namespace velm {
 namespace {
@@ -125,21 +124,13 @@ TEST(GetTokenTest, PositionTable) {
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
     int position = c.position;
-    std::string token = "stale";
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE("call " + std::to_string(i + 1));
-      GetToken(c.text, c.delimiter, position, token);
-      EXPECT_EQ(token, c.steps[i].token);
+      EXPECT_EQ(GetToken(c.text, c.delimiter, position), c.steps[i].token);
       EXPECT_EQ(position, c.steps[i].position);
     }
   }
 }
-
-struct StateTest : ::testing::Test {
-  StateTest() { StartUp(state); }
-  FakePlatform fake;
-  MakeState state{fake};
-};
 
 struct WordCase {
   const char* name;
@@ -148,7 +139,7 @@ struct WordCase {
   std::vector<Step> words;
 };
 
-TEST_F(StateTest, NextWordPositionTable) {
+TEST(NextWordTest, PositionTable) {
   const std::vector<WordCase> cases = {
       {"RunOfBlanksIsOneSeparator", "A  B", 1, {{"A", 3}, {"B", 6}, {"", 5}}},
       {"EmptyLine", "", 1, {{"", 1}}},
@@ -159,180 +150,61 @@ TEST_F(StateTest, NextWordPositionTable) {
   };
   for (const WordCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.LineText = c.line;
-    state.ScanPos = c.scan_position;
+    int position = c.scan_position;
     for (std::size_t i = 0; i < c.words.size(); ++i) {
       SCOPED_TRACE("word " + std::to_string(i + 1));
-      NextWord(state);
-      EXPECT_EQ(state.WordText, c.words[i].token);
-      EXPECT_EQ(state.ScanPos, c.words[i].position);
+      EXPECT_EQ(NextWord(c.line, position), c.words[i].token);
+      EXPECT_EQ(position, c.words[i].position);
     }
-    EXPECT_EQ(state.LineText, c.line);
   }
 }
 
-TEST(StripTest, RemovesTheCharacterAtBothEndsOnly) {
-  struct StripCase {
+TEST(TrimmedTest, RemovesTheGivenBytesAtBothEndsOnly) {
+  struct TrimCase {
     std::string text;
-    char character;
+    std::string bytes;
     std::string expected;
   };
-  const std::vector<StripCase> cases = {
-      {"   ", ' ', ""},
-      {" ", ' ', ""},
-      {"", ' ', ""},
-      {"A", ' ', "A"},
-      {"  A  B  ", ' ', "A  B"},
-      {" \tA\t ", ' ', "\tA\t"},  // tabs are never trimmed
-      {"xxAxBxx", 'x', "AxB"},
+  const std::vector<TrimCase> cases = {
+      {"   ", " ", ""},
+      {" ", " ", ""},
+      {"", " ", ""},
+      {"A", " ", "A"},
+      {"  A  B  ", " ", "A  B"},
+      {" \tA\t ", " ", "\tA\t"},  // tabs are trimmed only when asked for
+      {" \tA\t ", " \t", "A"},
+      {"xxAxBxx", "x", "AxB"},
   };
-  for (const StripCase& c : cases) {
+  for (const TrimCase& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
-    std::string text = c.text;
-    Strip(text, c.character);
-    EXPECT_EQ(text, c.expected);
+    EXPECT_EQ(Trimmed(c.text, c.bytes), c.expected);
   }
 }
 
 struct KeywordCase {
-  std::string word;
+  std::string text;
   std::string key;
-  std::string upper;
   int hit;
 };
 
-TEST_F(StateTest, KeywordSearchLooksInAnUpperCasedCopy) {
+TEST(FindKeywordTest, FindsTheKeyInTheUpperCasedText) {
   const std::vector<KeywordCase> cases = {
-      {"begin OBJ", "BEGIN ", "BEGIN OBJ", 1},
-      {"'Begin Make", "BEGIN MAKE", "'BEGIN MAKE", 2},
-      {"begin", "BEGIN ", "BEGIN", 0},  // the key holds a blank
-      {"c:\\src.asm\\main.bas", ".ASM", "C:\\SRC.ASM\\MAIN.BAS", 7},
-      {"\x82" "end make", "END MAKE", "\x82" "END MAKE", 2},  // 130 stays as it is
-      {"", "END MAKE", "", 0},
-      {"begin make", "BEGIN MAKE", "BEGIN MAKE", 1},
+      {"begin OBJ", "BEGIN ", 1},
+      {"'Begin Make", "BEGIN MAKE", 2},
+      {"begin", "BEGIN ", 0},  // the key holds a blank
+      {"c:\\src.asm\\main.bas", ".ASM", 7},
+      {"\x82" "end make", "END MAKE", 2},  // 130 stays as it is
+      {"", "END MAKE", 0},
+      {"begin make", "BEGIN MAKE", 1},
       // Longer lines: the first hit counts, up to the last possible start.
-      {"x = 1 ' the begin  make line; Begin Make", "BEGIN MAKE",
-       "X = 1 ' THE BEGIN  MAKE LINE; BEGIN MAKE", 31},
-      {"abcdefghijklmnop.asm", ".ASM", "ABCDEFGHIJKLMNOP.ASM", 17},
-      {"\xC5" "nd make, end make", "END MAKE", "\xC5" "ND MAKE, END MAKE", 11},
-      {"0123456789abcdefBEGI", "BEGIN ", "0123456789ABCDEFBEGI", 0},
+      {"x = 1 ' the begin  make line; Begin Make", "BEGIN MAKE", 31},
+      {"abcdefghijklmnop.asm", ".ASM", 17},
+      {"\xC5" "nd make, end make", "END MAKE", 11},
+      {"0123456789abcdefBEGI", "BEGIN ", 0},
   };
   for (const KeywordCase& c : cases) {
-    SCOPED_TRACE(c.word + " / " + c.key);
-    state.WordText = c.word;
-    state.SearchKey = c.key;
-    KeywordSearch(state);
-    EXPECT_EQ(state.HitPos, c.hit);
-    EXPECT_EQ(state.WorkText, c.upper);
-    EXPECT_EQ(state.WordText, c.word);
-  }
-}
-
-TEST_F(StateTest, DotSearchFindsTheFirstDotAnywhere) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"MAIN.BAS", 5},
-      {"MAIN", 0},
-      {"C:\\PRJ.V2\\MAIN.BAS", 7},
-      {"..\\MAIN", 1},
-      {"", 0},
-  };
-  for (const auto& [word, hit] : cases) {
-    SCOPED_TRACE(word);
-    state.SearchKey = "stale";
-    state.WordText = word;
-    DotSearch(state);
-    EXPECT_EQ(state.HitPos, hit);
-    EXPECT_EQ(state.SearchKey, ".");
-    EXPECT_EQ(state.WordText, word);
-  }
-}
-
-TEST_F(StateTest, CutAtDotDropsEverythingFromTheFirstDot) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"MAIN.BAS", "MAIN"},
-      {"main.bas", "main"},
-      {"MAIN", "MAIN"},
-      {"..\\MAIN.BAS", ""},
-      {".profile", ""},
-      {"C:\\PRJ.V2\\MAIN.BAS", "C:\\PRJ"},
-      {"UTIL.", "UTIL"},
-  };
-  for (const auto& [word, expected] : cases) {
-    SCOPED_TRACE(word);
-    state.WordText = word;
-    CutAtDot(state);
-    EXPECT_EQ(state.WordText, expected);
-  }
-}
-
-struct CompleteCase {
-  std::string word;
-  std::string extension;
-  std::string completed;
-  bool present;
-};
-
-TEST(CompleteEntryNameTest, AppendsTheExtensionWithoutADotAndLooksTheNameUp) {
-  const FileStamp stamp = FakePlatform::MakeStamp(1992, 4, 12, 9, 15, 0);
-  const std::vector<CompleteCase> cases = {
-      {"UTIL", ".BAS", "UTIL.BAS", true},
-      {"LIB\\UTIL", ".BAS", "LIB\\UTIL.BAS", true},
-      {"UTIL.", ".BAS", "UTIL.", true},
-      {"..\\UTIL", ".BAS", "..\\UTIL", false},
-      {"util", ".BAS", "util.BAS", false},  // each part keeps its case
-      {"UTIL", ".bas", "UTIL.bas", false},
-      {"MAIN.BAS", ".OBJ", "MAIN.BAS", false},
-  };
-  for (const CompleteCase& c : cases) {
-    SCOPED_TRACE(c.word + " + " + c.extension);
-    FakePlatform fake;
-    if (c.present) fake.AddFile(c.completed, "", stamp);
-    MakeState state(fake);
-    StartUp(state);
-    state.WordText = c.word;
-    state.SectionExt = c.extension;
-
-    CompleteEntryName(state);
-
-    EXPECT_EQ(state.WordText, c.completed);
-    EXPECT_EQ(state.WorkText, c.completed);
-    EXPECT_EQ(fake.lookups, std::vector<std::string>{c.completed});
-    EXPECT_EQ(state.LastFound, c.present);
-    EXPECT_EQ(state.LastStamp, c.present ? stamp : 0);
-    EXPECT_EQ(state.FileMissing, !c.present);
-    EXPECT_EQ(fake.plain_output,
-              c.present ? "" : "Error:  Cannot find " + c.completed + "\r\n");
-  }
-}
-
-struct EntryCase {
-  std::string slot;
-  std::string source_file;
-  std::string options;
-};
-
-TEST_F(StateTest, ParseEntrySplitsTheSlotAtLoopIndex) {
-  const std::vector<EntryCase> cases = {
-      {"MAIN.BAS   /E", "MAIN.BAS", "/E"},
-      {"UTIL.BAS ", "UTIL.BAS", ""},
-      {"", "", ""},
-      {"LIB\\UTIL.BAS  /A /B  ", "LIB\\UTIL.BAS", "/A /B"},
-      {"MAIN.BAS \t/E\t", "MAIN.BAS", "\t/E\t"},
-  };
-  for (const EntryCase& c : cases) {
-    SCOPED_TRACE("'" + c.slot + "'");
-    state.EntryTable[1] = "OTHER.BAS /X";
-    state.EntryTable[2] = c.slot;
-    state.EntryTable[3] = "NEXT.BAS /Y";
-    state.LoopIndex = 2;
-    state.SourceFile = "stale";
-    state.CompileOptions = "stale";
-
-    ParseEntry(state);
-
-    EXPECT_EQ(state.SourceFile, c.source_file);
-    EXPECT_EQ(state.CompileOptions, c.options);
-    EXPECT_EQ(state.EntryTable[2], c.slot);
+    SCOPED_TRACE(c.text + " / " + c.key);
+    EXPECT_EQ(FindKeyword(c.text, c.key), c.hit);
   }
 }
 
