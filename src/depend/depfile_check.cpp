@@ -40,27 +40,29 @@ void CheckDepfile(MakeState& state) {
       break;
   }
 
-  const Depfile depfile = ParseDepfile(file.bytes, state.ObjectFile);
-  if (depfile.kind == Depfile::Kind::kNotOurs) return;
   const FileTime object{state.LastStamp, state.LastFineTime};
   // The first cause in the file's order is the reason; a missing
   // prerequisite (a deleted or renamed header) is no missing file of the
   // script, so nothing is reported.
-  for (const std::string& prerequisite : depfile.prerequisites) {
+  const PrerequisiteSink check = [&](std::string_view name) {
+    const std::string prerequisite(name);
     // The module's own source has been judged against its object already,
     // from the lookup of its entry; under /E a missing one counts as old.
-    if (prerequisite == state.SourceFile) continue;
+    if (prerequisite == state.SourceFile) return true;
     const FileTime& time = PrerequisiteTime(state, prerequisite);
     if (!time.fine_time) {
       state.CompileReason = prerequisite + " does not exist.";
-      return;
+      return false;
     }
     if (IsNewer(time, object)) {
       state.CompileReason = prerequisite + " is newer than " + state.ObjectFile + ".";
-      return;
+      return false;
     }
-  }
-  if (depfile.kind == Depfile::Kind::kUnparsable) {
+    return true;
+  };
+  DepfileParser parser(state.ObjectFile);
+  parser.Feed(file.bytes, check);
+  if (parser.Finish(check) == DepfileOutcome::kUnparsable) {
     state.CompileReason = depfile_name + " cannot be read.";
   }
 }
