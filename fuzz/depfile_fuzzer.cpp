@@ -111,9 +111,9 @@ std::string Escaped(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const PieceSizes whole = [size] { return size; };
-  const Parsed parsed = Parse(bytes, whole);
-  for (const PieceSizes& sizes : {PieceSizes([] { return std::size_t{1}; }), SizesDrawnFrom(bytes)}) {
+  const Parsed parsed = Parse(bytes, [size] { return size; });
+  const PieceSizes single_bytes = [] { return std::size_t{1}; };
+  for (const PieceSizes& sizes : {single_bytes, SizesDrawnFrom(bytes)}) {
     const Parsed in_pieces = Parse(bytes, sizes);
     Require(in_pieces.outcome == parsed.outcome);
     Require(in_pieces.prerequisites == parsed.prerequisites);

@@ -18,20 +18,27 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Bytes that belong to the name they stand in wherever they stand: none
-// ends a name, begins an escape or is a fault, so a run of them is taken
-// whole.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> plain{};
-  plain.fill(true);
-  for (const char c : std::string_view(" \t\n\r\\$:#|")) {
-    plain[static_cast<unsigned char>(c)] = false;
-  }
-  return plain;
-}();
+using ByteSet = std::array<bool, 256>;
 
-std::size_t PlainRunEnd(std::string_view bytes, std::size_t at) {
-  while (at < bytes.size() && kPlainBytes[static_cast<unsigned char>(bytes[at])]) ++at;
+constexpr ByteSet BytesOf(std::string_view members) {
+  ByteSet set{};
+  for (const char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+bool IsIn(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
+
+// The bytes that end a name, begin an escape or are a fault; a run of any
+// others belongs to the name it stands in and is taken whole.
+constexpr ByteSet kNotPlain = BytesOf(" \t\n\r\\$:#|");
+
+// The bytes that matter among names that are not kept: those that end the
+// line (a carriage return only does with the line feed behind it), begin
+// an escape of "#" or a continued line end, or are a fault.
+constexpr ByteSet kMatterUnkept = BytesOf("\n\\$#|");
+
+std::size_t RunEnd(std::string_view bytes, std::size_t at, const ByteSet& stops) {
+  while (at < bytes.size() && !IsIn(stops, bytes[at])) ++at;
   return at;
 }
 
@@ -52,22 +59,58 @@ bool DepfileParser::Feed(std::string_view bytes, const PrerequisiteSink& sink) {
       at = line_feed + 1;
       continue;
     }
-    if (pending_ == Pending::kNothing &&
-        (mode_ == Mode::kTarget || mode_ == Mode::kPrerequisite)) {
-      const std::size_t run_end = PlainRunEnd(bytes, at);
-      const std::string_view run = bytes.substr(at, run_end - at);
-      if (mode_ == Mode::kTarget) {
-        AddToTarget(run);
-      } else {
-        AddToPrerequisite(run);
-      }
-      at = run_end;
+    if (pending_ == Pending::kNothing) {
+      at = ReadCommonBytes(bytes, at);
       if (at == bytes.size() || mode_ == Mode::kDone) break;
     }
     Step(bytes[at++]);
   }
   sink_ = nullptr;
   return mode_ != Mode::kDone;
+}
+
+// Takes what most of a depfile is made of, runs of plain bytes, blanks and
+// line ends, continued or not, whole within `bytes`, without a Step for
+// each byte. Returns where it stopped: at the end, at a byte for Step, or
+// where the file proved not ours or unparsable, or the sink said no.
+std::size_t DepfileParser::ReadCommonBytes(std::string_view bytes, std::size_t at) {
+  const auto followed_by = [&](std::size_t length, std::string_view text) {
+    return bytes.substr(at + 1, length) == text;
+  };
+  while (at < bytes.size() && mode_ != Mode::kDone) {
+    if (!rule_names_object_ && (mode_ == Mode::kPrerequisites || mode_ == Mode::kPrerequisite)) {
+      // Where names are not kept, where one ends does not matter.
+      mode_ = Mode::kPrerequisites;
+      at = RunEnd(bytes, at, kMatterUnkept);
+      if (at == bytes.size()) break;
+    }
+    const char c = bytes[at];
+    const bool in_name = mode_ == Mode::kTarget || mode_ == Mode::kPrerequisite;
+    if (!IsIn(kNotPlain, c)) {
+      const std::size_t run_end = RunEnd(bytes, at + 1, kNotPlain);
+      BeginName();
+      AddToName(bytes.substr(at, run_end - at));
+      at = run_end;
+    } else if (c == ' ' || c == '\t') {
+      if (in_name) OnBlank();
+      ++at;
+    } else if (c == '\n') {
+      EndLine(Mode::kBetweenRules);
+      ++at;
+    } else if (c == '\r' && followed_by(1, "\n")) {
+      EndLine(Mode::kBetweenRules);
+      at += 2;
+    } else if (c == '\\' && followed_by(1, "\n")) {
+      if (in_name) OnBlank();
+      at += 2;
+    } else if (c == '\\' && followed_by(2, "\r\n")) {
+      if (in_name) OnBlank();
+      at += 3;
+    } else {
+      break;
+    }
+  }
+  return at;
 }
 
 DepfileOutcome DepfileParser::Finish(const PrerequisiteSink& sink) {
@@ -83,7 +126,8 @@ DepfileOutcome DepfileParser::Finish(const PrerequisiteSink& sink) {
   return outcome_;
 }
 
-// One byte outside a comment, and not the continuation of a plain run.
+// Any one byte outside a comment, such as one that begins a sequence a cut
+// between two pieces has split.
 void DepfileParser::Step(char byte) {
   if (!ResolvePending(byte) || mode_ == Mode::kDone) return;
   switch (byte) {
@@ -186,25 +230,35 @@ void DepfileParser::ResolvePendingAtEnd() {
 }
 
 void DepfileParser::OnChar(char c) {
+  BeginName();
+  AddToName(std::string_view(&c, 1));
+}
+
+// A name begins, unless one is being read.
+void DepfileParser::BeginName() {
   switch (mode_) {
     case Mode::kBetweenRules:
     case Mode::kTargets:
       mode_ = Mode::kTarget;
       target_length_ = 0;
       target_matches_ = true;
-      [[fallthrough]];
-    case Mode::kTarget:
-      AddToTarget(std::string_view(&c, 1));
       return;
     case Mode::kPrerequisites:
       mode_ = Mode::kPrerequisite;
-      [[fallthrough]];
-    case Mode::kPrerequisite:
-      AddToPrerequisite(std::string_view(&c, 1));
       return;
+    case Mode::kTarget:
+    case Mode::kPrerequisite:
     case Mode::kComment:
     case Mode::kDone:
       return;
+  }
+}
+
+void DepfileParser::AddToName(std::string_view run) {
+  if (mode_ == Mode::kTarget) {
+    AddToTarget(run);
+  } else if (mode_ == Mode::kPrerequisite) {
+    AddToPrerequisite(run);
   }
 }
 

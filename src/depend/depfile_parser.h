@@ -80,11 +80,14 @@ class DepfileParser {
     kColon,
   };
 
+  std::size_t ReadCommonBytes(std::string_view bytes, std::size_t at);
   void Step(char byte);
   bool ResolvePending(char next);
   void ResolvePendingAtEnd();
 
   void OnChar(char c);
+  void BeginName();
+  void AddToName(std::string_view run);
   void OnBlank();
   void OnColon(char next);
   void EndLine(Mode after);
