@@ -32,9 +32,10 @@ bool IsIn(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)
 // others belongs to the name it stands in and is taken whole.
 constexpr ByteSet kNotPlain = BytesOf(" \t\n\r\\$:#|");
 
-// The bytes that matter among names that are not kept: those that end the
-// line (a carriage return only does with the line feed behind it), begin
-// an escape of "#" or a continued line end, or are a fault.
+// The bytes that matter among names that are not kept: "#" and the line
+// feed, which end the line (a carriage return only ends it with a line
+// feed behind it), the backslash, which may escape either, and the faults,
+// "|" and a "$" alone.
 constexpr ByteSet kMatterUnkept = BytesOf("\n\\$#|");
 
 std::size_t RunEnd(std::string_view bytes, std::size_t at, const ByteSet& stops) {
