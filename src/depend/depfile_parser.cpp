@@ -1,6 +1,6 @@
 #include "depend/depfile_parser.h"
 
-#include <cstddef>
+#include <utility>
 
 namespace velm {
 
@@ -8,203 +8,391 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool NamesObject(std::string_view target, std::string_view object_file) {
-  if (target.size() != object_file.size()) return false;
-  for (std::size_t i = 0; i < target.size(); ++i) {
-    if (LowerAscii(target[i]) != LowerAscii(object_file[i])) return false;
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }
 
-// Reads the bytes of a depfile one name at a time. Once it has met
-// something the compilers never write, failed() holds and it reads no
-// further.
-class DepfileScanner {
- public:
-  explicit DepfileScanner(std::string_view bytes) : bytes_(bytes) {}
+using ByteSet = std::array<bool, 256>;
 
-  bool failed() const { return failed_; }
-  bool AtEnd() const { return at_ >= bytes_.size(); }
+constexpr ByteSet BytesOf(std::string_view members) {
+  ByteSet set{};
+  for (const char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
 
-  // Passes blanks, tabs and continued line ends.
-  void SkipBlanks() {
-    while (!AtEnd()) {
-      if (bytes_[at_] == ' ' || bytes_[at_] == '\t') {
-        ++at_;
-      } else if (const std::size_t length = ContinuationLength(at_); length != 0) {
-        at_ += length;
-      } else {
-        return;
-      }
-    }
-  }
+bool IsIn(const ByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
 
-  // At the end of a line, at a comment, or at the end of the file.
-  bool AtLineEnd() const { return AtEnd() || bytes_[at_] == '#' || LineEndLength(at_) != 0; }
+// The bytes that end a name, begin an escape or are a fault; a run of any
+// others belongs to the name it stands in and is taken whole.
+constexpr ByteSet kNotPlain = BytesOf(" \t\n\r\\$:#|");
 
-  // Passes a comment, when there is one, and the line end.
-  void SkipLineEnd() {
-    if (AtEnd()) return;
-    if (bytes_[at_] == '#') {
-      const std::size_t line_feed = bytes_.find('\n', at_);
-      if (line_feed == std::string_view::npos) {
-        // A comment running into a truncated end.
-        failed_ = EndsTruncated(bytes_.size() - 1) ||
-                  (bytes_.size() >= 2 && EndsTruncated(bytes_.size() - 2));
-        at_ = bytes_.size();
-        return;
-      }
-      at_ = line_feed + 1;
-      return;
-    }
-    at_ += LineEndLength(at_);
-  }
+// The bytes that matter among names that are not kept: "#" and the line
+// feed, which end the line (a carriage return only ends it with a line
+// feed behind it), the backslash, which may escape either, and the faults,
+// "|" and a "$" alone.
+constexpr ByteSet kMatterUnkept = BytesOf("\n\\$#|");
 
-  // Passes the colon that ends a rule's targets, when it stands here. A
-  // second colon right behind it is a rule of another kind.
-  bool AtRuleColon() {
-    if (AtEnd() || bytes_[at_] != ':') return false;
-    if (at_ + 1 < bytes_.size() && bytes_[at_ + 1] == ':') {
-      failed_ = true;
-      return false;
-    }
-    ++at_;
-    return true;
-  }
-
-  // The name that begins here, decoded. Among the targets a colon ends it
-  // ("main.o:main.c" is a rule as much as "main.o: main.c"), but for the
-  // colon of a drive letter ("c:/x.o", as compilers on Windows write it).
-  std::string ReadName(bool among_targets) {
-    std::string name;
-    while (!AtEnd() && !EndsName(at_)) {
-      const char c = bytes_[at_];
-      if (c == '\\') {
-        if (EndsTruncated(at_)) {
-          failed_ = true;
-          break;
-        }
-        const char next = bytes_[at_ + 1];
-        if (next == ' ' || next == '#') {
-          name += next;
-          at_ += 2;
-        } else {
-          name += c;
-          ++at_;
-        }
-      } else if (c == '$') {
-        if (at_ + 1 >= bytes_.size() || bytes_[at_ + 1] != '$') {
-          failed_ = true;  // a variable: make syntax beyond depfiles
-          break;
-        }
-        name += c;
-        at_ += 2;
-      } else if (c == '|') {
-        failed_ = true;  // order-only prerequisites
-        break;
-      } else if (c == ':' && among_targets && !IsDriveColon(name, at_)) {
-        break;
-      } else {
-        name += c;
-        ++at_;
-      }
-    }
-    return name;
-  }
-
- private:
-  // LF or CR LF at `at`: its length, else 0.
-  std::size_t LineEndLength(std::size_t at) const {
-    if (at < bytes_.size() && bytes_[at] == '\n') return 1;
-    if (at + 1 < bytes_.size() && bytes_[at] == '\r' && bytes_[at + 1] == '\n') return 2;
-    return 0;
-  }
-
-  // A backslash right before a line end at `at`: its length with the line
-  // end, else 0.
-  std::size_t ContinuationLength(std::size_t at) const {
-    if (at >= bytes_.size() || bytes_[at] != '\\') return 0;
-    const std::size_t line_end = LineEndLength(at + 1);
-    return line_end == 0 ? 0 : line_end + 1;
-  }
-
-  // A backslash at `at` that the end of the file, or a carriage return and
-  // the end, cut off from its line end.
-  bool EndsTruncated(std::size_t at) const {
-    if (at >= bytes_.size() || bytes_[at] != '\\') return false;
-    return at + 1 == bytes_.size() || (at + 2 == bytes_.size() && bytes_[at + 1] == '\r');
-  }
-
-  // Whether the colon at `at`, behind the name read so far, is a drive
-  // letter's: one letter before it, a slash or backslash after it.
-  bool IsDriveColon(std::string_view name, std::size_t at) const {
-    const bool letter = name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                             (name[0] >= 'a' && name[0] <= 'z'));
-    return letter && at + 1 < bytes_.size() && (bytes_[at + 1] == '/' || bytes_[at + 1] == '\\');
-  }
-
-  // Whether a name ends before the byte at `at`.
-  bool EndsName(std::size_t at) const {
-    if (at >= bytes_.size()) return true;
-    const char c = bytes_[at];
-    return c == ' ' || c == '\t' || c == '#' || LineEndLength(at) != 0 ||
-           ContinuationLength(at) != 0;
-  }
-
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-  bool failed_ = false;
-};
+std::size_t RunEnd(std::string_view bytes, std::size_t at, const ByteSet& stops) {
+  while (at < bytes.size() && !IsIn(stops, bytes[at])) ++at;
+  return at;
+}
 
 }  // namespace
 
-Depfile ParseDepfile(std::string_view bytes, std::string_view object_file) {
-  DepfileScanner scanner(bytes);
-  Depfile depfile;
-  bool ours = false;
-  while (!scanner.failed()) {
-    scanner.SkipBlanks();
-    if (scanner.AtEnd()) break;
-    if (scanner.AtLineEnd()) {
-      scanner.SkipLineEnd();
+DepfileParser::DepfileParser(std::string_view object_file) : object_file_(object_file) {}
+
+bool DepfileParser::Feed(std::string_view bytes, const PrerequisiteSink& sink) {
+  if (mode_ == Mode::kDone) return false;
+  RememberTail(bytes);
+  sink_ = &sink;
+  std::size_t at = 0;
+  while (at < bytes.size() && mode_ != Mode::kDone) {
+    if (mode_ == Mode::kComment) {
+      const std::size_t line_feed = bytes.find('\n', at);
+      if (line_feed == std::string_view::npos) break;
+      mode_ = Mode::kBetweenRules;
+      at = line_feed + 1;
       continue;
     }
-
-    bool names_object = false;
-    bool colon = false;
-    while (!scanner.AtLineEnd()) {
-      colon = scanner.AtRuleColon();
-      if (colon || scanner.failed()) break;
-      const std::string target = scanner.ReadName(true);
-      if (scanner.failed()) break;
-      if (!ours) {
-        // Only the first target of the first rule tells whose file it is.
-        if (!NamesObject(target, object_file)) return Depfile{};
-        ours = true;
-      }
-      names_object = names_object || NamesObject(target, object_file);
-      scanner.SkipBlanks();
+    if (pending_ == Pending::kNothing) {
+      at = ReadCommonBytes(bytes, at);
+      if (at == bytes.size() || mode_ == Mode::kDone) break;
     }
-    if (!ours) return Depfile{};
-    if (!colon) {
-      depfile.kind = Depfile::Kind::kUnparsable;
-      return depfile;
-    }
+    Step(bytes[at++]);
+  }
+  sink_ = nullptr;
+  return mode_ != Mode::kDone;
+}
 
-    for (;;) {
-      scanner.SkipBlanks();
-      if (scanner.AtLineEnd()) {
-        scanner.SkipLineEnd();
-        break;
-      }
-      std::string prerequisite = scanner.ReadName(false);
-      if (scanner.failed()) break;
-      if (names_object) depfile.prerequisites.push_back(std::move(prerequisite));
+// Takes what most of a depfile is made of, runs of plain bytes, blanks and
+// line ends, continued or not, whole within `bytes`, without a Step for
+// each byte. Returns where it stopped: at the end, at a byte for Step, or
+// where the file proved not ours or unparsable, or the sink said no.
+std::size_t DepfileParser::ReadCommonBytes(std::string_view bytes, std::size_t at) {
+  const auto followed_by = [&](std::size_t length, std::string_view text) {
+    return bytes.substr(at + 1, length) == text;
+  };
+  while (at < bytes.size() && mode_ != Mode::kDone) {
+    if (!rule_names_object_ && (mode_ == Mode::kPrerequisites || mode_ == Mode::kPrerequisite)) {
+      // Where names are not kept, where one ends does not matter.
+      mode_ = Mode::kPrerequisites;
+      at = RunEnd(bytes, at, kMatterUnkept);
+      if (at == bytes.size()) break;
+    }
+    const char c = bytes[at];
+    const bool in_name = mode_ == Mode::kTarget || mode_ == Mode::kPrerequisite;
+    if (!IsIn(kNotPlain, c)) {
+      const std::size_t run_end = RunEnd(bytes, at + 1, kNotPlain);
+      BeginName();
+      AddToName(bytes.substr(at, run_end - at));
+      at = run_end;
+    } else if (c == ' ' || c == '\t') {
+      if (in_name) OnBlank();
+      ++at;
+    } else if (c == '\n') {
+      EndLine(Mode::kBetweenRules);
+      ++at;
+    } else if (c == '\r' && followed_by(1, "\n")) {
+      EndLine(Mode::kBetweenRules);
+      at += 2;
+    } else if (c == '\\' && followed_by(1, "\n")) {
+      if (in_name) OnBlank();
+      at += 2;
+    } else if (c == '\\' && followed_by(2, "\r\n")) {
+      if (in_name) OnBlank();
+      at += 3;
+    } else {
+      break;
     }
   }
-  if (!ours) return Depfile{};
-  depfile.kind = scanner.failed() ? Depfile::Kind::kUnparsable : Depfile::Kind::kComplete;
-  return depfile;
+  return at;
+}
+
+DepfileOutcome DepfileParser::Finish(const PrerequisiteSink& sink) {
+  if (mode_ == Mode::kDone) return outcome_;
+  sink_ = &sink;
+  ResolvePendingAtEnd();
+  if (mode_ != Mode::kDone && ours_ && EndsInContinuation()) Stop(DepfileOutcome::kUnparsable);
+  if (mode_ != Mode::kDone) {
+    EndLine(Mode::kBetweenRules);
+    if (mode_ != Mode::kDone) Stop(ours_ ? DepfileOutcome::kComplete : DepfileOutcome::kNotOurs);
+  }
+  sink_ = nullptr;
+  return outcome_;
+}
+
+// Any one byte outside a comment, such as one that begins a sequence a cut
+// between two pieces has split.
+void DepfileParser::Step(char byte) {
+  if (!ResolvePending(byte) || mode_ == Mode::kDone) return;
+  switch (byte) {
+    case ' ':
+    case '\t':
+      OnBlank();
+      return;
+    case '\n':
+      EndLine(Mode::kBetweenRules);
+      return;
+    case '#':
+      EndLine(Mode::kComment);
+      return;
+    case '|':
+      OnFault();  // order-only prerequisites
+      return;
+    case '\r':
+      pending_ = Pending::kCarriageReturn;
+      return;
+    case '\\':
+      pending_ = Pending::kBackslash;
+      return;
+    case '$':
+      pending_ = Pending::kDollar;
+      return;
+    case ':':
+      pending_ = Pending::kColon;
+      return;
+    default:
+      OnChar(byte);
+  }
+}
+
+// Settles the sequence begun before `next`. Returns whether `next` is still
+// to be read on its own.
+bool DepfileParser::ResolvePending(char next) {
+  switch (std::exchange(pending_, Pending::kNothing)) {
+    case Pending::kNothing:
+      return true;
+    case Pending::kBackslash:
+      if (next == ' ' || next == '#') {
+        OnChar(next);
+        return false;
+      }
+      if (next == '\n') {
+        OnBlank();  // a continued line
+        return false;
+      }
+      if (next == '\r') {
+        pending_ = Pending::kBackslashCr;
+        return false;
+      }
+      OnChar('\\');
+      return true;
+    case Pending::kBackslashCr:
+      if (next == '\n') {
+        OnBlank();
+        return false;
+      }
+      OnChar('\\');
+      OnChar('\r');
+      return true;
+    case Pending::kCarriageReturn:
+      if (next == '\n') {
+        EndLine(Mode::kBetweenRules);
+        return false;
+      }
+      OnChar('\r');  // a carriage return alone is part of a name
+      return true;
+    case Pending::kDollar:
+      if (next == '$') {
+        OnChar('$');
+      } else {
+        OnFault();  // a variable: make syntax beyond depfiles
+      }
+      return false;
+    case Pending::kColon:
+      OnColon(next);
+      return true;
+  }
+  return true;
+}
+
+void DepfileParser::ResolvePendingAtEnd() {
+  switch (std::exchange(pending_, Pending::kNothing)) {
+    case Pending::kNothing:
+      return;
+    case Pending::kBackslash:
+    case Pending::kBackslashCr:
+    case Pending::kDollar:
+      OnFault();
+      return;
+    case Pending::kCarriageReturn:
+      OnChar('\r');
+      return;
+    case Pending::kColon:
+      OnColon('\0');  // no byte follows: neither a second colon nor a slash
+      return;
+  }
+}
+
+void DepfileParser::OnChar(char c) {
+  BeginName();
+  AddToName(std::string_view(&c, 1));
+}
+
+// A name begins, unless one is being read.
+void DepfileParser::BeginName() {
+  switch (mode_) {
+    case Mode::kBetweenRules:
+    case Mode::kTargets:
+      mode_ = Mode::kTarget;
+      target_length_ = 0;
+      target_matches_ = true;
+      return;
+    case Mode::kPrerequisites:
+      mode_ = Mode::kPrerequisite;
+      return;
+    case Mode::kTarget:
+    case Mode::kPrerequisite:
+    case Mode::kComment:
+    case Mode::kDone:
+      return;
+  }
+}
+
+void DepfileParser::AddToName(std::string_view run) {
+  if (mode_ == Mode::kTarget) {
+    AddToTarget(run);
+  } else if (mode_ == Mode::kPrerequisite) {
+    AddToPrerequisite(run);
+  }
+}
+
+// A blank, a tab or a continued line end.
+void DepfileParser::OnBlank() {
+  if (mode_ == Mode::kTarget) {
+    EndTarget();
+  } else if (mode_ == Mode::kPrerequisite) {
+    EndPrerequisite();
+    if (mode_ != Mode::kDone) mode_ = Mode::kPrerequisites;
+  }
+}
+
+// Among the targets a colon ends the name ("main.o:main.c" is a rule as
+// much as "main.o: main.c"), but for the colon of a drive letter ("c:/x.o",
+// as compilers on Windows write it); a second colon right behind it is a
+// rule of another kind. Among the prerequisites it is an ordinary byte.
+void DepfileParser::OnColon(char next) {
+  switch (mode_) {
+    case Mode::kPrerequisites:
+    case Mode::kPrerequisite:
+      OnChar(':');
+      return;
+    case Mode::kTarget:
+      if (target_length_ == 1 && IsAsciiLetter(target_first_) && (next == '/' || next == '\\')) {
+        AddToTarget(":");
+        return;
+      }
+      EndTarget();
+      if (mode_ == Mode::kDone) return;
+      [[fallthrough]];
+    case Mode::kBetweenRules:
+    case Mode::kTargets:
+      if (next == ':') {
+        OnFault();
+      } else if (!ours_) {
+        Stop(DepfileOutcome::kNotOurs);  // a rule without targets comes first
+      } else {
+        mode_ = Mode::kPrerequisites;
+      }
+      return;
+    case Mode::kComment:
+    case Mode::kDone:
+      return;
+  }
+}
+
+// A line feed, CR LF or "#" (the comment's line then ends the line), or the
+// end of the file.
+void DepfileParser::EndLine(Mode after) {
+  switch (mode_) {
+    case Mode::kTarget:
+      EndTarget();
+      if (mode_ == Mode::kDone) return;
+      [[fallthrough]];
+    case Mode::kTargets:
+      Stop(DepfileOutcome::kUnparsable);  // a rule without ":"
+      return;
+    case Mode::kPrerequisite:
+      EndPrerequisite();
+      if (mode_ == Mode::kDone) return;
+      [[fallthrough]];
+    case Mode::kPrerequisites:
+      rule_names_object_ = false;
+      [[fallthrough]];
+    case Mode::kBetweenRules:
+      mode_ = after;
+      return;
+    case Mode::kComment:
+    case Mode::kDone:
+      return;
+  }
+}
+
+// What the compilers never write. A first target cut short by it tells
+// nothing: such a file is not ours.
+void DepfileParser::OnFault() {
+  Stop(ours_ ? DepfileOutcome::kUnparsable : DepfileOutcome::kNotOurs);
+}
+
+void DepfileParser::AddToTarget(std::string_view run) {
+  if (run.empty()) return;
+  if (target_length_ == 0) target_first_ = run[0];
+  const std::string_view object(object_file_);
+  target_matches_ = target_matches_ && target_length_ + run.size() <= object.size() &&
+                    EqualIgnoringCase(run, object.substr(target_length_, run.size()));
+  target_length_ += run.size();
+  // Only the first target of the first rule tells whose file it is; once
+  // it differs, whatever follows cannot make the file ours.
+  if (!ours_ && !target_matches_) Stop(DepfileOutcome::kNotOurs);
+}
+
+void DepfileParser::EndTarget() {
+  const bool names_object = target_matches_ && target_length_ == object_file_.size();
+  if (!ours_) {
+    if (!names_object) {
+      Stop(DepfileOutcome::kNotOurs);
+      return;
+    }
+    ours_ = true;
+  }
+  rule_names_object_ = rule_names_object_ || names_object;
+  mode_ = Mode::kTargets;
+}
+
+void DepfileParser::AddToPrerequisite(std::string_view run) {
+  if (rule_names_object_) name_.append(run);
+}
+
+void DepfileParser::EndPrerequisite() {
+  if (!rule_names_object_) return;
+  const bool wants_more = (*sink_)(name_);
+  name_.clear();
+  if (!wants_more) Stop(DepfileOutcome::kComplete);
+}
+
+void DepfileParser::Stop(DepfileOutcome outcome) {
+  mode_ = Mode::kDone;
+  outcome_ = outcome;
+}
+
+void DepfileParser::RememberTail(std::string_view bytes) {
+  const std::size_t from = bytes.size() > tail_.size() ? bytes.size() - tail_.size() : 0;
+  for (const char c : bytes.substr(from)) tail_ = {tail_[1], tail_[2], c};
+}
+
+// A backslash as the last byte, or before the last line end: a file cut
+// after a continued line (or inside a continued comment), which GCC and
+// Clang never end a file with. What the continued line held is lost.
+bool DepfileParser::EndsInContinuation() const {
+  const auto [a, b, c] = tail_;
+  return c == '\\' || (b == '\\' && (c == '\r' || c == '\n')) ||
+         (a == '\\' && b == '\r' && c == '\n');
 }
 
 }  // namespace velm
