@@ -1,7 +1,7 @@
 // Names judged by their last path component: where that component begins,
 // whether it has a dot (and so needs an extension), and where CutAtDot cuts.
 
-#include "script/names.h"
+#include "platform/path_names.h"
 
 #include <gtest/gtest.h>
 
