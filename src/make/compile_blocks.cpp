@@ -12,7 +12,7 @@ void CompileBlocks::Add(CompileJob job, CommandId id) {
   ++running_;
 }
 
-void CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
+const CompileJob* CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
   using Kind = CommandOutcome::Kind;
   for (Block& block : blocks_) {
     if (block.id != finished.id || block.finished) continue;
@@ -24,10 +24,12 @@ void CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
         outcome.kind != Kind::kTooLong && outcome.kind != Kind::kNoResources) {
       outcome.kind = Kind::kInterrupted;
     }
+    const bool succeeded = outcome.Succeeded();
     block.finished = std::move(finished);
     --running_;
-    return;
+    return succeeded ? &block.job : nullptr;
   }
+  return nullptr;
 }
 
 void CompileBlocks::PrintFinished(Console& console, Commands& commands, const Options& options) {

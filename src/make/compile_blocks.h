@@ -22,8 +22,9 @@ class CompileBlocks {
   void Add(CompileJob job, CommandId id);
   // Keeps the outcome and the output of a finished compile for its block.
   // A compile that ended once Ctrl-C had been passed to it (after_interrupt)
-  // and did not succeed failed by the Ctrl-C, whatever it reports.
-  void Finish(FinishedCommand finished, bool after_interrupt);
+  // and did not succeed failed by the Ctrl-C, whatever it reports. Gives
+  // the compile's job when it succeeded.
+  const CompileJob* Finish(FinishedCommand finished, bool after_interrupt);
 
   int Running() const { return running_; }
   bool AnyFailed() const { return failed_; }

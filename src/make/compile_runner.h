@@ -1,9 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include "console/stop.h"
 #include "make/compile_job.h"
 
 namespace velm {
+
+// Told of every compile that succeeded, once it has: the run remembers the
+// command that built each object.
+using CompileSucceeded = std::function<void(const CompileJob& job)>;
 
 // How the module loop carries the compiles out: one after another, several
 // at once, or not at all (a dry run). The loop decides every module in

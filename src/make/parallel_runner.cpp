@@ -66,7 +66,9 @@ void ParallelRunner::Collect(std::optional<FinishedCommand> finished) {
     interrupted_ = true;
     commands_.InterruptCommands();
   }
-  blocks_.Finish(std::move(*finished), interrupted_);
+  if (const CompileJob* succeeded = blocks_.Finish(std::move(*finished), interrupted_)) {
+    if (succeeded_) succeeded_(*succeeded);
+  }
   blocks_.PrintFinished(console_, commands_, options_);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "driver/options.h"
 #include "make/compile_blocks.h"
 #include "make/compile_runner.h"
@@ -14,8 +16,10 @@ namespace velm {
 // running compiles finish and are shown, then the run stops.
 class ParallelRunner final : public CompileRunner {
  public:
-  ParallelRunner(Console& console, Commands& commands, const Options& options)
-      : console_(console), commands_(commands), options_(options) {}
+  ParallelRunner(Console& console, Commands& commands, const Options& options,
+                 CompileSucceeded succeeded = {})
+      : console_(console), commands_(commands), options_(options),
+        succeeded_(std::move(succeeded)) {}
 
   MaybeStop Compile(CompileJob job) override;
   MaybeStop AfterModule() override;
@@ -32,6 +36,7 @@ class ParallelRunner final : public CompileRunner {
   Console& console_;
   Commands& commands_;
   const Options& options_;
+  CompileSucceeded succeeded_;
   CompileBlocks blocks_;
   bool escape_ = false;
   bool interrupted_ = false;

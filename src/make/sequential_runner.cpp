@@ -11,6 +11,7 @@ MaybeStop SequentialRunner::Compile(CompileJob job) {
       RunBuildCommand(console_, commands_, job.command, CompileFailureMessage(job));
   EmptyLine(console_);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);
+  if (succeeded_) succeeded_(job);
   return std::nullopt;
 }
 

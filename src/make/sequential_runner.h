@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "driver/options.h"
 #include "make/compile_runner.h"
 #include "platform/commands.h"
@@ -11,8 +13,10 @@ namespace velm {
 // failed compile stops the run, and so does Escape between modules.
 class SequentialRunner final : public CompileRunner {
  public:
-  SequentialRunner(Console& console, Commands& commands, const Options& options)
-      : console_(console), commands_(commands), options_(options) {}
+  SequentialRunner(Console& console, Commands& commands, const Options& options,
+                   CompileSucceeded succeeded = {})
+      : console_(console), commands_(commands), options_(options),
+        succeeded_(std::move(succeeded)) {}
 
   MaybeStop Compile(CompileJob job) override;
   MaybeStop AfterModule() override;
@@ -23,6 +27,7 @@ class SequentialRunner final : public CompileRunner {
   Console& console_;
   Commands& commands_;
   const Options& options_;
+  CompileSucceeded succeeded_;
 };
 
 // A dry run: each block as a real run would show it, and nothing run. It

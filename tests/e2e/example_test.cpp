@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -29,9 +30,9 @@ class ExampleTest : public ::testing::Test {
     CopyExample(dir_.path());
   }
 
-  RunResult Make() {
+  RunResult Make(const std::string& options_word = "/2") {
     RunOptions options;
-    options.arguments = {"main.c", "/2"};
+    options.arguments = {"main.c", options_word};
     options.working_directory = dir_.path();
     const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
     options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
@@ -94,6 +95,30 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
             CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
                 CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") + kLinkBlock + kReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
+}
+
+// Runs in one folder at once take turns: each builds the whole program, and
+// none trips over what another compiles or links.
+TEST_F(ExampleTest, SixRunsAtOnceEachBuildTheProgram) {
+  const std::string waiting = "Waiting for another velm run in this folder\r\n";
+  const std::string built =
+      CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
+      CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") +
+      CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<RunResult> results(6);
+    std::vector<std::thread> runs;
+    for (RunResult& result : results) runs.emplace_back([&] { result = Make("/2/F/J4"); });
+    for (std::thread& run : runs) run.join();
+    for (const RunResult& result : results) {
+      EXPECT_EQ(Ending(result), "exit 0") << result.output;
+      const std::string output = WithSecondsMasked(result.output);
+      EXPECT_TRUE(output == built || output == waiting + built) << output;
+    }
+    EXPECT_EQ(Greeting(), "Hello, VELM!\n");
+    EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+  }
 }
 
 }  // namespace
