@@ -29,7 +29,7 @@ MaybeStop Make(const Run& run, const Options& options, const Script& script,
   if (compiles) {
     SequentialRunner sequential(run.console, run.commands, options);
     DryRunner dry(run.console, options);
-    ParallelRunner parallel(run.console, run.commands, options);
+    ParallelRunner parallel(run.console, run.commands, run.clock, options);
     CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
                             : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
                                                         : static_cast<CompileRunner&>(sequential);

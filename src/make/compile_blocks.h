@@ -15,7 +15,9 @@ namespace velm {
 // The compiles that run beside each other, in script order. Each one's block
 // is printed whole, and only once its compile and every earlier one have
 // finished, so the blocks show in the order and with the bytes of a run that
-// compiles one module after another.
+// compiles one module after another. The block of the first failed compile
+// is held back and printed last, right above the stop, so that its errors
+// stay on the screen however many blocks finished after it.
 class CompileBlocks {
  public:
   // A compile just started as the command id.
@@ -26,27 +28,57 @@ class CompileBlocks {
   // the compile's job when it succeeded.
   const CompileJob* Finish(FinishedCommand finished, bool after_interrupt);
 
-  int Running() const { return running_; }
-  bool AnyFailed() const { return failed_; }
+  // A compile the system refused to start for want of a resource: its job
+  // waits to be started again.
+  void Refused(CommandId id);
+  bool AnyRefused() const;
+  // The command of the first refused compile in script order, and its new
+  // start.
+  const std::string& FirstRefusedCommand() const;
+  void Restarted(CommandId id);
+  // Gives up the refused compiles: they never ran, and show no block.
+  void DropRefused();
 
+  int Running() const { return running_; }
+  int Finished() const { return finished_; }
+  bool AnyFailed() const { return failed_; }
+  // Whether a running compile writes this object.
+  bool Writes(const std::string& object_file) const;
+  // The sources of the running compiles, in script order.
+  std::vector<std::string> RunningSources() const;
+
+  // Whether PrintFinished would print a block now.
+  bool BlockReady();
   // Prints, in script order, every block not printed yet whose compile and
-  // all earlier ones have finished.
+  // all earlier ones have finished, but the first failed one.
   void PrintFinished(Console& console, Commands& commands, const Options& options);
+  // Prints the first failed compile's block, once every other is printed.
+  void PrintHeldBack(Console& console, Commands& commands, const Options& options);
 
   // What the run stops with for the first failed compile in script order;
   // empty when none failed.
   std::string FirstStopMessage() const;
 
  private:
+  enum class State { kRunning, kRefused, kFinished, kDropped };
   struct Block {
     CompileJob job;
     CommandId id;
+    State state;
     std::optional<FinishedCommand> finished;
   };
 
+  // The block the cursor may print next, passing over dropped ones and the
+  // one held back; nullptr when it must wait.
+  Block* NextToPrint();
+  void Print(Block& block, Console& console, Commands& commands, const Options& options);
+
   std::vector<Block> blocks_;
-  std::size_t printed_ = 0;
+  std::size_t printed_ = 0;  // every block before it is printed, held back or dropped
+  bool failure_reached_ = false;  // the cursor has come to a failed block
+  std::optional<std::size_t> held_back_;
   int running_ = 0;
+  int finished_ = 0;
   bool failed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "console/stop.h"
 #include "make/compile_job.h"
@@ -18,6 +19,10 @@ class CompileRunner {
  public:
   virtual ~CompileRunner() = default;
 
+  // Before a module is decided: a compile of its object that still runs
+  // has finished, as in a run of one compile after another. Nothing runs
+  // meanwhile in the runners that compile one module at a time.
+  virtual void AwaitObject(const std::string& object_file) { static_cast<void>(object_file); }
   virtual MaybeStop Compile(CompileJob job) = 0;
   // After each module's decision, compiled or not.
   virtual MaybeStop AfterModule() = 0;

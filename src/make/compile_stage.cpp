@@ -8,6 +8,7 @@ MaybeStop CompileModules(const Script& script, const Options& options,
                          RebuildDecisions& decisions, CompileRunner& runner) {
   for (const SourceModule& module : script.modules) {
     if (runner.Stopping()) break;
+    runner.AwaitObject(ObjectFileOf(script, module));
     OrStop<ModulePlan> plan = decisions.DecideCompile(module);
     if (plan.stopped()) {
       // What runs already finishes and is shown first.

@@ -5,6 +5,7 @@
 
 #include "console/print.h"
 #include "make/build_command.h"
+#include "make/progress_line.h"
 
 namespace velm {
 
@@ -13,13 +14,26 @@ namespace {
 // The longest velm waits for a compile before it looks at the keyboard
 // again, so Escape is noticed while long compiles run.
 constexpr int kKeyPollMilliseconds = 100;
+// The progress line is drawn again at most every 100 ms: two ticks.
+constexpr Ticks kProgressTicks = 2;
 
 }  // namespace
 
-bool ParallelRunner::Stopping() const { return blocks_.AnyFailed() || escape_ || interrupted_; }
+bool ParallelRunner::Stopping() const {
+  return blocks_.AnyFailed() || escape_ || interrupted_ || refused_stop_.has_value();
+}
+
+void ParallelRunner::AwaitObject(const std::string& object_file) {
+  // Two compiles of one object would write it at once; the later waits, as
+  // it would in a run of one compile after another.
+  while (blocks_.Writes(object_file)) WaitForOne();
+}
 
 MaybeStop ParallelRunner::Compile(CompileJob job) {
-  while (blocks_.Running() >= options_.jobs && !Stopping()) WaitForOne();
+  ++decided_;
+  while ((blocks_.Running() >= options_.jobs || blocks_.AnyRefused()) && !Stopping()) {
+    WaitForOne();
+  }
   // A compile that could not be started, or failed at once, stops the run
   // before the next one starts, though a slot is free.
   CollectEnded();
@@ -35,15 +49,22 @@ MaybeStop ParallelRunner::AfterModule() {
 }
 
 MaybeStop ParallelRunner::Finish() {
-  while (blocks_.Running() > 0) WaitForOne();
+  while (blocks_.Running() > 0 || (blocks_.AnyRefused() && !Stopping())) WaitForOne();
+  blocks_.DropRefused();
+  console_.EraseProgress();
+  progress_.reset();
+  blocks_.PrintHeldBack(console_, commands_, options_);
   std::string message = blocks_.FirstStopMessage();
   if (message.empty() && interrupted_) message = kInterruptedMessage;
   if (!message.empty()) return Stop::Fatal(message);
+  if (refused_stop_) return refused_stop_;
   if (escape_) return Stop::Fatal("ESC pressed");
   return std::nullopt;
 }
 
 void ParallelRunner::WaitForOne() {
+  RestartRefused();
+  ShowProgress();
   Collect(commands_.WaitForCommand(kKeyPollMilliseconds));
   LookForStop();
 }
@@ -61,6 +82,10 @@ void ParallelRunner::Collect(std::optional<FinishedCommand> finished) {
   // ended after it was passed on.
   if (commands_.InterruptReceived()) interrupted_ = true;
   if (!finished) return;
+  if (finished->outcome.kind == CommandOutcome::Kind::kNoResources) {
+    Refused(*finished);
+    return;
+  }
   // Ctrl-C that ended one compile is meant for all of them.
   if (finished->outcome.kind == CommandOutcome::Kind::kInterrupted && !interrupted_) {
     interrupted_ = true;
@@ -69,7 +94,27 @@ void ParallelRunner::Collect(std::optional<FinishedCommand> finished) {
   if (const CompileJob* succeeded = blocks_.Finish(std::move(*finished), interrupted_)) {
     if (succeeded_) succeeded_(*succeeded);
   }
-  blocks_.PrintFinished(console_, commands_, options_);
+  if (blocks_.BlockReady()) {
+    console_.EraseProgress();
+    progress_.reset();
+    blocks_.PrintFinished(console_, commands_, options_);
+  }
+}
+
+void ParallelRunner::Refused(const FinishedCommand& finished) {
+  blocks_.Refused(finished.id);
+  finished_at_refusal_ = blocks_.Finished();
+  // Nothing running would free what is missing.
+  if (blocks_.Running() == 0 && !refused_stop_) {
+    refused_stop_ = Stop::Fatal("Cannot run " + commands_.InterpreterName() + ": " +
+                                finished.outcome.reason);
+  }
+}
+
+void ParallelRunner::RestartRefused() {
+  // Once a compile has ended since the refusal, what it held is free.
+  if (!blocks_.AnyRefused() || Stopping() || blocks_.Finished() == finished_at_refusal_) return;
+  blocks_.Restarted(commands_.StartCommand(blocks_.FirstRefusedCommand()));
 }
 
 // The platform has passed a Ctrl-C that reached velm on to the compiles
@@ -78,6 +123,18 @@ void ParallelRunner::Collect(std::optional<FinishedCommand> finished) {
 void ParallelRunner::LookForStop() {
   if (commands_.InterruptReceived()) interrupted_ = true;
   if (!Stopping() && EscapePressed(console_)) escape_ = true;
+}
+
+void ParallelRunner::ShowProgress() {
+  if (blocks_.Running() == 0) return;
+  std::string line =
+      ProgressLine(blocks_.Finished(), decided_, blocks_.RunningSources(), Stopping());
+  if (progress_ == line) return;
+  const Ticks now = clock_.TickCount();
+  if (progress_ && now - progress_drawn_ < kProgressTicks) return;
+  console_.ShowProgress(line);
+  progress_ = std::move(line);
+  progress_drawn_ = now;
 }
 
 }  // namespace velm
