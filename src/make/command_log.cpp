@@ -1,0 +1,207 @@
+#include "make/command_log.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+namespace velm {
+
+namespace {
+
+constexpr std::string_view kVersionLine = "# velm command log 1\n";
+constexpr std::string_view kCompileWord = "compile";
+constexpr std::string_view kLinkWord = "link";
+constexpr std::string_view kEndLine = "end\n";
+
+// Takes a log's bytes from the front. Every step says whether it found what
+// the writer puts there; the first that does not condemns the whole file.
+class LogReader {
+ public:
+  explicit LogReader(std::string_view bytes) : rest_(bytes) {}
+
+  bool AtEnd() const { return rest_.empty(); }
+
+  bool Take(std::string_view expected) {
+    if (!rest_.starts_with(expected)) return false;
+    rest_.remove_prefix(expected.size());
+    return true;
+  }
+
+  // A blank and a length. A length beyond the bytes left cannot be a field
+  // of this file, so reading stops there, long before the count overflows.
+  bool TakeLength(std::size_t& length) {
+    if (!Take(" ") || rest_.empty() || !IsDigit(rest_.front())) return false;
+    if (rest_.front() == '0' && rest_.size() > 1 && IsDigit(rest_[1])) return false;
+    length = 0;
+    while (!rest_.empty() && IsDigit(rest_.front())) {
+      length = length * 10 + static_cast<std::size_t>(rest_.front() - '0');
+      if (length > rest_.size()) return false;
+      rest_.remove_prefix(1);
+    }
+    return true;
+  }
+
+  // The field's bytes and the line feed behind them.
+  bool TakeField(std::size_t length, std::string_view& field) {
+    if (length >= rest_.size() || rest_[length] != '\n') return false;
+    field = rest_.substr(0, length);
+    rest_.remove_prefix(length + 1);
+    return true;
+  }
+
+ private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  std::string_view rest_;
+};
+
+// Names of one kind must come in strictly increasing order: the writer's
+// order, and no name twice.
+class NameOrder {
+ public:
+  bool Accept(std::string_view name) {
+    if (any_ && name <= last_) return false;
+    any_ = true;
+    last_ = name;
+    return true;
+  }
+
+ private:
+  bool any_ = false;
+  std::string_view last_;
+};
+
+template <typename Map>
+std::vector<const typename Map::value_type*> SortedByName(const Map& records) {
+  std::vector<const typename Map::value_type*> sorted;
+  sorted.reserve(records.size());
+  for (const auto& record : records) sorted.push_back(&record);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  return sorted;
+}
+
+void AppendLength(std::string& out, std::size_t length) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, length).ptr;
+  out += ' ';
+  out.append(digits, end);
+}
+
+void AppendField(std::string& out, std::string_view field) {
+  out += field;
+  out += '\n';
+}
+
+// The most a record holds beside its fields (its word, three blanks and
+// lengths of up to 20 digits, four line feeds), so the text is allocated once.
+constexpr std::size_t kRecordOverhead = 72;
+
+}  // namespace
+
+const std::string* CommandLog::CompileCommand(std::string_view object_file) const {
+  const auto found = compiles_.find(object_file);
+  return found == compiles_.end() ? nullptr : &found->second;
+}
+
+void CommandLog::RecordCompile(std::string_view object_file, std::string_view command) {
+  if (const auto found = compiles_.find(object_file); found != compiles_.end()) {
+    found->second = command;
+  } else {
+    compiles_.emplace(object_file, command);
+  }
+}
+
+const LinkRecord* CommandLog::Link(std::string_view executable) const {
+  const auto found = links_.find(executable);
+  return found == links_.end() ? nullptr : &found->second;
+}
+
+void CommandLog::RecordLink(std::string_view executable, LinkRecord record) {
+  if (const auto found = links_.find(executable); found != links_.end()) {
+    found->second = std::move(record);
+  } else {
+    links_.emplace(executable, std::move(record));
+  }
+}
+
+CommandLog ParseCommandLog(std::string_view bytes) {
+  LogReader reader(bytes);
+  CommandLog log;
+  if (!reader.Take(kVersionLine)) return {};
+
+  NameOrder compile_order;
+  while (reader.Take(kCompileWord)) {
+    std::size_t name_length = 0;
+    std::size_t command_length = 0;
+    std::string_view name;
+    std::string_view command;
+    if (!reader.TakeLength(name_length) || !reader.TakeLength(command_length) ||
+        !reader.Take("\n") || !reader.TakeField(name_length, name) ||
+        !reader.TakeField(command_length, command) || !compile_order.Accept(name)) {
+      return {};
+    }
+    log.compiles_.emplace(name, command);
+  }
+
+  NameOrder link_order;
+  while (reader.Take(kLinkWord)) {
+    std::size_t name_length = 0;
+    std::size_t command_length = 0;
+    std::size_t response_length = 0;
+    std::string_view name;
+    std::string_view command;
+    std::string_view response_text;
+    if (!reader.TakeLength(name_length) || !reader.TakeLength(command_length) ||
+        !reader.TakeLength(response_length) || !reader.Take("\n") ||
+        !reader.TakeField(name_length, name) || !reader.TakeField(command_length, command) ||
+        !reader.TakeField(response_length, response_text) || !link_order.Accept(name)) {
+      return {};
+    }
+    log.links_.emplace(name, LinkRecord{std::string(command), std::string(response_text)});
+  }
+
+  if (!reader.Take(kEndLine) || !reader.AtEnd()) return {};
+  return log;
+}
+
+std::string SerializeCommandLog(const CommandLog& log) {
+  const auto compiles = SortedByName(log.compiles_);
+  const auto links = SortedByName(log.links_);
+
+  std::size_t size = kVersionLine.size() + kEndLine.size();
+  for (const auto* record : compiles) {
+    size += kRecordOverhead + record->first.size() + record->second.size();
+  }
+  for (const auto* record : links) {
+    size += kRecordOverhead + record->first.size() + record->second.command.size() +
+            record->second.response_text.size();
+  }
+  std::string out;
+  out.reserve(size);
+
+  out += kVersionLine;
+  for (const auto* record : compiles) {
+    out += kCompileWord;
+    AppendLength(out, record->first.size());
+    AppendLength(out, record->second.size());
+    out += '\n';
+    AppendField(out, record->first);
+    AppendField(out, record->second);
+  }
+  for (const auto* record : links) {
+    out += kLinkWord;
+    AppendLength(out, record->first.size());
+    AppendLength(out, record->second.command.size());
+    AppendLength(out, record->second.response_text.size());
+    out += '\n';
+    AppendField(out, record->first);
+    AppendField(out, record->second.command);
+    AppendField(out, record->second.response_text);
+  }
+  out += kEndLine;
+  return out;
+}
+
+}  // namespace velm
