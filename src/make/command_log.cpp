@@ -100,37 +100,57 @@ constexpr std::size_t kRecordOverhead = 72;
 
 }  // namespace
 
-const std::string* CommandLog::CompileCommand(std::string_view object_file) const {
+std::optional<std::string_view> CommandLog::CompileCommand(std::string_view object_file) const {
   const auto found = compiles_.find(object_file);
-  return found == compiles_.end() ? nullptr : &found->second;
+  if (found == compiles_.end()) return std::nullopt;
+  return found->second;
 }
 
-void CommandLog::RecordCompile(std::string_view object_file, std::string_view command) {
+void CommandLog::RecordCompile(std::string_view object_file, std::string command) {
   if (const auto found = compiles_.find(object_file); found != compiles_.end()) {
-    found->second = command;
+    if (found->second == command) return;
+    found->second = Keep(std::move(command));
   } else {
-    compiles_.emplace(object_file, command);
+    compiles_.emplace(Keep(std::string(object_file)), Keep(std::move(command)));
   }
+  changed_since_parse_ = true;
 }
 
-const LinkRecord* CommandLog::Link(std::string_view executable) const {
+std::optional<LinkRecord> CommandLog::Link(std::string_view executable) const {
   const auto found = links_.find(executable);
-  return found == links_.end() ? nullptr : &found->second;
+  if (found == links_.end()) return std::nullopt;
+  return found->second;
 }
 
-void CommandLog::RecordLink(std::string_view executable, LinkRecord record) {
-  if (const auto found = links_.find(executable); found != links_.end()) {
-    found->second = std::move(record);
+void CommandLog::RecordLink(std::string_view executable, std::string command,
+                            std::string response_text) {
+  const auto found = links_.find(executable);
+  if (found != links_.end() && found->second == LinkRecord{command, response_text}) return;
+  const LinkRecord record{Keep(std::move(command)), Keep(std::move(response_text))};
+  if (found != links_.end()) {
+    found->second = record;
   } else {
-    links_.emplace(executable, std::move(record));
+    links_.emplace(Keep(std::string(executable)), record);
   }
+  changed_since_parse_ = true;
 }
 
-CommandLog ParseCommandLog(std::string_view bytes) {
-  LogReader reader(bytes);
+bool CommandLog::operator==(const CommandLog& other) const {
+  return compiles_ == other.compiles_ && links_ == other.links_;
+}
+
+std::string_view CommandLog::Keep(std::string text) {
+  return recorded_texts_.emplace_back(std::move(text));
+}
+
+CommandLog ParseCommandLog(std::string_view file) {
   CommandLog log;
+  log.parsed_bytes_ = std::make_unique<const std::string>(file);
+  LogReader reader(*log.parsed_bytes_);
   if (!reader.Take(kVersionLine)) return {};
 
+  // Gathered first, so that each table is sized once.
+  std::vector<std::pair<std::string_view, std::string_view>> compiles;
   NameOrder compile_order;
   while (reader.Take(kCompileWord)) {
     std::size_t name_length = 0;
@@ -142,31 +162,39 @@ CommandLog ParseCommandLog(std::string_view bytes) {
         !reader.TakeField(command_length, command) || !compile_order.Accept(name)) {
       return {};
     }
-    log.compiles_.emplace(name, command);
+    compiles.emplace_back(name, command);
   }
 
+  std::vector<std::pair<std::string_view, LinkRecord>> links;
   NameOrder link_order;
   while (reader.Take(kLinkWord)) {
     std::size_t name_length = 0;
     std::size_t command_length = 0;
     std::size_t response_length = 0;
     std::string_view name;
-    std::string_view command;
-    std::string_view response_text;
+    LinkRecord record;
     if (!reader.TakeLength(name_length) || !reader.TakeLength(command_length) ||
         !reader.TakeLength(response_length) || !reader.Take("\n") ||
-        !reader.TakeField(name_length, name) || !reader.TakeField(command_length, command) ||
-        !reader.TakeField(response_length, response_text) || !link_order.Accept(name)) {
+        !reader.TakeField(name_length, name) || !reader.TakeField(command_length, record.command) ||
+        !reader.TakeField(response_length, record.response_text) || !link_order.Accept(name)) {
       return {};
     }
-    log.links_.emplace(name, LinkRecord{std::string(command), std::string(response_text)});
+    links.emplace_back(name, record);
   }
 
   if (!reader.Take(kEndLine) || !reader.AtEnd()) return {};
+  log.compiles_.reserve(compiles.size());
+  log.compiles_.insert(compiles.begin(), compiles.end());
+  log.links_.reserve(links.size());
+  log.links_.insert(links.begin(), links.end());
   return log;
 }
 
 std::string SerializeCommandLog(const CommandLog& log) {
+  // The parser takes only this function's own form, so an unchanged log's
+  // bytes are the file's: no sort for a run that recorded nothing new.
+  if (log.parsed_bytes_ != nullptr && !log.changed_since_parse_) return *log.parsed_bytes_;
+
   const auto compiles = SortedByName(log.compiles_);
   const auto links = SortedByName(log.links_);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,8 +13,8 @@ namespace velm {
 
 // The command and response-file text that last linked an executable.
 struct LinkRecord {
-  std::string command;
-  std::string response_text;
+  std::string_view command;
+  std::string_view response_text;
 
   bool operator==(const LinkRecord&) const = default;
 };
@@ -33,34 +36,53 @@ struct LinkRecord {
    Lengths are decimal byte counts without leading zeros. The compile
    records come first, then the link records, each kind in strictly
    increasing byte order of the names, so that one log has exactly one
-   form. The end line tells a whole file from one cut at a record's end. */
+   form. The end line tells a whole file from one cut at a record's end.
+
+   A no-op run of a large program reads every record and changes none, so
+   the records point into the bytes they were parsed from and into the
+   texts recorded since, which the log owns and never moves or frees: a
+   view it gives stays valid as long as the log, whatever is recorded
+   after. For the same reason a log is moved, never copied. */
 class CommandLog {
  public:
-  // Nullptr when the object has no record.
-  const std::string* CompileCommand(std::string_view object_file) const;
-  void RecordCompile(std::string_view object_file, std::string_view command);
+  CommandLog() = default;
+  CommandLog(CommandLog&&) = default;
+  CommandLog& operator=(CommandLog&&) = default;
 
-  // Nullptr when the executable has no record.
-  const LinkRecord* Link(std::string_view executable) const;
-  void RecordLink(std::string_view executable, LinkRecord record);
+  // None when the object has no record.
+  std::optional<std::string_view> CompileCommand(std::string_view object_file) const;
+  void RecordCompile(std::string_view object_file, std::string command);
 
-  bool operator==(const CommandLog&) const = default;
+  // None when the executable has no record.
+  std::optional<LinkRecord> Link(std::string_view executable) const;
+  void RecordLink(std::string_view executable, std::string command, std::string response_text);
+
+  // The same records, wherever their bytes are kept.
+  bool operator==(const CommandLog& other) const;
 
  private:
-  friend std::string SerializeCommandLog(const CommandLog& log);
   friend CommandLog ParseCommandLog(std::string_view bytes);
+  friend std::string SerializeCommandLog(const CommandLog& log);
 
-  // Looked up by std::string_view without building a std::string.
+  // Looked up by std::string_view, hashed as one.
   struct NameHash {
-    using is_transparent = void;
     std::size_t operator()(std::string_view name) const noexcept {
       return std::hash<std::string_view>{}(name);
     }
   };
   template <typename Record>
-  using ByName = std::unordered_map<std::string, Record, NameHash, std::equal_to<>>;
+  using ByName = std::unordered_map<std::string_view, Record, NameHash>;
 
-  ByName<std::string> compiles_;
+  // The text, kept for as long as the log.
+  std::string_view Keep(std::string text);
+
+  // The file the log was parsed from, exactly as the log serializes while
+  // no record has changed.
+  std::unique_ptr<const std::string> parsed_bytes_;
+  bool changed_since_parse_ = false;
+  // Every name and text recorded since: a deque keeps its strings in place.
+  std::deque<std::string> recorded_texts_;
+  ByName<std::string_view> compiles_;
   ByName<LinkRecord> links_;
 };
 

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velm {
@@ -22,13 +26,16 @@ struct CompileEntry {
 
 struct LinkEntry {
   std::string executable;
-  LinkRecord record;
+  std::string command;
+  std::string response_text;
 };
 
 CommandLog LogOf(const std::vector<CompileEntry>& compiles, const std::vector<LinkEntry>& links) {
   CommandLog log;
   for (const auto& entry : compiles) log.RecordCompile(entry.object_file, entry.command);
-  for (const auto& entry : links) log.RecordLink(entry.executable, entry.record);
+  for (const auto& entry : links) {
+    log.RecordLink(entry.executable, entry.command, entry.response_text);
+  }
   return log;
 }
 
@@ -37,7 +44,7 @@ const std::string kVersion = "# velm command log 1\n";
 // A log of both kinds, with a CR LF response text, and its bytes.
 CommandLog SmallLog() {
   return LogOf({{"util.o", "gcc -c util.c"}, {"main.o", "gcc -c -O2 main.c"}},
-               {{"main", {"gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}}});
+               {{"main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}});
 }
 const std::string kSmallLogBytes = kVersion +
                                    "compile 6 17\nmain.o\ngcc -c -O2 main.c\n"
@@ -52,21 +59,20 @@ TEST(CommandLogTest, SerializesRecordsSortedByNameAfterTheVersionLine) {
 
 TEST(CommandLogTest, LooksUpRecordsByTheirExactName) {
   const CommandLog log = ParseCommandLog(kSmallLogBytes);
-  ASSERT_NE(log.CompileCommand("main.o"), nullptr);
-  EXPECT_EQ(*log.CompileCommand("main.o"), "gcc -c -O2 main.c");
-  ASSERT_NE(log.Link("main"), nullptr);
-  EXPECT_EQ(*log.Link("main"), (LinkRecord{"gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}));
+  EXPECT_EQ(log.CompileCommand("main.o"), "gcc -c -O2 main.c");
+  EXPECT_EQ(log.Link("main"), (LinkRecord{"gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}));
   // An object and an executable are kept apart, and names are bytes.
-  EXPECT_EQ(log.CompileCommand("main"), nullptr);
-  EXPECT_EQ(log.Link("main.o"), nullptr);
-  EXPECT_EQ(log.CompileCommand("MAIN.O"), nullptr);
-  EXPECT_EQ(log.CompileCommand("main.o "), nullptr);
+  EXPECT_EQ(log.CompileCommand("main"), std::nullopt);
+  EXPECT_EQ(log.Link("main.o"), std::nullopt);
+  EXPECT_EQ(log.CompileCommand("MAIN.O"), std::nullopt);
+  EXPECT_EQ(log.CompileCommand("main.o "), std::nullopt);
 }
 
 struct RoundTripCase {
   const char* name;
   std::vector<CompileEntry> compiles;
   std::vector<LinkEntry> links;
+  friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -98,18 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"BlanksAndTabs", {{"my obj.o", "gcc\t-c  \"my src.c\" "}}, {}},
         RoundTripCase{"LineEnds",
                       {{"a\nb.o", "gcc -c\n"}, {"c\r\nd.o", "\r\ngcc\r\n"}},
-                      {{"exe\n", {"link\n\n", "\n"}}}},
+                      {{"exe\n", "link\n\n", "\n"}}},
         RoundTripCase{"Nul", {{"a\0b.o"s, "gcc\0-c"s}, {"\0"s, "\0\0"s}}, {}},
         RoundTripCase{"HighBytes",
                       {{"caf\xC3\xA9.o", "cc -c caf\xE9.c \xFF\x80"}},
-                      {{"\xFE\xFF", {"\x81", "\x82\r\n"}}}},
-        RoundTripCase{"EveryByte", {{AllBytes(), AllBytes()}}, {{AllBytes(), {AllBytes(), AllBytes()}}}},
+                      {{"\xFE\xFF", "\x81", "\x82\r\n"}}},
+        RoundTripCase{"EveryByte", {{AllBytes(), AllBytes()}}, {{AllBytes(), AllBytes(), AllBytes()}}},
         // Text that looks like the log's own lines must stay text.
         RoundTripCase{"LogLinesAsText",
                       {{"end\n", "compile 1 1\nx\ny\n"}, {"# velm command log 1\n", "end\n"}},
-                      {{"link 0 0 0\n", {"end\n", "link 1 1 1\n"}}}},
-        RoundTripCase{"EmptyNamesAndTexts", {{"", ""}, {"x.o", ""}}, {{"", {"", ""}}, {"y", {"", ""}}}},
-        RoundTripCase{"LongResponseText", {}, {{"big", {"gcc -o big @velm.rsp", LongResponseText()}}}}),
+                      {{"link 0 0 0\n", "end\n", "link 1 1 1\n"}}},
+        RoundTripCase{"EmptyNamesAndTexts", {{"", ""}, {"x.o", ""}}, {{"", "", ""}, {"y", "", ""}}},
+        RoundTripCase{"LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
@@ -123,6 +129,7 @@ TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
 struct DamagedCase {
   const char* name;
   std::string bytes;
+  friend void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogDamagedTest : public testing::TestWithParam<DamagedCase> {};
@@ -165,23 +172,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLogTest, ParsesRecordsOfEmptyFieldsAndZeroLengths) {
   EXPECT_EQ(ParseCommandLog(kVersion + "compile 0 0\n\n\nlink 0 0 0\n\n\n\nend\n"),
-            LogOf({{"", ""}}, {{"", {"", ""}}}));
+            LogOf({{"", ""}}, {{"", "", ""}}));
 }
 
 TEST(CommandLogTest, SameRecordsGiveTheSameBytesInAnyOrderOfRecording) {
   const std::vector<CompileEntry> compiles = {
       {"b.o", "cc -c b.c"}, {"a.o", "cc -c a.c"}, {"B.o", "cc -c B.c"}, {"a", "cc -c a"}};
-  const LinkEntry link = {"prog", {"ld -o prog", "b.o\r\n"}};
+  const LinkEntry link = {"prog", "ld -o prog", "b.o\r\n"};
   const std::string expected = SerializeCommandLog(LogOf(compiles, {link}));
   std::vector<int> order = {0, 1, 2, 3};
   do {
     CommandLog log;
     // A first command replaced, and the link recorded in between.
     log.RecordCompile(compiles[order[0]].object_file, "stale");
-    log.RecordLink(link.executable, {"stale", "stale"});
+    log.RecordLink(link.executable, "stale", "stale");
     for (const int index : order) {
       log.RecordCompile(compiles[index].object_file, compiles[index].command);
-      if (index == order[1]) log.RecordLink(link.executable, link.record);
+      if (index == order[1]) log.RecordLink(link.executable, link.command, link.response_text);
     }
     EXPECT_EQ(SerializeCommandLog(log), expected);
   } while (std::next_permutation(order.begin(), order.end()));
@@ -191,13 +198,40 @@ TEST(CommandLogTest, KeepsRecordsThroughAParseUpdateSerializeCycle) {
   CommandLog log = ParseCommandLog(kSmallLogBytes);
   log.RecordCompile("main.o", "gcc -c -O0 main.c");
   log.RecordCompile("new.o", "gcc -c new.c");
-  log.RecordLink("tool", {"gcc -o tool @velm.rsp", "tool.o\r\n"});
+  log.RecordLink("tool", "gcc -o tool @velm.rsp", "tool.o\r\n");
 
-  const CommandLog reread = ParseCommandLog(SerializeCommandLog(log));
-  EXPECT_EQ(reread,
-            LogOf({{"main.o", "gcc -c -O0 main.c"}, {"new.o", "gcc -c new.c"}, {"util.o", "gcc -c util.c"}},
-                  {{"main", {"gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}},
-                   {"tool", {"gcc -o tool @velm.rsp", "tool.o\r\n"}}}));
+  const CommandLog expected =
+      LogOf({{"main.o", "gcc -c -O0 main.c"}, {"new.o", "gcc -c new.c"}, {"util.o", "gcc -c util.c"}},
+            {{"main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"},
+             {"tool", "gcc -o tool @velm.rsp", "tool.o\r\n"}});
+  const std::string bytes = SerializeCommandLog(log);
+  EXPECT_EQ(bytes, SerializeCommandLog(expected));
+  EXPECT_EQ(ParseCommandLog(bytes), expected);
+}
+
+TEST(CommandLogTest, KeepsTheFileBytesWhenEveryRecordIsRecordedAgainUnchanged) {
+  CommandLog log = ParseCommandLog(kSmallLogBytes);
+  log.RecordCompile("util.o", "gcc -c util.c");
+  log.RecordLink("main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n");
+  EXPECT_EQ(SerializeCommandLog(log), kSmallLogBytes);
+}
+
+TEST(CommandLogTest, RecordsLookedUpStayValidAsLongAsTheLog) {
+  CommandLog log = ParseCommandLog(kSmallLogBytes);
+  const std::optional<std::string_view> parsed = log.CompileCommand("main.o");
+  log.RecordCompile("main.o", "gcc -c -O0 main.c");
+  const std::optional<std::string_view> recorded = log.CompileCommand("main.o");
+  const std::optional<LinkRecord> link = log.Link("main");
+  for (int i = 0; i < 1000; ++i) {
+    log.RecordCompile("m" + std::to_string(i) + ".o", std::string(100, 'x'));
+  }
+  log.RecordLink("main", "ld", "");
+  const CommandLog moved = std::move(log);
+
+  EXPECT_EQ(parsed, "gcc -c -O2 main.c");
+  EXPECT_EQ(recorded, "gcc -c -O0 main.c");
+  EXPECT_EQ(link, (LinkRecord{"gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}));
+  EXPECT_EQ(moved.CompileCommand("main.o"), "gcc -c -O0 main.c");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct EscapeCase {
   const char* name;
   std::string text;
   std::string escaped;
+  friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CompileDatabaseEscapeTest : public testing::TestWithParam<EscapeCase> {};
