@@ -72,13 +72,15 @@ class NameOrder {
   std::string_view last_;
 };
 
+// The records as pairs of views: sorting them moves no more than that, and
+// compares without reaching into the table's nodes.
 template <typename Map>
-std::vector<const typename Map::value_type*> SortedByName(const Map& records) {
-  std::vector<const typename Map::value_type*> sorted;
-  sorted.reserve(records.size());
-  for (const auto& record : records) sorted.push_back(&record);
+std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> SortedByName(
+    const Map& records) {
+  std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> sorted(
+      records.begin(), records.end());
   std::sort(sorted.begin(), sorted.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return sorted;
 }
 
@@ -143,9 +145,9 @@ std::string_view CommandLog::Keep(std::string text) {
   return recorded_texts_.emplace_back(std::move(text));
 }
 
-CommandLog ParseCommandLog(std::string_view file) {
+CommandLog ParseCommandLog(std::string_view bytes) {
   CommandLog log;
-  log.parsed_bytes_ = std::make_unique<const std::string>(file);
+  log.parsed_bytes_ = std::make_unique<const std::string>(bytes);
   LogReader reader(*log.parsed_bytes_);
   if (!reader.Take(kVersionLine)) return {};
 
@@ -199,34 +201,34 @@ std::string SerializeCommandLog(const CommandLog& log) {
   const auto links = SortedByName(log.links_);
 
   std::size_t size = kVersionLine.size() + kEndLine.size();
-  for (const auto* record : compiles) {
-    size += kRecordOverhead + record->first.size() + record->second.size();
+  for (const auto& record : compiles) {
+    size += kRecordOverhead + record.first.size() + record.second.size();
   }
-  for (const auto* record : links) {
-    size += kRecordOverhead + record->first.size() + record->second.command.size() +
-            record->second.response_text.size();
+  for (const auto& record : links) {
+    size += kRecordOverhead + record.first.size() + record.second.command.size() +
+            record.second.response_text.size();
   }
   std::string out;
   out.reserve(size);
 
   out += kVersionLine;
-  for (const auto* record : compiles) {
+  for (const auto& record : compiles) {
     out += kCompileWord;
-    AppendLength(out, record->first.size());
-    AppendLength(out, record->second.size());
+    AppendLength(out, record.first.size());
+    AppendLength(out, record.second.size());
     out += '\n';
-    AppendField(out, record->first);
-    AppendField(out, record->second);
+    AppendField(out, record.first);
+    AppendField(out, record.second);
   }
-  for (const auto* record : links) {
+  for (const auto& record : links) {
     out += kLinkWord;
-    AppendLength(out, record->first.size());
-    AppendLength(out, record->second.command.size());
-    AppendLength(out, record->second.response_text.size());
+    AppendLength(out, record.first.size());
+    AppendLength(out, record.second.command.size());
+    AppendLength(out, record.second.response_text.size());
     out += '\n';
-    AppendField(out, record->first);
-    AppendField(out, record->second.command);
-    AppendField(out, record->second.response_text);
+    AppendField(out, record.first);
+    AppendField(out, record.second.command);
+    AppendField(out, record.second.response_text);
   }
   out += kEndLine;
   return out;
