@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,14 +62,10 @@ class CommandLog {
   friend CommandLog ParseCommandLog(std::string_view bytes);
   friend std::string SerializeCommandLog(const CommandLog& log);
 
-  // Looked up by std::string_view, hashed as one.
-  struct NameHash {
-    std::size_t operator()(std::string_view name) const noexcept {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
+  // std::hash of a view, which the table keeps in each node: growing the
+  // table and walking a bucket then hash no name again.
   template <typename Record>
-  using ByName = std::unordered_map<std::string_view, Record, NameHash>;
+  using ByName = std::unordered_map<std::string_view, Record>;
 
   // The text, kept for as long as the log.
   std::string_view Keep(std::string text);
