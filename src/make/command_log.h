@@ -62,8 +62,8 @@ class CommandLog {
   friend CommandLog ParseCommandLog(std::string_view bytes);
   friend std::string SerializeCommandLog(const CommandLog& log);
 
-  // std::hash of a view, which the table keeps in each node: growing the
-  // table and walking a bucket then hash no name again.
+  // With std::hash itself (not a wrapper) libstdc++ keeps each name's hash
+  // in its node: growing the table and walking a bucket hash no name again.
   template <typename Record>
   using ByName = std::unordered_map<std::string_view, Record>;
 
