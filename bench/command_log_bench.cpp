@@ -1,7 +1,8 @@
-// The command log of a 10,000-module program, as a no-op run reads it: the
-// log is parsed once per run, so its parse must stay well below a
-// millisecond. Prints the medians of parsing and serializing it; exits 1
-// when the parse misses its target, 2 when the log does not parse back.
+// The command log of a 10,000-module program, as a run reads and writes it:
+// every run parses it once, so the parse must stay well below a
+// millisecond. Prints the medians of the parse and of serializing after
+// a no-op run, an edit and a first run; exits 1 when the parse misses its
+// target, 2 when the log does not parse back.
 
 #include <algorithm>
 #include <chrono>
@@ -17,15 +18,23 @@ constexpr int kModules = 10000;
 constexpr int kRuns = 200;
 constexpr double kParseTargetMs = 1.0;
 
+std::string Stem(int module) {
+  return "src/subsystem_" + std::to_string(module % 50) + "/module_" + std::to_string(module);
+}
+
+// About 130 bytes, as a compile line with a few options is.
+std::string CompileCommand(int module) {
+  return "gcc -c -O2 -g -Wall -Wextra -Iinclude -DNDEBUG -MMD " + Stem(module) + ".c -o " +
+         Stem(module) + ".o";
+}
+
+// Recorded in script order, as a first run records them.
 velm::CommandLog ProgramLog() {
   velm::CommandLog log;
   std::string response_text;
   for (int i = 0; i < kModules; ++i) {
-    const std::string stem = "src/subsystem_" + std::to_string(i % 50) + "/module_" + std::to_string(i);
-    // About 100 bytes, as a compile line with a few options is.
-    log.RecordCompile(stem + ".o", "gcc -c -O2 -g -Wall -Wextra -Iinclude -DNDEBUG -MMD " + stem +
-                                       ".c -o " + stem + ".o");
-    response_text += stem + ".o\r\n";
+    log.RecordCompile(Stem(i) + ".o", CompileCommand(i));
+    response_text += Stem(i) + ".o\r\n";
   }
   log.RecordLink("program", "velm-link @velm.rsp", response_text);
   return log;
@@ -37,7 +46,8 @@ double MedianMs(Work work) {
   for (int run = 0; run < kRuns; ++run) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
   return times[kRuns / 2];
@@ -46,31 +56,33 @@ double MedianMs(Work work) {
 }  // namespace
 
 int main() {
-  const velm::CommandLog log = ProgramLog();
-  const std::string bytes = velm::SerializeCommandLog(log);
-  velm::CommandLog parsed = velm::ParseCommandLog(bytes);
-  if (parsed != log) {
+  const velm::CommandLog first_run = ProgramLog();
+  const std::string bytes = velm::SerializeCommandLog(first_run);
+  velm::CommandLog log = velm::ParseCommandLog(bytes);
+  if (log != first_run) {
     std::fprintf(stderr, "the log does not parse back\n");
     return 2;
   }
   std::size_t kept = 0;  // so that the work is not optimised away
   const double parse_ms =
       MedianMs([&] { kept += velm::ParseCommandLog(bytes).Link("program").has_value() ? 1 : 0; });
-  // A no-op run records every command it already has: the file's own bytes.
-  for (int i = 0; i < kModules; ++i) {
-    const std::string name = "src/subsystem_" + std::to_string(i % 50) + "/module_" + std::to_string(i) + ".o";
-    parsed.RecordCompile(name, std::string(*parsed.CompileCommand(name)));
-  }
-  const double unchanged_ms = MedianMs([&] { kept += velm::SerializeCommandLog(parsed).size(); });
-  // A run that compiled something sorts and writes every record.
-  const double changed_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
+
+  // A no-op run records every command it already has.
+  for (int i = 0; i < kModules; ++i) log.RecordCompile(Stem(i) + ".o", CompileCommand(i));
+  const double unchanged_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
+  // A run after an edit: one module compiled with another option, one added.
+  log.RecordCompile(Stem(kModules / 2) + ".o", "gcc -c -O0 " + Stem(kModules / 2) + ".c");
+  log.RecordCompile("src/added.o", "gcc -c src/added.c -o src/added.o");
+  const double edited_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
+  const double first_run_ms = MedianMs([&] { kept += velm::SerializeCommandLog(first_run).size(); });
 
   std::printf("Command log: %d compile records and one link, %zu bytes; %d runs each, warm\n",
               kModules, bytes.size(), kRuns);
-  std::printf("  parse                       median %7.3f ms   (target: under %.1f ms)\n", parse_ms,
-              kParseTargetMs);
-  std::printf("  serialize, nothing changed  median %7.3f ms\n", unchanged_ms);
-  std::printf("  serialize, all sorted       median %7.3f ms\n", changed_ms);
+  std::printf("  parse                          median %7.3f ms   (target: under %.1f ms)\n",
+              parse_ms, kParseTargetMs);
+  std::printf("  serialize after a no-op run    median %7.3f ms\n", unchanged_ms);
+  std::printf("  serialize after an edit        median %7.3f ms\n", edited_ms);
+  std::printf("  serialize after a first run    median %7.3f ms\n", first_run_ms);
   if (kept == 0) return 2;
   if (parse_ms >= kParseTargetMs) {
     std::printf("  ABOVE TARGET\n");

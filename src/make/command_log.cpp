@@ -72,15 +72,15 @@ class NameOrder {
   std::string_view last_;
 };
 
-// The records as pairs of views: sorting them moves no more than that, and
-// compares without reaching into the table's nodes.
-template <typename Map>
-std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> SortedByName(
-    const Map& records) {
-  std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> sorted(
-      records.begin(), records.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+// The records parsed from the file come first and in order, so a run that
+// recorded a few new names sorts only those, then merges.
+template <typename Record>
+std::vector<typename NameTable<Record>::Entry> SortedByName(const NameTable<Record>& table) {
+  std::vector<typename NameTable<Record>::Entry> sorted = table.entries();
+  const auto by_name = [](const auto& a, const auto& b) { return a.name < b.name; };
+  const auto unsorted = std::is_sorted_until(sorted.begin(), sorted.end(), by_name);
+  std::sort(unsorted, sorted.end(), by_name);
+  std::inplace_merge(sorted.begin(), unsorted, sorted.end(), by_name);
   return sorted;
 }
 
@@ -103,36 +103,36 @@ constexpr std::size_t kRecordOverhead = 72;
 }  // namespace
 
 std::optional<std::string_view> CommandLog::CompileCommand(std::string_view object_file) const {
-  const auto found = compiles_.find(object_file);
-  if (found == compiles_.end()) return std::nullopt;
-  return found->second;
+  const std::string_view* command = compiles_.Find(object_file);
+  if (command == nullptr) return std::nullopt;
+  return *command;
 }
 
 void CommandLog::RecordCompile(std::string_view object_file, std::string command) {
-  if (const auto found = compiles_.find(object_file); found != compiles_.end()) {
-    if (found->second == command) return;
-    found->second = Keep(std::move(command));
+  if (std::string_view* recorded = compiles_.Find(object_file); recorded != nullptr) {
+    if (*recorded == command) return;
+    *recorded = Keep(std::move(command));
   } else {
-    compiles_.emplace(Keep(std::string(object_file)), Keep(std::move(command)));
+    compiles_.Add(Keep(std::string(object_file)), Keep(std::move(command)));
   }
   changed_since_parse_ = true;
 }
 
 std::optional<LinkRecord> CommandLog::Link(std::string_view executable) const {
-  const auto found = links_.find(executable);
-  if (found == links_.end()) return std::nullopt;
-  return found->second;
+  const LinkRecord* link = links_.Find(executable);
+  if (link == nullptr) return std::nullopt;
+  return *link;
 }
 
 void CommandLog::RecordLink(std::string_view executable, std::string command,
                             std::string response_text) {
-  const auto found = links_.find(executable);
-  if (found != links_.end() && found->second == LinkRecord{command, response_text}) return;
+  LinkRecord* recorded = links_.Find(executable);
+  if (recorded != nullptr && *recorded == LinkRecord{command, response_text}) return;
   const LinkRecord record{Keep(std::move(command)), Keep(std::move(response_text))};
-  if (found != links_.end()) {
-    found->second = record;
+  if (recorded != nullptr) {
+    *recorded = record;
   } else {
-    links_.emplace(Keep(std::string(executable)), record);
+    links_.Add(Keep(std::string(executable)), record);
   }
   changed_since_parse_ = true;
 }
@@ -151,8 +151,9 @@ CommandLog ParseCommandLog(std::string_view bytes) {
   LogReader reader(*log.parsed_bytes_);
   if (!reader.Take(kVersionLine)) return {};
 
-  // Gathered first, so that each table is sized once.
-  std::vector<std::pair<std::string_view, std::string_view>> compiles;
+  // Names come in strictly increasing order, so each table is filled at
+  // once, sized for what it holds.
+  std::vector<NameTable<std::string_view>::Entry> compiles;
   NameOrder compile_order;
   while (reader.Take(kCompileWord)) {
     std::size_t name_length = 0;
@@ -164,10 +165,10 @@ CommandLog ParseCommandLog(std::string_view bytes) {
         !reader.TakeField(command_length, command) || !compile_order.Accept(name)) {
       return {};
     }
-    compiles.emplace_back(name, command);
+    compiles.push_back({name, command});
   }
 
-  std::vector<std::pair<std::string_view, LinkRecord>> links;
+  std::vector<NameTable<LinkRecord>::Entry> links;
   NameOrder link_order;
   while (reader.Take(kLinkWord)) {
     std::size_t name_length = 0;
@@ -181,14 +182,12 @@ CommandLog ParseCommandLog(std::string_view bytes) {
         !reader.TakeField(response_length, record.response_text) || !link_order.Accept(name)) {
       return {};
     }
-    links.emplace_back(name, record);
+    links.push_back({name, record});
   }
 
   if (!reader.Take(kEndLine) || !reader.AtEnd()) return {};
-  log.compiles_.reserve(compiles.size());
-  log.compiles_.insert(compiles.begin(), compiles.end());
-  log.links_.reserve(links.size());
-  log.links_.insert(links.begin(), links.end());
+  log.compiles_ = NameTable<std::string_view>(std::move(compiles));
+  log.links_ = NameTable<LinkRecord>(std::move(links));
   return log;
 }
 
@@ -201,34 +200,33 @@ std::string SerializeCommandLog(const CommandLog& log) {
   const auto links = SortedByName(log.links_);
 
   std::size_t size = kVersionLine.size() + kEndLine.size();
-  for (const auto& record : compiles) {
-    size += kRecordOverhead + record.first.size() + record.second.size();
+  for (const auto& [name, command] : compiles) {
+    size += kRecordOverhead + name.size() + command.size();
   }
-  for (const auto& record : links) {
-    size += kRecordOverhead + record.first.size() + record.second.command.size() +
-            record.second.response_text.size();
+  for (const auto& [name, link] : links) {
+    size += kRecordOverhead + name.size() + link.command.size() + link.response_text.size();
   }
   std::string out;
   out.reserve(size);
 
   out += kVersionLine;
-  for (const auto& record : compiles) {
+  for (const auto& [name, command] : compiles) {
     out += kCompileWord;
-    AppendLength(out, record.first.size());
-    AppendLength(out, record.second.size());
+    AppendLength(out, name.size());
+    AppendLength(out, command.size());
     out += '\n';
-    AppendField(out, record.first);
-    AppendField(out, record.second);
+    AppendField(out, name);
+    AppendField(out, command);
   }
-  for (const auto& record : links) {
+  for (const auto& [name, link] : links) {
     out += kLinkWord;
-    AppendLength(out, record.first.size());
-    AppendLength(out, record.second.command.size());
-    AppendLength(out, record.second.response_text.size());
+    AppendLength(out, name.size());
+    AppendLength(out, link.command.size());
+    AppendLength(out, link.response_text.size());
     out += '\n';
-    AppendField(out, record.first);
-    AppendField(out, record.second.command);
-    AppendField(out, record.second.response_text);
+    AppendField(out, name);
+    AppendField(out, link.command);
+    AppendField(out, link.response_text);
   }
   out += kEndLine;
   return out;

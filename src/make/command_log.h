@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "make/name_table.h"
 
 namespace velm {
 
@@ -62,11 +63,6 @@ class CommandLog {
   friend CommandLog ParseCommandLog(std::string_view bytes);
   friend std::string SerializeCommandLog(const CommandLog& log);
 
-  // With std::hash itself (not a wrapper) libstdc++ keeps each name's hash
-  // in its node: growing the table and walking a bucket hash no name again.
-  template <typename Record>
-  using ByName = std::unordered_map<std::string_view, Record>;
-
   // The text, kept for as long as the log.
   std::string_view Keep(std::string text);
 
@@ -76,8 +72,8 @@ class CommandLog {
   bool changed_since_parse_ = false;
   // Every name and text recorded since: a deque keeps its strings in place.
   std::deque<std::string> recorded_texts_;
-  ByName<std::string_view> compiles_;
-  ByName<LinkRecord> links_;
+  NameTable<std::string_view> compiles_;
+  NameTable<LinkRecord> links_;
 };
 
 // An empty log for bytes that SerializeCommandLog did not write: another
