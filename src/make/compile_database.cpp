@@ -48,29 +48,34 @@ void AppendUnicodeEscape(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
+// Bytes written as they are go out in runs, not one at a time: a database
+// of 10,000 modules is megabytes, made again on every run that asks for it.
 void AppendString(std::string& out, std::string_view text) {
   out += '"';
+  std::size_t run_start = 0;
   std::size_t at = 0;
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      ++at;
+      continue;
+    }
+    if (byte >= 0x80) {
+      if (const std::size_t length = Utf8SequenceLength(text, at); length != 0) {
+        at += length;
+        continue;
+      }
+    }
+    out.append(text, run_start, at - run_start);
     if (byte == '"' || byte == '\\') {
       out += '\\';
       out += static_cast<char>(byte);
-      ++at;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      AppendUnicodeEscape(out, byte);
-      ++at;
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++at;
-    } else if (const std::size_t length = Utf8SequenceLength(text, at); length != 0) {
-      out += text.substr(at, length);
-      at += length;
     } else {
       AppendUnicodeEscape(out, byte);
-      ++at;
     }
+    run_start = ++at;
   }
+  out.append(text, run_start, at - run_start);
   out += '"';
 }
 
@@ -87,11 +92,25 @@ void AppendMember(std::string& out, std::string_view key, std::string_view value
 std::string CompileDatabaseText(std::string_view directory,
                                 std::span<const CompileDatabaseEntry> modules) {
   if (modules.empty()) return "[]\n";
-  std::string out = "[\n";
+  // Room for the text without escapes, so the usual case allocates once:
+  // the brackets, and each object's braces, keys, quotes, blanks and line ends.
+  constexpr std::size_t kObjectOverhead = 88;
+  std::size_t size = 4;
+  for (const CompileDatabaseEntry& entry : modules) {
+    size += kObjectOverhead + directory.size() + entry.command.size() + entry.source_file.size() +
+            entry.object_file.size();
+  }
+  // Every object names the same directory: escaped once.
+  std::string directory_member;
+  AppendMember(directory_member, "directory", directory, false);
+
+  std::string out;
+  out.reserve(size);
+  out += "[\n";
   for (std::size_t i = 0; i < modules.size(); ++i) {
     const CompileDatabaseEntry& entry = modules[i];
     out += "  {\n";
-    AppendMember(out, "directory", directory, false);
+    out += directory_member;
     AppendMember(out, "command", entry.command, false);
     AppendMember(out, "file", entry.source_file, false);
     AppendMember(out, "output", entry.object_file, true);
