@@ -46,8 +46,9 @@ double MedianMs(Work work) {
   for (int run = 0; run < kRuns; ++run) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const std::chrono::duration<double, std::milli> taken =
+        std::chrono::steady_clock::now() - start;
+    times.push_back(taken.count());
   }
   std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
   return times[kRuns / 2];
@@ -74,7 +75,8 @@ int main() {
   log.RecordCompile(Stem(kModules / 2) + ".o", "gcc -c -O0 " + Stem(kModules / 2) + ".c");
   log.RecordCompile("src/added.o", "gcc -c src/added.c -o src/added.o");
   const double edited_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
-  const double first_run_ms = MedianMs([&] { kept += velm::SerializeCommandLog(first_run).size(); });
+  const double first_run_ms =
+      MedianMs([&] { kept += velm::SerializeCommandLog(first_run).size(); });
 
   std::printf("Command log: %d compile records and one link, %zu bytes; %d runs each, warm\n",
               kModules, bytes.size(), kRuns);

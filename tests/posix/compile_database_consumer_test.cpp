@@ -32,8 +32,8 @@ bool OnPath(std::string_view program) {
   while (true) {
     const std::size_t colon = rest.find(':');
     const std::string_view directory = rest.substr(0, colon);
-    const std::string candidate =
-        (directory.empty() ? std::string(".") : std::string(directory)) + "/" + std::string(program);
+    const std::string candidate = (directory.empty() ? std::string(".") : std::string(directory)) +
+                                  "/" + std::string(program);
     if (access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
     rest.remove_prefix(colon + 1);
@@ -55,8 +55,7 @@ ProcessResult RunClangTidy(const std::string& directory) {
   launch.search_path = true;
   // Its default checks: a configuration file above the temporary directory
   // is not read, so it cannot add checks that fail.
-  launch.argv = {"clang-tidy", "--quiet", "--config={}", "-p", directory,
-                 directory + "/needed.c"};
+  launch.argv = {"clang-tidy", "--quiet", "--config={}", "-p", directory, directory + "/needed.c"};
   launch.environment = {"PATH=" + std::string(std::getenv("PATH")), "HOME=" + directory};
   launch.timeout = std::chrono::seconds(60);
   return test_support::RunProcess(launch);

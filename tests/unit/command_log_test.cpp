@@ -15,6 +15,12 @@
 #include <vector>
 
 namespace velm {
+
+// A failure shows a log as the bytes it serializes to.
+void PrintTo(const CommandLog& log, std::ostream* out) {
+  *out << testing::PrintToString(SerializeCommandLog(log));
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -46,11 +52,12 @@ CommandLog SmallLog() {
   return LogOf({{"util.o", "gcc -c util.c"}, {"main.o", "gcc -c -O2 main.c"}},
                {{"main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"}});
 }
-const std::string kSmallLogBytes = kVersion +
-                                   "compile 6 17\nmain.o\ngcc -c -O2 main.c\n"
-                                   "compile 6 13\nutil.o\ngcc -c util.c\n"
-                                   "link 4 21 16\nmain\ngcc -o main @velm.rsp\nmain.o\r\nutil.o\r\n\n"
-                                   "end\n";
+const std::string kSmallLogBytes =
+    kVersion +
+    "compile 6 17\nmain.o\ngcc -c -O2 main.c\n"
+    "compile 6 13\nutil.o\ngcc -c util.c\n"
+    "link 4 21 16\nmain\ngcc -o main @velm.rsp\nmain.o\r\nutil.o\r\n\n"
+    "end\n";
 
 TEST(CommandLogTest, SerializesRecordsSortedByNameAfterTheVersionLine) {
   EXPECT_EQ(SerializeCommandLog(SmallLog()), kSmallLogBytes);
@@ -79,10 +86,7 @@ class CommandLogRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(CommandLogRoundTripTest, ParsesBackWhatItSerialized) {
   const CommandLog log = LogOf(GetParam().compiles, GetParam().links);
-  const std::string bytes = SerializeCommandLog(log);
-  const CommandLog parsed = ParseCommandLog(bytes);
-  EXPECT_EQ(parsed, log);
-  EXPECT_EQ(SerializeCommandLog(parsed), bytes);
+  EXPECT_EQ(ParseCommandLog(SerializeCommandLog(log)), log);
 }
 
 std::string AllBytes() {
@@ -109,13 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"HighBytes",
                       {{"caf\xC3\xA9.o", "cc -c caf\xE9.c \xFF\x80"}},
                       {{"\xFE\xFF", "\x81", "\x82\r\n"}}},
-        RoundTripCase{"EveryByte", {{AllBytes(), AllBytes()}}, {{AllBytes(), AllBytes(), AllBytes()}}},
+        RoundTripCase{
+            "EveryByte", {{AllBytes(), AllBytes()}}, {{AllBytes(), AllBytes(), AllBytes()}}},
         // Text that looks like the log's own lines must stay text.
         RoundTripCase{"LogLinesAsText",
                       {{"end\n", "compile 1 1\nx\ny\n"}, {"# velm command log 1\n", "end\n"}},
                       {{"link 0 0 0\n", "end\n", "link 1 1 1\n"}}},
         RoundTripCase{"EmptyNamesAndTexts", {{"", ""}, {"x.o", ""}}, {{"", "", ""}, {"y", "", ""}}},
-        RoundTripCase{"LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}}),
+        RoundTripCase{
+            "LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
@@ -145,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     NotAsWritten, CommandLogDamagedTest,
     testing::Values(
         DamagedCase{"NoBytes", ""},
-        DamagedCase{"Garbage", "\x7F" "ELF\x02\x01\x01\0\0\0"s},
+        DamagedCase{"Garbage", "\177ELF\x02\x01\x01\0\0\0"s},
         DamagedCase{"AnotherVersion", "# velm command log 2\n" + kOneRecord + "end\n"},
         DamagedCase{"VersionLineEndedByCrLf", "# velm command log 1\r\n" + kOneRecord + "end\n"},
         DamagedCase{"NoEndLine", kVersion + kOneRecord},
@@ -167,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"SameObjectTwice", kVersion + kOneRecord + kOneRecord + "end\n"},
         DamagedCase{"LinksOutOfOrder",
                     kVersion + "link 1 2 0\nb\ncc\n\nlink 1 2 0\na\ncc\n\nend\n"},
-        DamagedCase{"LinkBeforeCompile", kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"}),
+        DamagedCase{"LinkBeforeCompile",
+                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLogTest, ParsesRecordsOfEmptyFieldsAndZeroLengths) {
@@ -200,10 +207,10 @@ TEST(CommandLogTest, KeepsRecordsThroughAParseUpdateSerializeCycle) {
   log.RecordCompile("new.o", "gcc -c new.c");
   log.RecordLink("tool", "gcc -o tool @velm.rsp", "tool.o\r\n");
 
-  const CommandLog expected =
-      LogOf({{"main.o", "gcc -c -O0 main.c"}, {"new.o", "gcc -c new.c"}, {"util.o", "gcc -c util.c"}},
-            {{"main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"},
-             {"tool", "gcc -o tool @velm.rsp", "tool.o\r\n"}});
+  const CommandLog expected = LogOf(
+      {{"main.o", "gcc -c -O0 main.c"}, {"new.o", "gcc -c new.c"}, {"util.o", "gcc -c util.c"}},
+      {{"main", "gcc -o main @velm.rsp", "main.o\r\nutil.o\r\n"},
+       {"tool", "gcc -o tool @velm.rsp", "tool.o\r\n"}});
   const std::string bytes = SerializeCommandLog(log);
   EXPECT_EQ(bytes, SerializeCommandLog(expected));
   EXPECT_EQ(ParseCommandLog(bytes), expected);

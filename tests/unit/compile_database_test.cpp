@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"ControlBytes", "\0\x01\x1F"s, "\\u0000\\u0001\\u001f"},
         EscapeCase{"Delete", "a\x7F", "a\\u007f"},
         EscapeCase{"TwoByteUtf8", "caf\xC3\xA9", "caf\xC3\xA9"},
-        EscapeCase{"ThreeByteUtf8", "\xE2\x82\xAC" "5", "\xE2\x82\xAC" "5"},
+        EscapeCase{"ThreeByteUtf8", "5\xE2\x82\xAC", "5\xE2\x82\xAC"},
         EscapeCase{"FourByteUtf8", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         // U+0080, U+07FF, U+0800, U+D7FF, U+E000, U+FFFF, U+10000, U+10FFFF.
         EscapeCase{"Utf8Boundaries",
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\u00ed\\u00a0\\u0080\\u00ed\\u00bf\\u00bf"},
         EscapeCase{"AboveTheLastCodePoint", "\xF4\x90\x80\x80\xF5\x80\x80\x80",
                    "\\u00f4\\u0090\\u0080\\u0080\\u00f5\\u0080\\u0080\\u0080"},
-        EscapeCase{"BytesThatLeadNothing", "\xFE\xFF" "a", "\\u00fe\\u00ffa"},
+        EscapeCase{"BytesThatLeadNothing", "\xFE\xFFz", "\\u00fe\\u00ffz"},
         EscapeCase{"Latin1Name", "caf\xE9.c", "caf\\u00e9.c"}),
     [](const auto& info) { return std::string(info.param.name); });
 

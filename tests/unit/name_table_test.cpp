@@ -40,7 +40,8 @@ void ExpectFindsEveryNameAndNoOther(int count) {
     ASSERT_NE(found, nullptr) << names[i];
     EXPECT_EQ(*found, i);
   }
-  for (const std::string_view missing : {"", "src/module_99999.o", "src/module_1.O", "src/module_1"}) {
+  for (const std::string_view missing :
+       {"", "src/module_99999.o", "src/module_1.O", "src/module_1"}) {
     EXPECT_EQ(table.Find(missing), nullptr) << missing;
   }
   EXPECT_EQ(Table{}.Find("src/module_1.o"), nullptr);
