@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "make/command_log.h"
+#include "depend/command_log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 namespace velm {
 
 RebuildDecisions::RebuildDecisions(const Script& script, const Options& options, Files& files,
-                                   StampLookup& lookup)
-    : script_(script), options_(options), files_(files), lookup_(lookup),
+                                   StampLookup& lookup, CommandLog& log)
+    : script_(script), options_(options), files_(files), lookup_(lookup), log_(log),
       prerequisites_(files) {
   if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
   for (const auto* section : {&script.objects, &script.libraries}) {
@@ -33,7 +33,8 @@ OrStop<FileTime> RebuildDecisions::LookUpObject(const std::string& object_file) 
 }
 
 OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
-  ModulePlan plan{ObjectFileOf(script_, module), std::nullopt};
+  ModulePlan plan{ObjectFileOf(script_, module),
+                  CompileCommandOf(script_, module, options_.short_compile_form), std::nullopt};
   OrStop<FileTime> object = LookUpObject(plan.object_file);
   if (object.stopped()) return object.stop();
   if (options_.force_all) {
@@ -48,6 +49,14 @@ OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
     if (reason.stopped()) return reason.stop();
     plan.compile_reason = std::move(*reason);
   }
+  if (!plan.compile_reason) {
+    const std::optional<std::string_view> built_by = log_.CompileCommand(plan.object_file);
+    if (!built_by) {
+      log_.RecordCompile(plan.object_file, plan.command);
+    } else if (*built_by != plan.command) {
+      plan.compile_reason = plan.object_file + " was built by another command.";
+    }
+  }
   if (plan.compile_reason) MeetLinkCause("a module was compiled.");
   return plan;
 }
@@ -60,8 +69,15 @@ MaybeStop RebuildDecisions::CheckObjects() {
   return std::nullopt;
 }
 
-LinkPlan RebuildDecisions::DecideLink() const {
+LinkPlan RebuildDecisions::DecideLink(const std::string& link_command,
+                                      const std::string& response_text) {
   if (link_cause_) return LinkPlan{true, *link_cause_};
+  const std::optional<LinkRecord> linked_by = log_.Link(script_.exe_file);
+  if (!linked_by) {
+    log_.RecordLink(script_.exe_file, link_command, response_text);
+  } else if (linked_by->command != link_command || linked_by->response_text != response_text) {
+    return LinkPlan{true, script_.exe_file + " was linked by another command."};
+  }
   if (options_.force_all) return LinkPlan{true, "/F links the program."};
   return LinkPlan{};
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/stop.h"
+#include "depend/command_log.h"
 #include "depend/prerequisite_times.h"
 #include "depend/stamp_lookup.h"
 #include "driver/options.h"
@@ -15,6 +16,7 @@ namespace velm {
 // What the decisions say of one module.
 struct ModulePlan {
   std::string object_file;
+  std::string command;  // the compile command the script gives it
   // Why it is compiled; none when it is up to date.
   std::optional<std::string> compile_reason;
 };
@@ -33,16 +35,21 @@ struct LinkPlan {
 class RebuildDecisions {
  public:
   // Takes the causes to link that the run met while it read the script.
+  // The log holds the commands that built the objects and linked the
+  // executable; a module or program that needs no build and has no record
+  // adopts its command as its record.
   RebuildDecisions(const Script& script, const Options& options, Files& files,
-                   StampLookup& lookup);
+                   StampLookup& lookup, CommandLog& log);
 
   // Looks up the module's object and decides whether the module is
-  // compiled: /F, the source against its object, then its depfile.
+  // compiled: /F, the source against its object, its depfile, then the
+  // command that built the object.
   OrStop<ModulePlan> DecideCompile(const SourceModule& module);
   // When nothing was compiled: looks up every module's object for the link.
   MaybeStop CheckObjects();
-  // Whether the link runs: the first cause the run met, else /F.
-  LinkPlan DecideLink() const;
+  // Whether the link runs: the first cause the run met, then a link command
+  // or response file other than the ones that made the executable, else /F.
+  LinkPlan DecideLink(const std::string& link_command, const std::string& response_text);
 
  private:
   // The first cause the run meets is the link's reason.
@@ -54,6 +61,7 @@ class RebuildDecisions {
   const Options& options_;
   Files& files_;
   StampLookup& lookup_;
+  CommandLog& log_;
   PrerequisiteTimes prerequisites_;
   std::optional<std::string> link_cause_;
 };

@@ -1,13 +1,16 @@
 #include "driver/main_flow.h"
 
 #include "console/banner_screen.h"
+#include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
 #include "depend/rebuild_decisions.h"
+#include "depend/remembered_commands.h"
 #include "depend/stamp_lookup.h"
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
 #include "driver/options.h"
+#include "make/compile_database_file.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
 #include "make/parallel_runner.h"
@@ -18,25 +21,41 @@ namespace velm {
 
 namespace {
 
-// The compiles and the link of a script that was read whole.
+// The compiles and the link of a script that was read whole, with the
+// commands that built the objects and linked the program before.
+MaybeStop Build(const Run& run, const Options& options, const Script& script,
+                StampLookup& lookup, CommandLog& log) {
+  RebuildDecisions decisions(script, options, run.files, lookup, log);
+  const bool compiles = !script.compiler_line.empty() && !options.link_only;
+  if (compiles) {
+    const CompileSucceeded remember = [&log](const CompileJob& job) {
+      log.RecordCompile(job.object_file, job.command);
+    };
+    SequentialRunner sequential(run.console, run.commands, options, remember);
+    DryRunner dry(run.console, options);
+    ParallelRunner parallel(run.console, run.commands, run.clock, options, remember);
+    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
+                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
+                                                        : static_cast<CompileRunner&>(sequential);
+    if (MaybeStop stop = CompileModules(script, decisions, runner)) return stop;
+  }
+  return LinkProgram(script, options, compiles, decisions, log, run.console, run.files,
+                     run.commands);
+}
+
+// The build, and the commands it leaves remembered in .velm_log whether it
+// completed or stopped; a dry run changes no file.
 MaybeStop Make(const Run& run, const Options& options, const Script& script,
                StampLookup& lookup) {
   // Every missing file has been named already; the bell closes the list.
   if (lookup.ReportedMissing()) return Stop::MissingFiles();
-
-  RebuildDecisions decisions(script, options, run.files, lookup);
-  const bool compiles = !script.compiler_line.empty() && !options.link_only;
-  if (compiles) {
-    SequentialRunner sequential(run.console, run.commands, options);
-    DryRunner dry(run.console, options);
-    ParallelRunner parallel(run.console, run.commands, run.clock, options);
-    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
-                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
-                                                        : static_cast<CompileRunner&>(sequential);
-    if (MaybeStop stop = CompileModules(script, options, decisions, runner)) return stop;
+  if (options.compile_database && !options.dry_run) {
+    if (MaybeStop stop = UpdateCompileDatabase(script, options, run.files)) return stop;
   }
-  return LinkProgram(script, options, compiles, decisions, run.console, run.files,
-                     run.commands);
+  RememberedCommands remembered = RememberedCommands::Read(run.files);
+  MaybeStop stop = Build(run, options, script, lookup, remembered.log());
+  if (!options.dry_run && !remembered.Write(run.files)) PrintLine(run.console, kLogUnwritable);
+  return stop;
 }
 
 MaybeStop ReadAndMake(const Run& run, const Options& options) {

@@ -24,6 +24,7 @@ struct Options {
   bool link_only = false;           // /L
   bool dry_run = false;             // /N
   bool show_reasons = false;        // /W, or /N, which implies it
+  bool compile_database = false;    // /D: compile_commands.json
   // How many compiles may run at once: 1 unless /J asks for more.
   int jobs = 1;
 

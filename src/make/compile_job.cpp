@@ -4,19 +4,8 @@
 
 namespace velm {
 
-std::string CompileCommand(const Script& script, const Options& options,
-                           const SourceModule& module, const std::string& object_file) {
-  if (options.short_compile_form) {
-    return script.compiler_line + " " + module.source_file + " " + module.options;
-  }
-  return script.compiler_line + " " + module.source_file + ", " + object_file + " " +
-         module.options + ";";
-}
-
-CompileJob MakeCompileJob(const Script& script, const Options& options,
-                          const SourceModule& module, const ModulePlan& plan) {
-  return CompileJob{module.source_file, plan.object_file,
-                    CompileCommand(script, options, module, plan.object_file),
+CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan) {
+  return CompileJob{module.source_file, plan.object_file, plan.command,
                     plan.compile_reason.value_or(std::string())};
 }
 

@@ -18,14 +18,7 @@ struct CompileJob {
   std::string reason;  // why it is compiled
 };
 
-// The compile command in the form /2 selects: COMPILERLINE SOURCE, OBJECT
-// OPTIONS; or COMPILERLINE SOURCE OPTIONS. The blank before the options
-// stands also when they are empty.
-std::string CompileCommand(const Script& script, const Options& options,
-                           const SourceModule& module, const std::string& object_file);
-
-CompileJob MakeCompileJob(const Script& script, const Options& options,
-                          const SourceModule& module, const ModulePlan& plan);
+CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan);
 
 // What the run stops with when the compile fails.
 std::string CompileFailureMessage(const CompileJob& job);

@@ -4,8 +4,8 @@
 
 namespace velm {
 
-MaybeStop CompileModules(const Script& script, const Options& options,
-                         RebuildDecisions& decisions, CompileRunner& runner) {
+MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
+                         CompileRunner& runner) {
   for (const SourceModule& module : script.modules) {
     if (runner.Stopping()) break;
     runner.AwaitObject(ObjectFileOf(script, module));
@@ -16,7 +16,7 @@ MaybeStop CompileModules(const Script& script, const Options& options,
       return plan.stop();
     }
     if (plan->compile_reason) {
-      if (MaybeStop stop = runner.Compile(MakeCompileJob(script, options, module, *plan))) {
+      if (MaybeStop stop = runner.Compile(MakeCompileJob(module, *plan))) {
         return stop;
       }
     }

@@ -2,7 +2,6 @@
 
 #include "console/stop.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "make/compile_runner.h"
 #include "script/script.h"
 
@@ -10,7 +9,7 @@ namespace velm {
 
 // The module loop: every source module in script order is decided and,
 // when out of date, handed to the runner to compile.
-MaybeStop CompileModules(const Script& script, const Options& options,
-                         RebuildDecisions& decisions, CompileRunner& runner);
+MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
+                         CompileRunner& runner);
 
 }  // namespace velm

@@ -28,11 +28,12 @@ MaybeStop ShowLink(const Script& script, const Options& options, bool objects_ch
   if (!objects_checked) {
     if (MaybeStop stop = decisions.CheckObjects()) return stop;
   }
-  const LinkPlan link = decisions.DecideLink();
+  const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
+  const LinkPlan link = decisions.DecideLink(LinkCommand(script), response_text);
   if (!link.needed) return std::nullopt;
   PrintLinkBlockHead(console, options, link);
   PrintLine(console, LinkCommand(script));
-  PrintText(console, ResponseFileText(ResponseFileFor(script, options)));
+  PrintText(console, response_text);
   return std::nullopt;
 }
 
@@ -58,8 +59,8 @@ std::string LinkCommand(const Script& script) {
 }
 
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, Console& console, Files& files,
-                      Commands& commands) {
+                      RebuildDecisions& decisions, CommandLog& log, Console& console,
+                      Files& files, Commands& commands) {
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
   if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
 
@@ -73,20 +74,23 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
       return stop;
     }
   }
-  const bool written = files.WriteOutput(ResponseFileText(ResponseFileFor(script, options)));
+  const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
+  const bool written = files.WriteOutput(response_text);
   if (!files.CloseOutputFile() || !written) {
     files.RemoveOutputFile(name);
     return Unwritable();
   }
 
-  const LinkPlan link = decisions.DecideLink();
+  const std::string link_command = LinkCommand(script);
+  const LinkPlan link = decisions.DecideLink(link_command, response_text);
   std::string stop_message;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
-    stop_message = RunBuildCommand(console, commands, LinkCommand(script), "Link error");
+    stop_message = RunBuildCommand(console, commands, link_command, "Link error");
   }
   files.RemoveOutputFile(name);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);
+  if (link.needed) log.RecordLink(script.exe_file, link_command, response_text);
   return std::nullopt;
 }
 

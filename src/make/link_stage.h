@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/stop.h"
+#include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
 #include "driver/options.h"
 #include "make/response_file.h"
@@ -18,11 +19,12 @@ ResponseFile ResponseFileFor(const Script& script, const Options& options);
 std::string LinkCommand(const Script& script);
 
 // Writes VELM.RSP, runs the linker when a link is due and deletes the file
-// again; a dry run shows the link block and the lines the file would hold,
-// and writes nothing. Nothing at all with /C or without a linker.
-// objects_checked: the module loop has looked every object up already.
+// again, and remembers the link in the log when it succeeded; a dry run
+// shows the link block and the lines the file would hold, and writes
+// nothing. Nothing at all with /C or without a linker. objects_checked: the
+// module loop has looked every object up already.
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, Console& console, Files& files,
-                      Commands& commands);
+                      RebuildDecisions& decisions, CommandLog& log, Console& console,
+                      Files& files, Commands& commands);
 
 }  // namespace velm

@@ -83,11 +83,14 @@ RunResult ProjectTest::Make(const std::vector<std::string>& arguments,
   Snapshot after = TakeSnapshot(project_);
 
   EXPECT_FALSE(result.timed_out) << "velm did not end";
-  // What the tools built is theirs to change.
+  // What the tools built is theirs to change, and the commands that built
+  // it are velm's to remember.
   for (const std::string& written : tools_.WrittenFiles()) {
     before.erase(written);
     after.erase(written);
   }
+  before.erase(".velm_log");
+  after.erase(".velm_log");
   if (!settings.response_file_stays) {
     EXPECT_FALSE(EntryExists(InProject("VELM.RSP"))) << "VELM.RSP was left behind";
     before.erase("VELM.RSP");

@@ -1,7 +1,7 @@
 // The command log: its bytes, the round trip of names and texts of any
 // bytes, and files that velm did not write whole.
 
-#include "make/command_log.h"
+#include "depend/command_log.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 
 #include "console/stop.h"
 #include "console/stop_screen.h"
+#include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
 #include "depend/stamp_lookup.h"
 #include "driver/options.h"
@@ -105,19 +106,22 @@ struct FakeMake {
 
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {
-    SequentialRunner sequential(run.console, run.commands, options);
+    const CompileSucceeded remember = [this](const CompileJob& job) {
+      log.RecordCompile(job.object_file, job.command);
+    };
+    SequentialRunner sequential(run.console, run.commands, options, remember);
     DryRunner dry(run.console, options);
-    ParallelRunner parallel(run.console, run.commands, run.clock, options);
+    ParallelRunner parallel(run.console, run.commands, run.clock, options, remember);
     CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
                             : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
                                                         : static_cast<CompileRunner&>(sequential);
-    return CompileModules(script, options, Decisions(script), runner);
+    return CompileModules(script, Decisions(script), runner);
   }
 
   // The link stage; objects_checked tells that Compile looked every object
   // up.
   MaybeStop Link(const Script& script, bool objects_checked) {
-    return LinkProgram(script, options, objects_checked, Decisions(script), run.console,
+    return LinkProgram(script, options, objects_checked, Decisions(script), log, run.console,
                        run.files, run.commands);
   }
 
@@ -129,13 +133,15 @@ struct FakeMake {
   // The decisions of one run, made for the first script that asks.
   RebuildDecisions& Decisions(const Script& script) {
     if (!decisions_) {
-      decisions_ = std::make_unique<RebuildDecisions>(script, options, run.files, Lookup());
+      decisions_ = std::make_unique<RebuildDecisions>(script, options, run.files, Lookup(), log);
     }
     return *decisions_;
   }
 
   FakeRun run;
   Options options;
+  // The commands remembered: none unless a test records some first.
+  CommandLog log;
 
  private:
   std::unique_ptr<StampLookup> lookup_;

@@ -2,7 +2,7 @@
 // has grown many times over and when every name has the same hash, names it
 // does not hold missed, and equality blind to the order of adding.
 
-#include "make/name_table.h"
+#include "depend/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "make/name_table.h"
+#include "depend/name_table.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "make/command_log.h"
+#include "depend/command_log.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,0 +1,28 @@
+#include "depend/remembered_commands.h"
+
+#include "platform/file_bytes.h"
+
+namespace velm {
+
+namespace {
+
+constexpr const char* kLogName = ".velm_log";
+
+}  // namespace
+
+RememberedCommands RememberedCommands::Read(Files& files) {
+  RememberedCommands remembered;
+  if (std::optional<std::string> bytes = ReadWholeFile(files, kLogName)) {
+    remembered.read_ = std::move(*bytes);
+    remembered.log_ = ParseCommandLog(remembered.read_);
+  }
+  return remembered;
+}
+
+bool RememberedCommands::Write(Files& files) const {
+  const std::string bytes = SerializeCommandLog(log_);
+  if (bytes == read_) return true;
+  return files.WriteFileAtomically(kLogName, bytes);
+}
+
+}  // namespace velm
