@@ -1,0 +1,259 @@
+// Commands remembered in .velm_log, with the machine's real C compiler on the
+// bundled example and with the fake tools: a changed command builds again,
+// a first run over objects built without a log builds nothing, and only a
+// command that succeeded is remembered.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "e2e/project_fixture_support.h"
+
+#ifdef VELM_LINK_BINARY
+
+namespace velm::e2e {
+namespace {
+
+// The sources of the example as it stands after a build, dated 10:00; what
+// was built, 11:00.
+const char* const kSources[] = {"main.c", "greet.c", "greet.h", "util/text.c", "util/text.h"};
+const char* const kBuilt[] = {"main.o", "greet.o", "util/text.o", "main.d", "greet.d",
+                              "util/text.d", "main.EXE"};
+
+class RememberedExampleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseUtcLocalTime();
+    CopyExample(dir_.path());
+    script_ = *ReadFile(dir_.Path("main.c"));
+  }
+
+  RunResult Make(const std::string& options_word = "/2/W") {
+    RunOptions options;
+    options.arguments = {"main.c", options_word};
+    options.working_directory = dir_.path();
+    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
+    options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
+    options.timeout_seconds = 120;
+    return RunProgram(VELM_BINARY, options);
+  }
+
+  // Every file as a build leaves it, so that only the commands can differ.
+  void Settle() {
+    for (const char* source : kSources) SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
+    for (const char* built : kBuilt) SetModificationTime(dir_.Path(built), "2026-01-01 11:00:00");
+  }
+
+  // The script's text with one piece in place of another; main.c keeps its
+  // time, so its own edit compiles nothing.
+  void EditScript(const std::string& from, const std::string& to) {
+    const std::string::size_type at = script_.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    script_.replace(at, from.size(), to);
+    WriteFile(dir_.Path("main.c"), script_);
+    Settle();
+  }
+
+  // The commands a run printed, in order.
+  static std::vector<std::string> Compiles(const RunResult& result) {
+    std::vector<std::string> compiles;
+    for (const std::string& line : ReadLinesOf(result.output)) {
+      if (line.rfind("cc ", 0) == 0) compiles.push_back(line);
+    }
+    return compiles;
+  }
+
+  static std::vector<std::string> ReadLinesOf(const std::string& output) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = output.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(output.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  TempDir dir_;
+  std::string script_;
+};
+
+TEST_F(RememberedExampleTest, AChangedCompilerLineCompilesEveryModuleAndLinks) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  Settle();
+  ASSERT_EQ(Compiles(Make()), std::vector<std::string>{}) << "the build is up to date";
+
+  EditScript("cc -c -MMD -O2 -Wall", "cc -c -MMD -O0 -g -Wall");
+  const RunResult changed = Make();
+
+  EXPECT_EQ(Ending(changed), "exit 0") << changed.output;
+  EXPECT_EQ(Compiles(changed), (std::vector<std::string>{
+                                   "cc -c -MMD -O0 -g -Wall main.c -o main.o",
+                                   "cc -c -MMD -O0 -g -Wall greet.c -o greet.o",
+                                   "cc -c -MMD -O0 -g -Wall util/text.c -o util/text.o"}));
+  const std::string output = changed.output;
+  EXPECT_NE(output.find("Reason:  main.o was built by another command.\r\n"), std::string::npos);
+  EXPECT_NE(output.find("Reason:  util/text.o was built by another command.\r\n"),
+            std::string::npos);
+  EXPECT_NE(output.find(" Linking:  Press CTRL-C to abort.\r\nReason:  a module was compiled.\r\n"),
+            std::string::npos);
+  Settle();
+  EXPECT_EQ(Compiles(Make()), std::vector<std::string>{});
+}
+
+TEST_F(RememberedExampleTest, ChangedOptionsOfOneModuleCompileThatModule) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  EditScript("greet.c -o greet.o", "greet.c -o greet.o -DEXTRA=1");
+
+  const RunResult changed = Make();
+
+  EXPECT_EQ(Ending(changed), "exit 0") << changed.output;
+  EXPECT_EQ(Compiles(changed),
+            std::vector<std::string>{"cc -c -MMD -O2 -Wall greet.c -o greet.o -DEXTRA=1"});
+  EXPECT_NE(changed.output.find(" Linking:  "), std::string::npos);
+}
+
+// Objects built by a velm without a log, or by hand: they are judged by
+// their times alone, and their commands become their records.
+TEST_F(RememberedExampleTest, AFirstRunWithoutALogBuildsNothingAndRemembers) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  ASSERT_TRUE(std::filesystem::remove(dir_.Path(".velm_log")));
+  Settle();
+
+  const RunResult first = Make();
+
+  EXPECT_EQ(Compiles(first), std::vector<std::string>{});
+  EXPECT_EQ(first.output.find(" Linking:  "), std::string::npos) << first.output;
+  EXPECT_TRUE(EntryExists(dir_.Path(".velm_log")));
+  EditScript("util/text.c -o util/text.o", "util/text.c -o util/text.o -DTEXT=2");
+  EXPECT_EQ(Compiles(Make()),
+            std::vector<std::string>{"cc -c -MMD -O2 -Wall util/text.c -o util/text.o -DTEXT=2"});
+}
+
+// A dry run reads the log and writes none.
+TEST_F(RememberedExampleTest, ADryRunShowsTheReasonAndWritesNoLog) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  EditScript("velm-link -O2", "velm-link -O0");
+  const std::string log = *ReadFile(dir_.Path(".velm_log"));
+
+  const RunResult dry = Make("/2/N");
+
+  EXPECT_EQ(Ending(dry), "exit 0");
+  EXPECT_NE(dry.output.find(" Linking:  Press CTRL-C to abort.\r\n"
+                            "Reason:  main.EXE was linked by another command.\r\n"
+                            "velm-link @VELM.RSP\r\n"),
+            std::string::npos)
+      << dry.output;
+  EXPECT_EQ(ReadFile(dir_.Path(".velm_log")), log);
+}
+
+using RememberedProjectTest = ProjectTest;
+
+// A module taken out of the script: the program is linked again, without
+// its object.
+TEST_F(RememberedProjectTest, AModuleTakenOutRelinksWithoutIt) {
+  WriteStandardProject({.sources = {"MAIN.BAS /Q", "UTIL"}});
+  ASSERT_EQ(Ending(Make({"main"})), "exit 0");
+  ASSERT_EQ(tools_.Commands(), std::vector<std::string>{}) << "up to date, and adopted";
+  WriteProjectFile("MAIN.BAS", ScriptText({.sources = {"MAIN.BAS /Q"}}), At("09:50"));
+
+  const RunResult result = Make({"main", "/W"});
+
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            " Linking:  Press CTRL-C to abort.\r\nReason:  MAIN.EXE was linked by another "
+            "command.\r\n" +
+                kCompletionReport);
+  EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines({"MAIN.OBJ", "MAIN.EXE /B", ";"}));
+}
+
+struct FailedCompileCase {
+  const char* name;
+  ToolBehaviour compiler;
+  std::string stop;
+};
+
+class UnrememberedFailureTest : public ProjectTest,
+                                public ::testing::WithParamInterface<FailedCompileCase> {};
+
+// The compiler writes its object before it fails, so the times say up to
+// date afterwards: only the log tells that the new command never succeeded.
+TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
+  WriteStandardProject();
+  ASSERT_EQ(Ending(Make({"main"})), "exit 0");
+  WriteProjectFile("MAIN.BAS", ScriptText({.compiler_line = "CompilerName /Z"}), At("09:50"));
+  tools_.InstallCompiler("CompilerName", GetParam().compiler);
+
+  const RunResult failed = Make({"main"});
+  ASSERT_EQ(Ending(failed), "exit 1");
+  EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos)
+      << failed.output;
+
+  tools_.InstallCompiler("CompilerName", {});
+  const RunResult again = Make({"main", "/W"});
+  EXPECT_NE(again.output.find("Reason:  MAIN.OBJ was built by another command.\r\n"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(Ending(again), "exit 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnrememberedFailureTest,
+    ::testing::Values(FailedCompileCase{"Failed", {.exit_status = 2}, "Compile error in MAIN.BAS"},
+                      FailedCompileCase{"CtrlC", {.interrupts_itself = true}, "CTRL-C pressed"}),
+    [](const ::testing::TestParamInfo<FailedCompileCase>& info) { return info.param.name; });
+
+struct DamagedLogCase {
+  const char* name;
+  void (*plant)(const std::string& log_path);
+  // The line before the report when the log cannot be put back.
+  bool unwritable;
+};
+
+class DamagedLogTest : public ProjectTest, public ::testing::WithParamInterface<DamagedLogCase> {};
+
+// Whatever the log holds, it is never taken for a record of the commands it
+// does not hold: the run judges by the times, as without a log.
+TEST_P(DamagedLogTest, CountsAsAbsent) {
+  WriteStandardProject();
+  GetParam().plant(InProject(".velm_log"));
+
+  const RunResult result = Make({"main"});
+
+  EXPECT_EQ(Ending(result), "exit 0");
+  EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            (GetParam().unwritable ? "Error:  Cannot write .velm_log\r\n" : "") +
+                kCompletionReport);
+}
+
+void WriteLog(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedLogTest,
+    ::testing::Values(
+        DamagedLogCase{"Truncated",
+                       [](const std::string& path) {
+                         WriteLog(path, "# velm command log 1\ncompile 8 40\nMAIN.OBJ\nComp");
+                       },
+                       false},
+        DamagedLogCase{"AnotherVersion",
+                       [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); },
+                       false},
+        DamagedLogCase{"Garbage",
+                       [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); },
+                       false},
+        DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); }, true},
+        DamagedLogCase{"DanglingLink",
+                       [](const std::string& path) {
+                         ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
+                       },
+                       true}),
+    [](const ::testing::TestParamInfo<DamagedLogCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velm::e2e
+
+#endif  // VELM_LINK_BINARY
