@@ -1,0 +1,203 @@
+// Commands remembered across runs in .velm_log: a module whose object was
+// built by another command is compiled, a program linked by another command
+// is linked, and what has no record adopts its command; only a command that
+// succeeded is remembered, and the log is written once, when it changed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "depend/command_log.h"
+#include "fake/fake_run.h"
+#include "unit/fake_make.h"
+
+namespace velm {
+namespace {
+
+const char* const kLogName = ".velm_log";
+const std::string kMainCompile = "BC MAIN.BAS, MAIN.OBJ ;";
+const std::string kUtilCompile = "BC UTIL.BAS, UTIL.OBJ /Z;";
+const std::string kLink = "LINK @VELM.RSP";
+const std::string kResponse = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE \r\n;\r\n";
+
+// The log as the last run left it: the given records.
+std::string Log(const std::vector<std::pair<std::string, std::string>>& compiles,
+                std::optional<std::pair<std::string, std::string>> link) {
+  CommandLog log;
+  for (const auto& [object, command] : compiles) log.RecordCompile(object, command);
+  if (link) log.RecordLink("MAIN.EXE", link->first, link->second);
+  return SerializeCommandLog(log);
+}
+
+const std::string kCurrentLog =
+    Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}}, {{kLink, kResponse}});
+
+struct LogCase {
+  const char* name;
+  std::string options_word;
+  std::optional<std::string> log;  // none: no .velm_log
+  std::function<void(FakeRun&)> change;
+  std::vector<std::string> reasons;
+  std::vector<std::string> commands;
+  // The log afterwards; none: not written.
+  std::optional<std::string> log_after;
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+
+class RememberedCommandsTest : public ::testing::TestWithParam<LogCase> {};
+
+// MAIN and UTIL /Z, up to date by their times.
+TEST_P(RememberedCommandsTest, BuildsWhatAnotherCommandBuilt) {
+  const LogCase& c = GetParam();
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main /W" + c.options_word;
+  run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
+                    At(9, 50));
+  run.files.AddFile("UTIL.BAS", "", At(9, 50));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("UTIL.OBJ", "", At(9, 58));
+  run.files.AddFile("MAIN.EXE", "", At(10, 0));
+  if (c.log) run.files.AddFile(kLogName, *c.log, At(10, 0));
+  if (c.change) c.change(run);
+
+  run.Make();
+
+  EXPECT_EQ(ReasonLines(run.console.plain_output), c.reasons);
+  EXPECT_EQ(run.commands.Commands(), c.commands);
+  const bool written = !run.files.replacements.empty();
+  EXPECT_EQ(written, c.log_after.has_value());
+  if (c.log_after) {
+    EXPECT_EQ(run.files.files[kLogName].contents, *c.log_after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RememberedCommandsTest,
+    ::testing::Values(
+        LogCase{"SameCommands", "", kCurrentLog, {}, {}, {}, std::nullopt},
+        // Objects and a program built without a log: nothing is built, and
+        // the commands become their records.
+        LogCase{"NoLog", "", std::nullopt, {}, {}, {}, kCurrentLog},
+        LogCase{"ACompileCommandChanged",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", "BC UTIL.BAS, UTIL.OBJ /Y;"}},
+                    {{kLink, kResponse}}),
+                {},
+                {"UTIL.OBJ was built by another command.", "a module was compiled."},
+                {kUtilCompile, kLink},
+                kCurrentLog},
+        // The times come first: a newer source is the reason.
+        LogCase{"ChangedAndNewer",
+                "",
+                Log({{"MAIN.OBJ", "BC OLD"}, {"UTIL.OBJ", kUtilCompile}}, {{kLink, kResponse}}),
+                [](FakeRun& run) { run.files.files["MAIN.BAS"].stamp = At(10, 5); },
+                {"MAIN.BAS is newer than MAIN.OBJ.", "a module was compiled."},
+                {kMainCompile, kLink},
+                kCurrentLog},
+        LogCase{"TheLinkerLineChanged",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
+                    {{"OLDLINK @VELM.RSP", kResponse}}),
+                {},
+                {"MAIN.EXE was linked by another command."},
+                {kLink},
+                kCurrentLog},
+        LogCase{"TheResponseFileChanged",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
+                    {{kLink, "MAIN.OBJ\r\nMAIN.EXE \r\n;\r\n"}}),
+                {},
+                {"MAIN.EXE was linked by another command."},
+                {kLink},
+                kCurrentLog},
+        // Records of objects the script does not name are kept.
+        LogCase{"OtherRecordsStay",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"OTHER.OBJ", "BC OTHER.BAS"}}, std::nullopt),
+                {},
+                {},
+                {},
+                Log({{"MAIN.OBJ", kMainCompile},
+                     {"OTHER.OBJ", "BC OTHER.BAS"},
+                     {"UTIL.OBJ", kUtilCompile}},
+                    {{kLink, kResponse}})},
+        // A failed compile leaves the record it had: the next run compiles
+        // it again.
+        LogCase{"AFailedCompileIsNotRemembered",
+                "",
+                Log({{"MAIN.OBJ", "BC OLD"}, {"UTIL.OBJ", kUtilCompile}}, {{kLink, kResponse}}),
+                [](FakeRun& run) {
+                  run.commands.outcomes.push_back({CommandOutcome::Kind::kExited, 2});
+                },
+                {"MAIN.OBJ was built by another command."},
+                {kMainCompile},
+                std::nullopt},
+        LogCase{"AnInterruptedLinkIsNotRemembered",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
+                    {{"OLDLINK @VELM.RSP", kResponse}}),
+                [](FakeRun& run) {
+                  run.commands.outcomes.push_back({CommandOutcome::Kind::kInterrupted, 0});
+                },
+                {"MAIN.EXE was linked by another command."},
+                {kLink},
+                std::nullopt},
+        // /F records every command it runs.
+        LogCase{"ForceAllRecordsEveryCommand",
+                "/F",
+                Log({{"MAIN.OBJ", "BC OLD"}}, std::nullopt),
+                {},
+                {"/F compiles every module.", "/F compiles every module.",
+                 "a module was compiled."},
+                {kMainCompile, kUtilCompile, kLink},
+                kCurrentLog},
+        // /L compiles nothing, so the compile records are not looked at.
+        LogCase{"LinkOnlyLeavesTheCompileRecords",
+                "/L",
+                Log({{"MAIN.OBJ", "BC OLD"}}, {{kLink, kResponse}}),
+                {},
+                {},
+                {},
+                std::nullopt},
+        // /C links nothing, so the link record stays.
+        LogCase{"CompileOnlyLeavesTheLinkRecord",
+                "/C",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
+                    {{"OLDLINK @VELM.RSP", kResponse}}),
+                {},
+                {},
+                {},
+                std::nullopt},
+        // A dry run reads the log and writes none.
+        LogCase{"DryRunWritesNothing",
+                "/N",
+                Log({{"MAIN.OBJ", "BC OLD"}, {"UTIL.OBJ", kUtilCompile}}, {{kLink, kResponse}}),
+                {},
+                {"MAIN.OBJ was built by another command.", "a module was compiled."},
+                {},
+                std::nullopt}),
+    [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.name; });
+
+TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main";
+  run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = {"MAIN"}})), At(9, 50));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("MAIN.EXE", "", At(10, 0));
+  run.files.failing_replace.insert(kLogName);
+
+  EXPECT_EQ(run.Make(), 0);
+
+  EXPECT_EQ(run.console.plain_output,
+            "Error:  Cannot write .velm_log\r\n\r\n Make completed:  0 seconds.\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace velm
