@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+// kMissing, and times written as the rebuild cases write them.
 #include "common/rebuild_cases.h"
 
 namespace velm::test_cases {
@@ -29,8 +30,9 @@ struct AddedFile {
     kNotRegular,
   };
   std::string name;
-  std::string contents;  // of a regular file; what another kind would hold
-  std::string time;      // as the times of the rebuild cases
+  // The bytes; for kNotRegular, what would ask for a compile were it read.
+  std::string contents;
+  std::string time;  // as the times of the rebuild cases
   Kind kind = Kind::kRegular;
 };
 

@@ -218,7 +218,8 @@ TEST(ParallelCompileTest, WithoutJobsOrInADryRunNothingRunsBesideEachOther) {
     Project project(jobs);
     project.make.options.dry_run = dry_run;
     project.Make();
-    EXPECT_EQ(project.Started(), std::vector<std::string>{}) << jobs << " jobs, dry run " << dry_run;
+    EXPECT_EQ(project.Started(), std::vector<std::string>{})
+        << jobs << " jobs, dry run " << dry_run;
   }
 }
 

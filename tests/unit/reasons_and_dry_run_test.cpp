@@ -191,8 +191,9 @@ const std::string kDryRunLinkLines =
     "MAIN.EXE /B\r\n"
     "\r\n"
     "TOOLS.LIB\r\n";
-const std::string kCompileUtilBlock = CompileBlock(
-    {.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;", .reason = "UTIL.BAS is newer than UTIL.OBJ."});
+const std::string kCompileUtilBlock =
+    CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;",
+                  .reason = "UTIL.BAS is newer than UTIL.OBJ."});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DryRunTest,
