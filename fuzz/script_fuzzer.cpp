@@ -1,30 +1,35 @@
-// Feeds arbitrary bytes to the line reader and the parser as the script
-// file, then runs the compile and link stages on whatever was parsed, on the
-// fake platform. Besides the sanitizers it checks what must hold on every
-// path: the counts of a parsed script add up, every end of the run is a
-// failure end, the response file never outlives the link stage, a dry run
-// runs no command, and the search for the opening line sees every line as
-// the whole-line reader does.
+// Feeds arbitrary bytes as the script file to whole runs on the fakes:
+// through the line reader, the parser, the rebuild decisions and the build
+// stages. Besides the sanitizers it checks what must hold on every path:
+// every entry of a script read was looked up once, as it was read; a run
+// ends in its completion report exactly when its exit status is success;
+// the response file never outlives the link stage; a dry run runs no
+// command; and the search for the opening line sees every line as the
+// whole-line reader does.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "build/compile_stage.h"
-#include "build/link_stage.h"
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
+#include "driver/options.h"
+#include "fake/fake_files.h"
+#include "fake/fake_run.h"
 #include "script/line_reader.h"
-#include "script/parser.h"
 #include "script/text_routines.h"
+#include "unit/fake_make.h"
 
 namespace {
 
-using velm::ExitCalled;
-using velm::FakePlatform;
-using velm::MakeState;
+using velm::FakeFiles;
+using velm::FakeMake;
+using velm::FakeRun;
+using velm::OrStop;
+using velm::Script;
+
+const velm::FileStamp kScriptStamp = FakeFiles::MakeStamp(1992, 4, 12, 9, 0, 0);
 
 // The options come from a hash of the input, so the input stays a plain
 // script and a crash still reproduces from its file alone.
@@ -38,76 +43,89 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-void CheckParsed(const MakeState& state) {
-  Require(state.EntryCount >= 0 && state.EntryCount <= state.MaxEntry);
-  Require(state.SourceCount + state.ObjectCount + state.LibraryCount == state.EntryCount);
-  Require(state.SectionCount >= 0 && state.SectionCount <= 2);
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The command tail: the script's name, which decides the comment mark, and
+// an options word of the hash's bits.
+std::string CommandTail(std::uint32_t bits) {
+  std::string tail = (bits & 1u) != 0 ? "PROG.ASM " : "PROG.BAS ";
+  if ((bits & 2u) != 0) tail += "/F";
+  if ((bits & 4u) != 0) tail += "/2";
+  if ((bits & 8u) != 0) tail += "/M";
+  // Most runs take missing files as old, so the stages run past the check
+  // for missing files.
+  if ((bits & 0x30u) != 0) tail += "/E";
+  if ((bits & 0x40u) != 0) tail += "/C";
+  if ((bits & 0x80u) != 0) tail += "/L";
+  if ((bits & 0x100u) != 0) tail += "/W";
+  if ((bits & 0x200u) != 0) tail += "/N";
+  // One to four compiles at once.
+  tail += "/J" + std::to_string(1 + ((bits >> 10) & 3u));
+  return tail;
 }
 
 // Reads the file to its end line by line, the search beside the whole-line
 // reader, and requires the same lines, ends and keyword hits from both.
-void CheckOpeningLineSearch(const std::string& bytes) {
+void CheckOpeningLineSearch(const std::string& bytes, const velm::Options& options) {
   constexpr std::string_view kKey = "BEGIN MAKE";
-  FakePlatform whole_fake;
-  FakePlatform search_fake;
-  for (FakePlatform* fake : {&whole_fake, &search_fake}) {
-    fake->AddFile("PROG.BAS", bytes, FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
+  FakeFiles whole_files;
+  FakeFiles search_files;
+  for (FakeFiles* files : {&whole_files, &search_files}) {
+    files->AddFile(options.script_file, bytes, kScriptStamp);
   }
-  MakeState whole(whole_fake);
-  MakeState search(search_fake);
-  for (MakeState* state : {&whole, &search}) {
-    state->WorkText = "PROG.BAS";
-    velm::OpenScript(*state);
-  }
+  velm::ScriptReader whole(whole_files, options.script_file, options.comment_mark);
+  velm::ScriptReader search(search_files, options.script_file, options.comment_mark);
+  Require(!whole.Open() && !search.Open());
   do {
-    velm::ReadPhysicalLine(whole);
-    const bool whole_holds_key = velm::FindKeyword(whole.LineText, kKey) != 0;
-    Require(velm::SearchPhysicalLine(search, kKey) == whole_holds_key);
-    Require(search.AtEndOfFile == whole.AtEndOfFile);
-    Require(search.LineNumber == whole.LineNumber);
-  } while (!whole.AtEndOfFile);
+    OrStop<std::string> line = whole.ReadPhysicalLine();
+    OrStop<bool> holds_key = search.SearchPhysicalLine(kKey);
+    Require(!line.stopped() && !holds_key.stopped());
+    Require(*holds_key == (velm::FindKeyword(*line, kKey) != 0));
+    Require(search.AtEndOfFile() == whole.AtEndOfFile());
+    Require(search.LineNumber() == whole.LineNumber());
+  } while (!whole.AtEndOfFile());
+}
+
+// Every source, object and library entry is looked up once as it is read,
+// then the executable, and the main module's object when the executable is
+// missing.
+void CheckLookupsOfTheScript(const std::string& bytes, const velm::Options& options) {
+  FakeMake make(options.script_file);
+  make.options = options;
+  make.run.files.AddFile(options.script_file, bytes, kScriptStamp);
+  OrStop<Script> script = make.Read();
+  if (script.stopped()) return;
+  const std::size_t entries =
+      script->modules.size() + script->objects.size() + script->libraries.size();
+  const std::size_t reference_lookups = script->exe_time.stamp != 0 ? 1 : 2;
+  Require(make.run.files.lookups.size() == entries + reference_lookups);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  CheckOpeningLineSearch(bytes);
+  const std::string tail = CommandTail(Hash(data, size));
+  const std::optional<velm::Options> options =
+      velm::ReadOptions(tail, std::nullopt, [] { return 4; });
+  Require(options.has_value());
+  CheckOpeningLineSearch(bytes, *options);
+  CheckLookupsOfTheScript(bytes, *options);
 
-  FakePlatform fake;
-  fake.plain_mode = true;
-  const std::string script_file = "PROG.BAS";
-  fake.AddFile(script_file, bytes, FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.files.AddFile(options->script_file, bytes, kScriptStamp);
+  run.command_tail = tail;
+  const int status = run.Make();
 
-  MakeState state(fake);
-  velm::StartUp(state);
-  state.ScriptFile = script_file;
-  state.WorkText = script_file;
-  const std::uint32_t options = Hash(data, size);
-  if ((options & 1u) != 0) state.CommentMark = ";";
-  state.ForceAll = (options & 2u) != 0 ? 1 : 0;
-  state.ShortCompileForm = (options & 4u) != 0 ? 1 : 0;
-  state.MapFile = (options & 8u) != 0 ? 1 : 0;
-  // Most runs take missing files as old, so the stages run past the check
-  // for missing files.
-  state.MissingAsOld = (options & 0x30u) != 0 ? 1 : 0;
-  state.CompileOnly = (options & 0x40u) != 0 ? 1 : 0;
-  state.LinkOnly = (options & 0x80u) != 0 ? 1 : 0;
-  state.ShowReasons = (options & 0x100u) != 0 ? 1 : 0;
-  state.DryRun = (options & 0x200u) != 0 ? 1 : 0;
-  // One to four compiles at once, as /J asks.
-  state.Jobs = 1 + static_cast<int>((options >> 10) & 3u);
-
-  try {
-    velm::ParseScript(state);
-    CheckParsed(state);
-    velm::CompileStage(state);
-    velm::LinkStage(state);
-  } catch (const ExitCalled& exit) {
-    Require(exit.status == 1);
-  }
-  Require(fake.files.count("VELM.RSP") == 0);
+  const std::string report = std::string(options->dry_run ? "\r\n Dry run completed:  "
+                                                          : "\r\n Make completed:  ") +
+                             "0 seconds.\r\n\r\n";
+  Require((status == 0) == EndsWith(run.console.plain_output, report));
+  Require(run.files.files.count("VELM.RSP") == 0);
   // A dry run runs nothing.
-  if (state.DryRun != 0) Require(fake.runs.empty());
+  if (options->dry_run) Require(run.commands.runs.empty());
   return 0;
 }

@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "build/compile_stage.h"
-#include "build/link_stage.h"
-#include "script/parser.h"
-#include "unit/script_run.h"
+#include "common/blocks.h"
+#include "common/depfile_cases.h"
+#include "unit/case_times.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
+
+using test_cases::AddedFile;
+using test_cases::CompiledModule;
+using test_cases::DepfileCase;
+using test_cases::kMissing;
 
 TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
   EXPECT_EQ(DepfileName("util/text.o"), "util/text.d");
@@ -28,190 +33,149 @@ TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
   EXPECT_EQ(DepfileName("a.b.o"), "a.b.d");
 }
 
-// MAIN and UTIL, up to date: sources 09:50, objects 09:58, MAIN.EXE 10:00.
+// Whole runs of the project of the depfile cases: MAIN and UTIL, up to
+// date, each file's time as the real platform gives it.
 struct HeaderProject {
-  HeaderProject() {
-    run.SetScript(MakeScript({.sources = {"MAIN", "UTIL"}}));
-    run.fake.files["MAIN.BAS"].stamp = At(9, 50);
-    run.fake.AddFile("UTIL.BAS", "", At(9, 50));
-    run.fake.AddFile("MAIN.OBJ", "", At(9, 58));
-    run.fake.AddFile("UTIL.OBJ", "", At(9, 58));
-    run.fake.AddFile("MAIN.EXE", "", At(10, 0));
-    run.state.ShowReasons = 1;
+  explicit HeaderProject(std::vector<std::string> modules = {"MAIN", "UTIL"}) {
+    run.console.plain_mode = true;
+    run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = modules})), 0);
+    for (const std::string& module : modules) {
+      SetTime(run.files.files[module + ".BAS"], "09:50");
+      SetTime(run.files.files[module + ".OBJ"], "09:58");
+    }
+    SetTime(run.files.files["MAIN.EXE"], "10:00");
   }
 
-  FakeFile& Add(const std::string& name, const std::string& contents, FileStamp stamp) {
-    run.fake.AddFile(name, contents, stamp);
-    return run.fake.files[name];
+  void Change(const std::vector<std::pair<std::string, std::string>>& changes) {
+    for (const auto& [name, time] : changes) {
+      if (time == kMissing) {
+        run.files.files.erase(name);
+      } else {
+        SetTime(run.files.files[name], time);
+      }
+    }
   }
 
-  std::optional<int> Make() { return run.Run(ParseScript, CompileStage, LinkStage); }
+  FakeFile& Add(const AddedFile& added) {
+    FakeFile& file = run.files.files[added.name];
+    file.contents = added.contents;
+    file.is_directory = added.kind == AddedFile::Kind::kDirectory;
+    file.not_regular = added.kind == AddedFile::Kind::kNotRegular;
+    SetTime(file, added.time);
+    return file;
+  }
+
+  void Arrange(const DepfileCase& c) {
+    Change(c.changes);
+    for (const AddedFile& added : c.added) Add(added);
+  }
+
+  // The run with /W and the options; its exit status.
+  int Make(const std::string& options) {
+    run.command_tail = "MAIN /W" + options;
+    return run.Make();
+  }
+
+  const std::string& Output() const { return run.console.plain_output; }
 
   // The sources compiled, in order: the compiler is BC.
   std::vector<std::string> Compiled() const {
     std::vector<std::string> sources;
-    for (const std::string& command : run.fake.Commands()) {
+    for (const std::string& command : run.commands.Commands()) {
       if (command.rfind("BC ", 0) == 0) sources.push_back(command.substr(3, command.find(',') - 3));
     }
     return sources;
   }
 
-  // Every "Reason:  " line, in order.
-  std::vector<std::string> Reasons() const { return ReasonLines(run.fake.plain_output); }
+  long Lookups(const std::string& name) const {
+    const std::vector<std::string>& lookups = run.files.lookups;
+    return std::count(lookups.begin(), lookups.end(), name);
+  }
 
-  ScriptRun run;
+  FakeRun run;
 };
 
-struct DepfileCase {
-  const char* name;
-  std::function<void(HeaderProject&)> arrange;
-  // The reason UTIL is compiled; none when it is not.
-  std::optional<std::string> reason;
-};
+// The modules compiled, each block with its reason, and the link for them;
+// a missing prerequisite is no missing file of the script.
+void ExpectCompiled(const HeaderProject& project, const std::vector<CompiledModule>& compiled) {
+  std::vector<std::string> sources;
+  std::vector<std::string> reasons;
+  for (const CompiledModule& module : compiled) {
+    sources.push_back(module.module + ".BAS");
+    reasons.push_back(module.reason);
+  }
+  if (!compiled.empty()) reasons.push_back("a module was compiled.");
+  EXPECT_EQ(project.Compiled(), sources);
+  EXPECT_EQ(ReasonLines(project.Output()), reasons) << project.Output();
+  EXPECT_EQ(project.Output().find("Error:"), std::string::npos);
+  EXPECT_EQ(project.Output().find('\a'), std::string::npos);
+}
 
 class DepfileDecisionTest : public ::testing::TestWithParam<DepfileCase> {};
 
 TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
   const DepfileCase& c = GetParam();
   HeaderProject project;
-  c.arrange(project);
+  project.Arrange(c);
 
-  ASSERT_EQ(project.Make(), std::nullopt) << project.run.fake.plain_output;
+  ASSERT_EQ(project.Make(c.options), 0) << project.Output();
 
-  if (c.reason) {
-    EXPECT_EQ(project.Compiled(), std::vector<std::string>{"UTIL.BAS"});
-    EXPECT_EQ(project.Reasons(),
-              (std::vector<std::string>{*c.reason, "a module was compiled."}));
-  } else {
-    EXPECT_EQ(project.Compiled(), std::vector<std::string>{});
-    EXPECT_EQ(project.Reasons(), std::vector<std::string>{});
-  }
-  // A missing prerequisite is no missing file of the script.
-  EXPECT_EQ(project.run.fake.plain_output.find("Error:"), std::string::npos);
-  EXPECT_EQ(project.run.fake.plain_output.find('\a'), std::string::npos);
-}
-
-void Depfile(HeaderProject& project, const std::string& contents) {
-  project.Add("UTIL.d", contents, At(9, 58));
+  ExpectCompiled(project, c.compiled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DepfileDecisionTest,
-    ::testing::Values(
-        DepfileCase{"NoDepfile", [](HeaderProject&) {}, std::nullopt},
-        DepfileCase{"HeadersOlderThanTheObject",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS COMMON.H\n");
-                      p.Add("COMMON.H", "", At(9, 0));
-                    },
-                    std::nullopt},
-        DepfileCase{"HeaderNewerThanTheObject",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS COMMON.H\n");
-                      p.Add("COMMON.H", "", At(10, 30));
-                    },
-                    "COMMON.H is newer than UTIL.OBJ."},
-        DepfileCase{"HeaderOfEqualStampSavedLater",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS COMMON.H\n");
-                      p.run.fake.files["UTIL.OBJ"].fine_time = 1000;
-                      p.Add("COMMON.H", "", At(9, 58, 1)).fine_time = 1001;
-                    },
-                    "COMMON.H is newer than UTIL.OBJ."},
-        DepfileCase{"HeaderOfEqualStampSavedEarlier",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS COMMON.H\n");
-                      p.run.fake.files["UTIL.OBJ"].fine_time = 1001;
-                      p.Add("COMMON.H", "", At(9, 58, 1)).fine_time = 1000;
-                    },
-                    std::nullopt},
-        DepfileCase{"HeaderDeleted",
-                    [](HeaderProject& p) { Depfile(p, "UTIL.OBJ: UTIL.BAS GONE.H\n"); },
-                    "GONE.H does not exist."},
-        DepfileCase{"HeaderDeletedWithSlashE",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS GONE.H\n");
-                      p.run.state.MissingAsOld = 1;
-                    },
-                    "GONE.H does not exist."},
-        // The module's own source is judged by its entry: under /E a
-        // missing one counts as old, named in its depfile or not.
-        DepfileCase{"OwnSourceMissingWithE",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS\n");
-                      p.run.fake.files.erase("UTIL.BAS");
-                      p.run.state.MissingAsOld = 1;
-                    },
-                    std::nullopt},
-        DepfileCase{"MissingBeforeNewer",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: GONE.H NEW.H\n");
-                      p.Add("NEW.H", "", At(10, 30));
-                    },
-                    "GONE.H does not exist."},
-        DepfileCase{"NewerBeforeMissing",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: NEW.H GONE.H\n");
-                      p.Add("NEW.H", "", At(10, 30));
-                    },
-                    "NEW.H is newer than UTIL.OBJ."},
-        DepfileCase{"PrerequisiteOfAFurtherRuleForTheObject",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS\nOTHER.OBJ: GONE.H\nUTIL.OBJ: NEW.H\n");
-                      p.Add("NEW.H", "", At(10, 30));
-                    },
-                    "NEW.H is newer than UTIL.OBJ."},
-        DepfileCase{"NameDecoded",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: my\\ header$$.h\n");
-                      p.Add("my header$.h", "", At(10, 30));
-                    },
-                    "my header$.h is newer than UTIL.OBJ."},
-        DepfileCase{"Truncated",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: UTIL.BAS \\");
-                    },
-                    "UTIL.d cannot be read."},
-        DepfileCase{"TruncatedAfterANewerHeader",
-                    [](HeaderProject& p) {
-                      Depfile(p, "UTIL.OBJ: NEW.H \\");
-                      p.Add("NEW.H", "", At(10, 30));
-                    },
-                    "NEW.H is newer than UTIL.OBJ."},
-        DepfileCase{"Unreadable",
-                    [](HeaderProject& p) {
-                      p.Add("UTIL.d", "UTIL.OBJ: NEW.H\n", At(9, 58)).unreadable = true;
-                      p.Add("NEW.H", "", At(10, 30));
-                    },
-                    "UTIL.d cannot be read."},
-        DepfileCase{"ReadErrorMidway",
-                    [](HeaderProject& p) {
-                      p.Add("UTIL.d", "UTIL.OBJ: UTIL.BAS\n", At(9, 58)).read_error_at = 4;
-                    },
-                    "UTIL.d cannot be read."},
-        DepfileCase{"TargetInOtherLetterCase",
-                    [](HeaderProject& p) {
-                      Depfile(p, "util.obj: GONE.H\n");
-                    },
-                    "GONE.H does not exist."},
-        DepfileCase{"DLanguageSourceOfThatName",
-                    [](HeaderProject& p) { Depfile(p, "module UTIL;\nimport GONE;\n"); },
-                    std::nullopt},
-        DepfileCase{"RuleForAnotherObject",
-                    [](HeaderProject& p) { Depfile(p, "MAIN.OBJ: GONE.H\n"); }, std::nullopt},
-        DepfileCase{"Directory",
-                    [](HeaderProject& p) { p.run.fake.AddDirectory("UTIL.d", At(9, 58)); },
-                    std::nullopt},
-        DepfileCase{"DeviceOrFifo",
-                    [](HeaderProject& p) {
-                      p.Add("UTIL.d", "UTIL.OBJ: GONE.H\n", At(9, 58)).attribute = kAttrSystem;
-                    },
-                    std::nullopt}),
+    Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
     [](const ::testing::TestParamInfo<DepfileCase>& info) { return info.param.name; });
+
+// A depfile of ours that cannot be opened, or fails midway, cannot be
+// trusted: its module is compiled. The fake gives these faults on demand; a
+// real disk does not, to tests that run with every permission.
+TEST(DepfileReadFailureTest, CompilesTheModule) {
+  const std::vector<std::pair<const char*, std::function<void(HeaderProject&)>>> failures = {
+      {"Unreadable",
+       [](HeaderProject& p) {
+         p.Add({"UTIL.d", "UTIL.OBJ: NEW.H\n", "09:58"}).unreadable = true;
+         p.Add({"NEW.H", "", "10:30"});
+       }},
+      {"ReadErrorMidway",
+       [](HeaderProject& p) {
+         p.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS\n", "09:58"}).read_error_at = 4;
+       }},
+  };
+  for (const auto& [name, arrange] : failures) {
+    SCOPED_TRACE(name);
+    HeaderProject project;
+    arrange(project);
+
+    ASSERT_EQ(project.Make(""), 0) << project.Output();
+
+    ExpectCompiled(project, {{"UTIL", "UTIL.d cannot be read."}});
+  }
+}
+
+// A depfile or a prerequisite the system cannot look up leaves the module
+// undecided: the run stops before anything is compiled.
+TEST(DepfileReadFailureTest, LookupTheSystemCannotAnswerStopsTheRun) {
+  for (const char* failing : {"UTIL.d", "COMMON.H"}) {
+    SCOPED_TRACE(failing);
+    HeaderProject project;
+    project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H\n", "09:58"});
+    project.Add({"COMMON.H", "", "10:30"});
+    project.run.files.failing_lookups[failing] = "Input/output error";
+
+    EXPECT_EQ(project.Make(""), 1);
+
+    EXPECT_EQ(project.Output(), test_blocks::FatalStopLine("Cannot look up " +
+                                                           std::string(failing) +
+                                                           ": Input/output error"));
+    EXPECT_TRUE(project.run.commands.runs.empty());
+  }
+}
 
 struct UnreadDepfileCase {
   const char* name;
-  std::function<void(HeaderProject&)> arrange;
+  std::string options;
+  std::vector<std::pair<std::string, std::string>> changes;
 };
 
 class UnreadDepfileTest : public ::testing::TestWithParam<UnreadDepfileCase> {};
@@ -219,56 +183,46 @@ class UnreadDepfileTest : public ::testing::TestWithParam<UnreadDepfileCase> {};
 // The depfile matters only to a module the source-against-object test finds
 // up to date.
 TEST_P(UnreadDepfileTest, IsNeverOpened) {
+  const UnreadDepfileCase& c = GetParam();
   HeaderProject project;
-  project.Add("UTIL.d", "UTIL.OBJ: GONE.H\n", At(9, 58));
-  GetParam().arrange(project);
-  ASSERT_EQ(project.Make(), std::nullopt) << project.run.fake.plain_output;
-  const std::vector<std::string>& lookups = project.run.fake.lookups;
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "UTIL.d"), 0);
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "GONE.H"), 0);
+  project.Add({"UTIL.d", "UTIL.OBJ: GONE.H\n", "09:58"});
+  project.Change(c.changes);
+  ASSERT_EQ(project.Make(c.options), 0) << project.Output();
+  EXPECT_EQ(project.Lookups("UTIL.d"), 0);
+  EXPECT_EQ(project.Lookups("GONE.H"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadDepfileTest,
     ::testing::Values(
-        UnreadDepfileCase{"SourceNewer",
-                          [](HeaderProject& p) { p.run.fake.files["UTIL.BAS"].stamp = At(10, 5); }},
-        UnreadDepfileCase{"ObjectMissing",
-                          [](HeaderProject& p) { p.run.fake.files.erase("UTIL.OBJ"); }},
-        UnreadDepfileCase{"ObjectAndSourceMissingWithSlashE",
-                          [](HeaderProject& p) {
-                            p.run.fake.files.erase("UTIL.OBJ");
-                            p.run.fake.files.erase("UTIL.BAS");
-                            p.run.state.MissingAsOld = 1;
-                          }},
-        UnreadDepfileCase{"SlashF", [](HeaderProject& p) { p.run.state.ForceAll = 1; }},
-        UnreadDepfileCase{"SlashL", [](HeaderProject& p) { p.run.state.LinkOnly = 1; }}),
+        UnreadDepfileCase{"SourceNewer", "", {{"UTIL.BAS", "10:05"}}},
+        UnreadDepfileCase{"ObjectMissing", "", {{"UTIL.OBJ", kMissing}}},
+        UnreadDepfileCase{"ObjectAndSourceMissingWithSlashE", "/E",
+                          {{"UTIL.OBJ", kMissing}, {"UTIL.BAS", kMissing}}},
+        UnreadDepfileCase{"SlashF", "/F", {}},
+        UnreadDepfileCase{"SlashL", "/L", {}}),
     [](const ::testing::TestParamInfo<UnreadDepfileCase>& info) { return info.param.name; });
 
 TEST(PrerequisiteLookupTest, EachNameIsLookedUpOncePerRun) {
-  HeaderProject project;
-  project.run.SetScript(MakeScript({.sources = {"MAIN", "UTIL", "MORE"}}));
-  project.Add("MORE.BAS", "", At(9, 50));
-  project.Add("MORE.OBJ", "", At(9, 58));
-  project.Add("COMMON.H", "", At(9, 0));
-  project.Add("NEW.H", "", At(10, 30));
-  project.Add("MAIN.d", "MAIN.OBJ: MAIN.BAS COMMON.H\n", At(9, 58));
-  project.Add("UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H NEW.H\n", At(9, 58));
-  project.Add("MORE.d", "MORE.OBJ: MORE.BAS COMMON.H\n", At(9, 58));
+  HeaderProject project({"MAIN", "UTIL", "MORE"});
+  project.Add({"COMMON.H", "", "09:00"});
+  project.Add({"NEW.H", "", "10:30"});
+  project.Add({"MAIN.d", "MAIN.OBJ: MAIN.BAS COMMON.H\n", "09:58"});
+  project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H NEW.H\n", "09:58"});
+  project.Add({"MORE.d", "MORE.OBJ: MORE.BAS COMMON.H\n", "09:58"});
   // Compiles write objects and depfiles, not the headers they read: what
   // a compiler does to a header after it was looked up counts for nothing.
-  project.run.fake.on_command = [&project](const std::string& command) {
-    if (command.rfind("BC ", 0) == 0) project.run.fake.files["COMMON.H"].stamp = At(11, 0);
+  project.run.commands.on_command = [&project](const std::string& command) {
+    if (command.rfind("BC ", 0) == 0) SetTime(project.run.files.files["COMMON.H"], "11:00");
   };
 
-  ASSERT_EQ(project.Make(), std::nullopt) << project.run.fake.plain_output;
+  ASSERT_EQ(project.Make(""), 0) << project.Output();
 
   EXPECT_EQ(project.Compiled(), std::vector<std::string>{"UTIL.BAS"});
-  const std::vector<std::string>& lookups = project.run.fake.lookups;
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "COMMON.H"), 1);
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "NEW.H"), 1);
+  EXPECT_EQ(project.Lookups("COMMON.H"), 1);
+  EXPECT_EQ(project.Lookups("NEW.H"), 1);
   // A source is looked up as the script's entry, not again for its depfile.
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MORE.BAS"), 1);
+  EXPECT_EQ(project.Lookups("MORE.BAS"), 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // script order; a failure, Escape or Ctrl-C lets the running compiles
 // finish and starts nothing further.
 
-#include "build/compile_stage.h"
+#include "make/parallel_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "build/link_stage.h"
-#include "script/parser.h"
-#include "unit/script_run.h"
+#include "common/blocks.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
+using test_blocks::CompileBlock;
+using test_blocks::FatalStopLine;
+using test_blocks::LinkBlock;
 using Kind = CommandOutcome::Kind;
 
 const std::vector<std::string> kModules = {"A", "B", "C", "D"};
@@ -36,22 +38,19 @@ std::string CompilerOutput(int module) {
 }
 
 std::string Block(int module, const std::string& output) {
-  return " Compiling:  Press ESC to abort.\r\n\r\n" + CompileCommand(module) + "\r\n" + output +
-         "\r\n";
+  return CompileBlock({.command = CompileCommand(module), .output = output});
 }
-
-std::string Stop(const std::string& message) { return " " + message + ".  Make terminated.\r\n"; }
 
 // Modules A to D, each out of date unless a test says otherwise, and no
 // executable, so a link is due after the compiles.
 struct Project {
   explicit Project(int jobs, std::vector<bool> out_of_date = {true, true, true, true}) {
-    run.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
+    make.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
     for (std::size_t i = 0; i < kModules.size(); ++i) {
-      run.fake.AddFile(kModules[i] + ".BAS", "", out_of_date[i] ? At(10, 5) : At(9, 50));
-      run.fake.AddFile(kModules[i] + ".OBJ", "", At(9, 58));
+      make.run.files.AddFile(kModules[i] + ".BAS", "", out_of_date[i] ? At(10, 5) : At(9, 50));
+      make.run.files.AddFile(kModules[i] + ".OBJ", "", At(9, 58));
     }
-    run.state.Jobs = jobs;
+    make.options.jobs = jobs;
   }
 
   // Every module's compile writes its output and ends as given (exited 0
@@ -62,20 +61,29 @@ struct Project {
       for (const auto& [module, outcome] : outcomes) {
         if (module == static_cast<int>(i)) script.outcome = outcome;
       }
-      run.fake.started_scripts.push_back(script);
+      commands.started_scripts.push_back(script);
     }
   }
 
-  // The compile and link stages; the exit status when they ended the run.
-  std::optional<int> Make() {
-    EXPECT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
-    run.fake.plain_output.clear();
-    return run.Run(CompileStage, LinkStage);
+  // The module loop and the link stage on the script read; the output and
+  // the lookups are then theirs alone. The stop when they ended the run.
+  MaybeStop Make() {
+    script.emplace(make.Read());
+    EXPECT_FALSE(script->stopped()) << make.Output();
+    make.Output().clear();
+    make.run.files.lookups.clear();
+    if (MaybeStop stop = make.Compile(script->value())) return stop;
+    return make.Link(script->value(), true);
+  }
+
+  // The output with the stop's line behind it, as the run shows it.
+  std::string OutputWith(const MaybeStop& stop) {
+    return make.Output() + (stop ? Shown(*stop) : std::string());
   }
 
   std::vector<std::string> Started() const {
     std::vector<std::string> started;
-    for (const CommandRun& command : run.fake.runs) {
+    for (const CommandRun& command : commands.runs) {
       if (command.started) started.push_back(command.command);
     }
     return started;
@@ -83,11 +91,20 @@ struct Project {
 
   int MostRunning() const {
     int most = 0;
-    for (const CommandRun& command : run.fake.runs) most = std::max(most, command.running_at_start);
+    for (const CommandRun& command : commands.runs) {
+      most = std::max(most, command.running_at_start);
+    }
     return most;
   }
 
-  ScriptRun run;
+  long Lookups(const std::string& name) const {
+    const std::vector<std::string>& lookups = make.run.files.lookups;
+    return std::count(lookups.begin(), lookups.end(), name);
+  }
+
+  FakeMake make;
+  FakeCommands& commands = make.run.commands;
+  std::optional<OrStop<Script>> script;
 };
 
 std::vector<std::string> Compiles(const std::vector<int>& modules) {
@@ -99,28 +116,27 @@ std::vector<std::string> Compiles(const std::vector<int>& modules) {
 // The run without /J, its compilers writing the same output: what /J must
 // print byte for byte when every compile succeeds.
 // Without /J the compilers write straight to velm's output.
-void CompilersWriteTheirOutput(FakePlatform& fake) {
-  fake.on_command = [&fake](const std::string& command) {
+void CompilersWriteTheirOutput(FakeRun& run) {
+  run.commands.on_command = [&run](const std::string& command) {
     for (int module = 0; module < static_cast<int>(kModules.size()); ++module) {
-      if (command == CompileCommand(module)) fake.WritePlain(CompilerOutput(module));
+      if (command == CompileCommand(module)) run.console.WriteBytes(CompilerOutput(module));
     }
   };
 }
 
 std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
   Project project(1, std::move(out_of_date));
-  FakePlatform& fake = project.run.fake;
-  CompilersWriteTheirOutput(fake);
+  CompilersWriteTheirOutput(project.make.run);
   EXPECT_EQ(project.Make(), std::nullopt);
   EXPECT_EQ(project.Started(), std::vector<std::string>{}) << "without /J nothing is captured";
-  return fake.plain_output;
+  return project.make.Output();
 }
 
 TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
   const std::string sequential = SequentialOutput();
   ASSERT_EQ(sequential, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
                             Block(2, CompilerOutput(2)) + Block(3, CompilerOutput(3)) +
-                            " Linking:  Press CTRL-C to abort.\r\n");
+                            LinkBlock());
   for (const int jobs : {2, 3, 4, 8}) {
     std::vector<int> order = {0, 1, 2, 3};
     do {
@@ -133,17 +149,17 @@ TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
         // Waits that come up empty before a compile finishes.
         if (slow_compiles) {
           for (std::size_t i = 0; i < order.size(); ++i) {
-            project.run.fake.started_scripts[i].empty_waits = static_cast<int>(i % 3);
+            project.commands.started_scripts[i].empty_waits = static_cast<int>(i % 3);
           }
         }
-        project.run.fake.finish_order = order;
+        project.commands.finish_order = order;
 
         ASSERT_EQ(project.Make(), std::nullopt);
-        EXPECT_EQ(project.run.fake.plain_output, sequential);
+        EXPECT_EQ(project.make.Output(), sequential);
         EXPECT_EQ(project.Started(), Compiles({0, 1, 2, 3}));
-        EXPECT_EQ(project.run.fake.Commands().back(), kLink) << "the link comes last";
+        EXPECT_EQ(project.commands.Commands().back(), kLink) << "the link comes last";
         EXPECT_EQ(project.MostRunning(), std::min(jobs, 4));
-        for (const int timeout : project.run.fake.wait_timeouts) {
+        for (const int timeout : project.commands.wait_timeouts) {
           EXPECT_TRUE(timeout >= 0 && timeout <= 100) << "a wait of " << timeout << " ms";
         }
       }
@@ -154,11 +170,11 @@ TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
 TEST(ParallelCompileTest, OnlyOutOfDateModulesAreCompiled) {
   const std::vector<bool> out_of_date = {false, true, false, true};
   Project project(2, out_of_date);
-  project.run.fake.started_scripts = {{CompilerOutput(1), {}, 0}, {CompilerOutput(3), {}, 0}};
-  project.run.fake.finish_order = {1, 0};
+  project.commands.started_scripts = {{CompilerOutput(1), {}, 0}, {CompilerOutput(3), {}, 0}};
+  project.commands.finish_order = {1, 0};
 
   ASSERT_EQ(project.Make(), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, SequentialOutput(out_of_date));
+  EXPECT_EQ(project.make.Output(), SequentialOutput(out_of_date));
   EXPECT_EQ(project.Started(), Compiles({1, 3}));
 }
 
@@ -167,23 +183,23 @@ TEST(ParallelCompileTest, OnlyOutOfDateModulesAreCompiled) {
 TEST(ParallelCompileTest, ReasonsAreThoseOfTheModuleDecided) {
   const std::vector<bool> out_of_date = {true, false, true, true};
   Project project(3, out_of_date);
-  project.run.state.ShowReasons = 1;
-  project.run.fake.files.erase("D.OBJ");
-  project.run.fake.started_scripts = {
+  project.make.options.show_reasons = true;
+  project.make.run.files.files.erase("D.OBJ");
+  project.commands.started_scripts = {
       {CompilerOutput(0), {}, 0}, {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0}};
-  project.run.fake.finish_order = {2, 1, 0};
+  project.commands.finish_order = {2, 1, 0};
 
   ASSERT_EQ(project.Make(), std::nullopt);
-  const std::string& shown = project.run.fake.plain_output;
+  const std::string& shown = project.make.Output();
   EXPECT_NE(shown.find("Reason:  A.BAS is newer than A.OBJ."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Reason:  D.OBJ does not exist."), std::string::npos) << shown;
 
   Project sequential(1, out_of_date);
-  sequential.run.state.ShowReasons = 1;
-  sequential.run.fake.files.erase("D.OBJ");
-  CompilersWriteTheirOutput(sequential.run.fake);
+  sequential.make.options.show_reasons = true;
+  sequential.make.run.files.files.erase("D.OBJ");
+  CompilersWriteTheirOutput(sequential.make.run);
   ASSERT_EQ(sequential.Make(), std::nullopt);
-  EXPECT_EQ(shown, sequential.run.fake.plain_output);
+  EXPECT_EQ(shown, sequential.make.Output());
 }
 
 TEST(ParallelCompileTest, NothingOutOfDateRunsOnlyTheLink) {
@@ -191,17 +207,19 @@ TEST(ParallelCompileTest, NothingOutOfDateRunsOnlyTheLink) {
   Project project(4, up_to_date);
 
   ASSERT_EQ(project.Make(), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, SequentialOutput(up_to_date));
-  EXPECT_EQ(project.run.fake.Commands(), std::vector<std::string>{kLink});
-  EXPECT_TRUE(project.run.state.ObjectsChecked);
+  EXPECT_EQ(project.make.Output(), SequentialOutput(up_to_date));
+  EXPECT_EQ(project.commands.Commands(), std::vector<std::string>{kLink});
+  // The module loop looked every object up, though it compiled nothing.
+  for (const std::string& module : kModules) EXPECT_EQ(project.Lookups(module + ".OBJ"), 1);
 }
 
 TEST(ParallelCompileTest, WithoutJobsOrInADryRunNothingRunsBesideEachOther) {
-  for (const auto& [jobs, dry_run] : {std::pair{1, 0}, std::pair{4, 1}}) {
+  for (const auto& [jobs, dry_run] : {std::pair{1, false}, std::pair{4, true}}) {
     Project project(jobs);
-    project.run.state.DryRun = dry_run;
+    project.make.options.dry_run = dry_run;
     project.Make();
-    EXPECT_EQ(project.Started(), std::vector<std::string>{}) << jobs << " jobs, dry run " << dry_run;
+    EXPECT_EQ(project.Started(), std::vector<std::string>{})
+        << jobs << " jobs, dry run " << dry_run;
   }
 }
 
@@ -231,15 +249,17 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   Project project(c.jobs);
   project.ScriptCompiles(c.outcomes);
   for (std::size_t i = 0; i < c.empty_waits.size(); ++i) {
-    project.run.fake.started_scripts[i].empty_waits = c.empty_waits[i];
+    project.commands.started_scripts[i].empty_waits = c.empty_waits[i];
   }
   for (const int module : c.ended_at_once) {
-    project.run.fake.started_scripts[module].ends_at_once = true;
+    project.commands.started_scripts[module].ends_at_once = true;
   }
-  project.run.fake.finish_order = c.finish_order;
-  project.run.fake.keys.assign(c.keys.begin(), c.keys.end());
+  project.commands.finish_order = c.finish_order;
+  project.make.run.console.keys.assign(c.keys.begin(), c.keys.end());
 
-  EXPECT_EQ(project.Make(), 1);
+  const MaybeStop stop = project.Make();
+
+  ASSERT_TRUE(stop.has_value());
 
   std::string shown;
   for (const int module : c.started) {
@@ -251,10 +271,11 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
     }
     shown += Block(module, output);
   }
-  EXPECT_EQ(project.run.fake.plain_output, shown + Stop(c.message));
-  EXPECT_EQ(project.run.fake.Commands(), Compiles(c.started)) << "nothing else started or linked";
-  EXPECT_EQ(project.run.fake.interrupts_passed, c.interrupts_passed);
-  EXPECT_TRUE(project.run.fake.deletions.empty());
+  EXPECT_EQ(project.OutputWith(stop), shown + FatalStopLine(c.message));
+  EXPECT_EQ(project.commands.Commands(), Compiles(c.started))
+      << "nothing else started or linked";
+  EXPECT_EQ(project.commands.interrupts_passed, c.interrupts_passed);
+  EXPECT_TRUE(project.make.run.files.deletions.empty());
 }
 
 const CommandOutcome kExit1{Kind::kExited, 1};
@@ -305,11 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
   Project project(4, {false, false, false, false});
-  project.run.fake.keys = {0, 27};
+  project.make.run.console.keys = {0, 27};
 
-  EXPECT_EQ(project.Make(), 1);
-  EXPECT_EQ(project.run.fake.plain_output, Stop("ESC pressed"));
-  EXPECT_TRUE(project.run.fake.runs.empty());
+  const MaybeStop stop = project.Make();
+
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(project.OutputWith(stop), FatalStopLine("ESC pressed"));
+  EXPECT_TRUE(project.commands.runs.empty());
 }
 
 // The platform has passed the Ctrl-C to the running compiles; velm starts
@@ -321,16 +344,20 @@ TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
     SCOPED_TRACE(static_cast<int>(after_ctrl_c.kind));
     Project project(3);
     project.ScriptCompiles({{0, after_ctrl_c}, {1, {}}, {2, kInterrupted}});
-    FakePlatform& fake = project.run.fake;
-    fake.on_command = [&fake](const std::string& command) {
-      if (command == CompileCommand(2)) fake.interrupt_received = true;
+    FakeCommands& commands = project.commands;
+    commands.on_command = [&commands](const std::string& command) {
+      if (command == CompileCommand(2)) commands.interrupt_received = true;
     };
 
-    EXPECT_EQ(project.Make(), 1);
-    EXPECT_EQ(fake.plain_output, Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
-                                     Block(2, CompilerOutput(2)) + Stop("CTRL-C pressed"));
-    EXPECT_EQ(fake.Commands(), Compiles({0, 1, 2}));
-    EXPECT_EQ(fake.interrupts_passed, 0) << "the platform passed it on already";
+    const MaybeStop stop = project.Make();
+
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(project.OutputWith(stop), Block(0, CompilerOutput(0)) +
+                                            Block(1, CompilerOutput(1)) +
+                                            Block(2, CompilerOutput(2)) +
+                                            FatalStopLine("CTRL-C pressed"));
+    EXPECT_EQ(commands.Commands(), Compiles({0, 1, 2}));
+    EXPECT_EQ(commands.interrupts_passed, 0) << "the platform passed it on already";
   }
 }
 

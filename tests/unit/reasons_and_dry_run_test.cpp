@@ -6,54 +6,52 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "driver/main_flow.h"
-#include "unit/script_run.h"
+#include "common/blocks.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
-const char* const kCompileHeader = " Compiling:  Press ESC to abort.\r\n";
-const char* const kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
+using test_blocks::CompileBlock;
+using test_blocks::LinkBlock;
 
 // MAIN.BAS /Q and UTIL with the object entry EXTRA and the library TOOLS,
 // everything up to date: sources 09:50, objects 09:58, MAIN.EXE 10:00,
 // EXTRA.OBJ and TOOLS.LIB 09:00.
-struct WholeRun {
+struct WholeRun : FakeRun {
   WholeRun() {
-    fake.plain_mode = true;
-    fake.AddFile("MAIN.BAS",
-                 ScriptText(MakeScript({.compiler = "CompilerName /A",
-                                        .linker = "LinkerName /B",
-                                        .sources = {"MAIN.BAS /Q", "UTIL"},
-                                        .objects = {"EXTRA"},
-                                        .libraries = {"TOOLS"}})),
-                 At(9, 50));
-    fake.AddFile("UTIL.BAS", "", At(9, 50));
-    fake.AddFile("MAIN.OBJ", "", At(9, 58));
-    fake.AddFile("UTIL.OBJ", "", At(9, 58));
-    fake.AddFile("MAIN.EXE", "", At(10, 0));
-    fake.AddFile("EXTRA.OBJ", "", At(9, 0));
-    fake.AddFile("TOOLS.LIB", "", At(9, 0));
+    console.plain_mode = true;
+    files.AddFile("MAIN.BAS",
+                  ScriptText(MakeScript({.compiler = "CompilerName /A",
+                                         .linker = "LinkerName /B",
+                                         .sources = {"MAIN.BAS /Q", "UTIL"},
+                                         .objects = {"EXTRA"},
+                                         .libraries = {"TOOLS"}})),
+                  At(9, 50));
+    files.AddFile("UTIL.BAS", "", At(9, 50));
+    files.AddFile("MAIN.OBJ", "", At(9, 58));
+    files.AddFile("UTIL.OBJ", "", At(9, 58));
+    files.AddFile("MAIN.EXE", "", At(10, 0));
+    files.AddFile("EXTRA.OBJ", "", At(9, 0));
+    files.AddFile("TOOLS.LIB", "", At(9, 0));
   }
 
   // The whole run, from the command tail on; its exit status.
   int Make(const std::string& tail) {
-    fake.command_tail = tail;
-    const std::optional<int> status = RunToExit([this] { RunMake(fake); });
-    return status.value_or(-1);
+    command_tail = tail;
+    return FakeRun::Make();
   }
 
-  void Touch(const std::string& name, FileStamp stamp) { fake.files[name].stamp = stamp; }
+  FakeFile& File(const std::string& name) { return files.files[name]; }
+  void Touch(const std::string& name, FileStamp stamp) { File(name).stamp = stamp; }
 
+  const std::string& Output() const { return console.plain_output; }
   // Every "Reason:  " line, in order.
-  std::vector<std::string> Reasons() const { return ReasonLines(fake.plain_output); }
-
-  FakePlatform fake;
+  std::vector<std::string> Reasons() const { return ReasonLines(Output()); }
 };
 
 struct ReasonCase {
@@ -70,8 +68,8 @@ TEST_P(ReasonTest, ShowsTheFirstCauseOfEachCompileAndOfTheLink) {
   const ReasonCase& c = GetParam();
   WholeRun run;
   c.arrange(run);
-  EXPECT_EQ(run.Make("MAIN " + c.options), 0) << run.fake.plain_output;
-  EXPECT_EQ(run.Reasons(), c.reasons) << run.fake.plain_output;
+  EXPECT_EQ(run.Make("MAIN " + c.options), 0) << run.Output();
+  EXPECT_EQ(run.Reasons(), c.reasons) << run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"SourceSavedWithinTwoSecondsAfterItsObject", "/W",
                    [](WholeRun& r) {
                      r.Touch("UTIL.BAS", At(9, 58, 1));
-                     r.fake.files["UTIL.BAS"].fine_time = 2;
-                     r.fake.files["UTIL.OBJ"].fine_time = 1;
+                     r.File("UTIL.BAS").fine_time = 2;
+                     r.File("UTIL.OBJ").fine_time = 1;
                    },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "a module was compiled."}},
-        ReasonCase{"ObjectMissing", "/W", [](WholeRun& r) { r.fake.files.erase("UTIL.OBJ"); },
+        ReasonCase{"ObjectMissing", "/W", [](WholeRun& r) { r.files.files.erase("UTIL.OBJ"); },
                    {"UTIL.OBJ does not exist.", "a module was compiled."}},
         ReasonCase{"ForceAll", "/W/F", [](WholeRun&) {},
                    {"/F compiles every module.", "/F compiles every module.",
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/F links the program."}},
         ReasonCase{"ExecutableMissing", "/W",
                    [](WholeRun& r) {
-                     r.fake.files.erase("MAIN.EXE");
+                     r.files.files.erase("MAIN.EXE");
                      r.Touch("TOOLS.LIB", At(10, 20));
                    },
                    {"MAIN.EXE does not exist."}},
@@ -110,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"EntryWrittenWithinTwoSecondsAfterTheExecutable", "/W",
                    [](WholeRun& r) {
                      r.Touch("TOOLS.LIB", At(10, 0, 1));
-                     r.fake.files["TOOLS.LIB"].fine_time = 2;
-                     r.fake.files["MAIN.EXE"].fine_time = 1;
+                     r.File("TOOLS.LIB").fine_time = 2;
+                     r.File("MAIN.EXE").fine_time = 1;
                    },
                    {"TOOLS.LIB is newer than MAIN.EXE."}},
         ReasonCase{"ModuleObjectBeforeALaterCompile", "/W",
@@ -137,21 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReasonBlockTest, ReasonLineFollowsEachStatusLine) {
   WholeRun run;
   run.Touch("UTIL.BAS", At(10, 5));
-  run.fake.on_command = [&run](const std::string& command) {
-    run.fake.WritePlain(command.rfind("Linker", 0) == 0 ? "Linked.\r\n" : "Compiled.\r\n");
+  run.commands.on_command = [&run](const std::string& command) {
+    run.console.WriteBytes(command.rfind("Linker", 0) == 0 ? "Linked.\r\n" : "Compiled.\r\n");
   };
   EXPECT_EQ(run.Make("MAIN /W"), 0);
-  EXPECT_EQ(run.fake.plain_output,
-            std::string(kCompileHeader) + "Reason:  UTIL.BAS is newer than UTIL.OBJ.\r\n" +
-                "\r\n" + "CompilerName /A UTIL.BAS, UTIL.OBJ ;\r\n" + "Compiled.\r\n" + "\r\n" +
-                kLinkHeader + "Reason:  a module was compiled.\r\n" + "Linked.\r\n" +
+  EXPECT_EQ(run.Output(),
+            CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;",
+                          .output = "Compiled.\r\n",
+                          .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
+                LinkBlock({.reason = "a module was compiled.", .output = "Linked.\r\n"}) +
                 "\r\n Make completed:  0 seconds.\r\n\r\n");
 }
 
 // Each file's bytes and stamp, to compare before and after a run.
-std::map<std::string, std::pair<std::string, FileStamp>> Contents(const FakePlatform& fake) {
+std::map<std::string, std::pair<std::string, FileStamp>> Contents(const FakeFiles& files) {
   std::map<std::string, std::pair<std::string, FileStamp>> contents;
-  for (const auto& [name, file] : fake.files) contents[name] = {file.contents, file.stamp};
+  for (const auto& [name, file] : files.files) contents[name] = {file.contents, file.stamp};
   return contents;
 }
 
@@ -170,16 +169,16 @@ TEST_P(DryRunTest, ShowsEveryDecisionAndRunsCreatesOrChangesNothing) {
   WholeRun run;
   c.arrange(run);
   // Escape is never polled in a dry run.
-  run.fake.keys = {27};
-  const auto before = Contents(run.fake);
+  run.console.keys = {27};
+  const auto before = Contents(run.files);
 
   EXPECT_EQ(run.Make("MAIN " + c.options), c.exit_status);
 
-  EXPECT_EQ(run.fake.plain_output, c.output);
-  EXPECT_TRUE(run.fake.runs.empty());
-  EXPECT_EQ(Contents(run.fake), before);
-  EXPECT_TRUE(run.fake.deletions.empty());
-  EXPECT_EQ(run.fake.keys.size(), 1u);
+  EXPECT_EQ(run.Output(), c.output);
+  EXPECT_TRUE(run.commands.runs.empty());
+  EXPECT_EQ(Contents(run.files), before);
+  EXPECT_TRUE(run.files.deletions.empty());
+  EXPECT_EQ(run.console.keys.size(), 1u);
 }
 
 const std::string kDryRunReport = "\r\n Dry run completed:  0 seconds.\r\n\r\n";
@@ -192,53 +191,53 @@ const std::string kDryRunLinkLines =
     "MAIN.EXE /B\r\n"
     "\r\n"
     "TOOLS.LIB\r\n";
-const std::string kCompileUtilBlock = std::string(kCompileHeader) +
-                                      "Reason:  UTIL.BAS is newer than UTIL.OBJ.\r\n\r\n"
-                                      "CompilerName /A UTIL.BAS, UTIL.OBJ ;\r\n\r\n";
+const std::string kCompileUtilBlock =
+    CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;",
+                  .reason = "UTIL.BAS is newer than UTIL.OBJ."});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DryRunTest,
     ::testing::Values(
         DryRunCase{"NothingToDo", "/N", [](WholeRun&) {}, kDryRunReport, 0},
         DryRunCase{"CompileAndLink", "/N", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
-                   kCompileUtilBlock + kLinkHeader +
-                       "Reason:  a module was compiled.\r\n" +
-                       kDryRunLinkLines + kDryRunReport,
+                   kCompileUtilBlock +
+                       LinkBlock({.reason = "a module was compiled.", .output = kDryRunLinkLines}) +
+                       kDryRunReport,
                    0},
         DryRunCase{"ShortFormAndMapFile", "/n/2/m/f",
                    [](WholeRun&) {},
-                   std::string(kCompileHeader) + "Reason:  /F compiles every module.\r\n\r\n" +
-                       "CompilerName /A MAIN.BAS /Q\r\n\r\n" + kCompileHeader +
-                       "Reason:  /F compiles every module.\r\n\r\n" +
-                       "CompilerName /A UTIL.BAS \r\n\r\n" + kLinkHeader +
-                       "Reason:  a module was compiled.\r\n"
-                       "LinkerName @VELM.RSP\r\n"
-                       "MAIN.OBJ+\r\n"
-                       "UTIL.OBJ+\r\n"
-                       "EXTRA.OBJ\r\n"
-                       "MAIN.EXE /B\r\n"
-                       "MAIN.MAP\r\n"
-                       "TOOLS.LIB\r\n" +
+                   CompileBlock({.command = "CompilerName /A MAIN.BAS /Q",
+                                 .reason = "/F compiles every module."}) +
+                       CompileBlock({.command = "CompilerName /A UTIL.BAS ",
+                                     .reason = "/F compiles every module."}) +
+                       LinkBlock({.reason = "a module was compiled.",
+                                  .output = "LinkerName @VELM.RSP\r\n"
+                                            "MAIN.OBJ+\r\n"
+                                            "UTIL.OBJ+\r\n"
+                                            "EXTRA.OBJ\r\n"
+                                            "MAIN.EXE /B\r\n"
+                                            "MAIN.MAP\r\n"
+                                            "TOOLS.LIB\r\n"}) +
                        kDryRunReport,
                    0},
         DryRunCase{"CompileOnly", "/N/C", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    kCompileUtilBlock + kDryRunReport, 0},
         DryRunCase{"LinkOnly", "/L/N", [](WholeRun& r) { r.Touch("UTIL.OBJ", At(10, 10)); },
-                   std::string(kLinkHeader) +
-                       "Reason:  UTIL.OBJ is newer than MAIN.EXE.\r\n" +
-                       kDryRunLinkLines + kDryRunReport,
+                   LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE.",
+                              .output = kDryRunLinkLines}) +
+                       kDryRunReport,
                    0},
         // The stops that guard VELM.RSP never apply: it is never opened.
         DryRunCase{"ResponseFileThatCannotBeWritten", "/N",
                    [](WholeRun& r) {
-                     r.fake.AddFile("VELM.RSP", "someone else's", At(9, 0));
-                     r.fake.refuse_create.insert("VELM.RSP");
+                     r.files.AddFile("VELM.RSP", "someone else's", At(9, 0));
+                     r.files.refuse_create.insert("VELM.RSP");
                    },
                    kDryRunReport, 0},
         DryRunCase{"MissingFiles", "/N",
                    [](WholeRun& r) {
-                     r.fake.files.erase("UTIL.BAS");
-                     r.fake.files.erase("TOOLS.LIB");
+                     r.files.files.erase("UTIL.BAS");
+                     r.files.files.erase("TOOLS.LIB");
                    },
                    "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find TOOLS.LIB\r\n\a", 1}),
     [](const ::testing::TestParamInfo<DryRunCase>& info) { return info.param.name; });

@@ -1,11 +1,12 @@
 // The compile and link stages: what they show, the commands they run, the
 // response file the linker gets, and how each failure ends the run.
 
-#include "build/compile_stage.h"
-#include "build/link_stage.h"
+#include "make/compile_stage.h"
+#include "make/link_stage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -13,29 +14,32 @@
 #include <tuple>
 #include <vector>
 
+#include "common/blocks.h"
 #include "common/response_file_cases.h"
-#include "script/parser.h"
-#include "unit/script_run.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
-const char* const kCompileHeader = " Compiling:  Press ESC to abort.\r\n\r\n";
-const char* const kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
+using test_blocks::CompileBlock;
+using test_blocks::FatalStopLine;
+using test_blocks::LinkBlock;
+
 const char* const kResponseFile = "VELM.RSP";
+const std::string kCompletionReport = "\r\n Make completed:  0 seconds.\r\n\r\n";
 
 // A project of two modules, MAIN.BAS /Q and UTIL, by default, with
 // every file the tests name present and each source older than its object.
 // The executable is missing unless a test adds it, so a link is needed.
 struct Project {
   explicit Project(ScriptParts parts = StandardParts()) {
-    run.SetScript(MakeScript(parts));
-    run.fake.files["MAIN.BAS"].stamp = At(9, 50);
-    for (const char* name : {"UTIL.BAS", "MORE.BAS"}) run.fake.AddFile(name, "", At(9, 50));
+    make.SetScript(MakeScript(parts));
+    make.run.files.files["MAIN.BAS"].stamp = At(9, 50);
+    for (const char* name : {"UTIL.BAS", "MORE.BAS"}) make.run.files.AddFile(name, "", At(9, 50));
     for (const char* name : {"MAIN.OBJ", "UTIL.OBJ", "MORE.OBJ", "EXTRA.OBJ", "SPARE.OBJ"}) {
-      run.fake.AddFile(name, "", At(9, 58));
+      make.run.files.AddFile(name, "", At(9, 58));
     }
-    for (const char* name : {"TOOLS.LIB", "MATH.LIB"}) run.fake.AddFile(name, "", At(9, 0));
+    for (const char* name : {"TOOLS.LIB", "MATH.LIB"}) make.run.files.AddFile(name, "", At(9, 0));
   }
 
   static ScriptParts StandardParts() {
@@ -43,28 +47,46 @@ struct Project {
             .sources = {"MAIN.BAS /Q", "UTIL"}};
   }
 
-  void Touch(const std::string& name, FileStamp stamp) { run.fake.files[name].stamp = stamp; }
+  void Touch(const std::string& name, FileStamp stamp) { make.run.files.files[name].stamp = stamp; }
 
-  // Parses the script; what the stages show is then all of plain_output.
-  void Parse() {
-    ASSERT_EQ(run.Run(ParseScript), std::nullopt) << run.fake.plain_output;
-    run.fake.plain_output.clear();
+  // Reads the script; what the stages show and look up is then all of the
+  // output and of the lookups.
+  const Script& Read() {
+    script.emplace(make.Read());
+    EXPECT_FALSE(script->stopped()) << make.Output();
+    make.Output().clear();
+    make.run.files.lookups.clear();
+    return script->value();
   }
 
-  ScriptRun run;
+  // The module loop, then the link stage, as the run takes them when the
+  // script has a compiler line.
+  MaybeStop CompileAndLink() {
+    const Script& read = Read();
+    if (MaybeStop stop = make.Compile(read)) return stop;
+    return make.Link(read, true);
+  }
+
+  long Lookups(const std::string& name) const {
+    const std::vector<std::string>& lookups = make.run.files.lookups;
+    return std::count(lookups.begin(), lookups.end(), name);
+  }
+
+  FakeMake make;
+  std::optional<OrStop<Script>> script;
 };
 
 // A compiler that reports its work.
-void CompilerTalks(FakePlatform& fake) {
-  fake.on_command = [&fake](const std::string& command) {
-    if (command.rfind("CompilerName ", 0) == 0) fake.WritePlain("Compiled.\r\n");
+void CompilerTalks(FakeRun& run) {
+  run.commands.on_command = [&run](const std::string& command) {
+    if (command.rfind("CompilerName ", 0) == 0) run.console.WriteBytes("Compiled.\r\n");
   };
 }
 
 struct CompileCase {
   const char* name;
   bool main_out_of_date;
-  int short_form;
+  bool short_form;
   std::vector<std::string> commands;
 };
 
@@ -75,40 +97,44 @@ TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   Project project;
   project.Touch("UTIL.BAS", At(10, 5));
   if (c.main_out_of_date) project.Touch("MAIN.BAS", At(10, 6));
-  project.run.state.ShortCompileForm = c.short_form;
-  CompilerTalks(project.run.fake);
-  project.Parse();
+  project.make.options.short_compile_form = c.short_form;
+  CompilerTalks(project.make.run);
+  const Script& script = project.Read();
 
-  ASSERT_EQ(project.run.Run(CompileStage), std::nullopt);
+  ASSERT_EQ(project.make.Compile(script), std::nullopt);
   std::string shown;
   for (const std::string& command : c.commands) {
-    shown += kCompileHeader + command + "\r\nCompiled.\r\n\r\n";
+    shown += CompileBlock({.command = command, .output = "Compiled.\r\n"});
   }
-  EXPECT_EQ(project.run.fake.plain_output, shown);
-  EXPECT_EQ(project.run.fake.Commands(), c.commands);
-  EXPECT_TRUE(project.run.state.ObjectsChecked);
+  EXPECT_EQ(project.make.Output(), shown);
+  EXPECT_EQ(project.make.run.commands.Commands(), c.commands);
+  // Every object is looked up as its module is decided, so the link stage
+  // need not look again.
+  EXPECT_EQ(project.Lookups("MAIN.OBJ"), 1);
+  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompileBlockTest,
     ::testing::Values(
-        CompileCase{"OneModule", false, 0, {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
-        CompileCase{"OneModuleShortForm", false, 1, {"CompilerName /A UTIL.BAS "}},
-        CompileCase{"BothModules", true, 0,
+        CompileCase{"OneModule", false, false, {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
+        CompileCase{"OneModuleShortForm", false, true, {"CompilerName /A UTIL.BAS "}},
+        CompileCase{"BothModules", true, false,
                     {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;",
                      "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
-        CompileCase{"BothModulesShortForm", true, 1,
+        CompileCase{"BothModulesShortForm", true, true,
                     {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "}}),
     [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
 
 TEST(CompileScreenTest, StatusTextIsBrightWhiteBehindOneBlank) {
   Project project;
-  project.run.fake.plain_mode = false;
+  FakeConsole& console = project.make.run.console;
+  console.plain_mode = false;
   project.Touch("UTIL.BAS", At(10, 5));
-  project.Parse();
-  project.run.fake.SetCursor(6, 1);
-  ASSERT_EQ(project.run.Run(CompileStage), std::nullopt);
-  const FakeScreen& screen = project.run.fake.screen;
+  const Script& script = project.Read();
+  console.SetCursor(6, 1);
+  ASSERT_EQ(project.make.Compile(script), std::nullopt);
+  const FakeScreen& screen = console.screen;
   EXPECT_EQ(screen.RowText(6), " Compiling:  Press ESC to abort.");
   EXPECT_EQ(screen.Attr(6, 1), FakeScreen::kBlankAttribute);
   for (int column = 2; column <= 13; ++column) EXPECT_EQ(screen.Attr(6, column), 15);
@@ -119,31 +145,37 @@ TEST(CompileScreenTest, StatusTextIsBrightWhiteBehindOneBlank) {
 struct SkippedCompileCase {
   const char* name;
   std::string compiler;
-  int link_only;
+  std::string options;
 };
 
 class SkippedCompileTest : public ::testing::TestWithParam<SkippedCompileCase> {};
 
+// A whole run, as the run leaves the module loop out: nothing compiled and
+// nothing shown for it, no depfile read, and every object looked up by the
+// link stage alone.
 TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
   const SkippedCompileCase& c = GetParam();
   ScriptParts parts = Project::StandardParts();
   parts.compiler = c.compiler;
   Project project(parts);
   project.Touch("UTIL.BAS", At(10, 5));
-  project.run.state.LinkOnly = c.link_only;
-  project.Parse();
-  const std::size_t lookups = project.run.fake.lookups.size();
-  ASSERT_EQ(project.run.Run(CompileStage), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, "");
-  EXPECT_TRUE(project.run.fake.runs.empty());
-  EXPECT_EQ(project.run.fake.lookups.size(), lookups);
-  EXPECT_FALSE(project.run.state.ObjectsChecked);
+  project.make.run.command_tail = "MAIN " + c.options;
+
+  ASSERT_EQ(project.make.run.Make(), 0) << project.make.Output();
+  EXPECT_EQ(project.make.Output(), LinkBlock() + kCompletionReport);
+  EXPECT_EQ(project.make.run.commands.Commands(),
+            std::vector<std::string>{"LinkerName @VELM.RSP"});
+  // The script, its entries and the reference; then the objects once the
+  // response file is there.
+  EXPECT_EQ(project.make.run.files.lookups,
+            (std::vector<std::string>{"MAIN.BAS", "MAIN.BAS", "UTIL.BAS", "MAIN.EXE", "MAIN.OBJ",
+                                      "MAIN.OBJ", "UTIL.OBJ"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkippedCompileTest,
-    ::testing::Values(SkippedCompileCase{"LinkOnly", "CompilerName /A", 1},
-                      SkippedCompileCase{"EmptyCompilerLine", "", 0}),
+    ::testing::Values(SkippedCompileCase{"LinkOnly", "CompilerName /A", "/L"},
+                      SkippedCompileCase{"EmptyCompilerLine", "", ""}),
     [](const ::testing::TestParamInfo<SkippedCompileCase>& info) { return info.param.name; });
 
 using test_cases::ResponseFileCase;
@@ -154,36 +186,55 @@ TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   const ResponseFileCase& c = GetParam();
   Project project({.compiler = "CompilerName /A", .linker = c.linker_line,
                    .sources = c.sources, .objects = c.objects, .libraries = c.libraries});
+  FakeFiles& files = project.make.run.files;
   for (const std::string& name : test_cases::kLinkInputFiles) {
-    if (project.run.fake.files.count(name) == 0) project.run.fake.AddFile(name, "", At(9, 0));
+    if (files.files.count(name) == 0) files.AddFile(name, "", At(9, 0));
   }
   // Left over from an earlier run: emptied, not appended to.
-  project.run.fake.AddFile(kResponseFile, "STALE.OBJ+\r\n", At(8, 0));
-  project.run.state.MapFile = c.map_file ? 1 : 0;
-  project.Parse();
+  files.AddFile(kResponseFile, "STALE.OBJ+\r\n", At(8, 0));
+  project.make.options.map_file = c.map_file;
 
-  ASSERT_EQ(project.run.Run(CompileStage, LinkStage), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, kLinkHeader);
-  ASSERT_EQ(project.run.fake.runs.size(), 1u);
-  const CommandRun& link = project.run.fake.runs[0];
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
+  EXPECT_EQ(project.make.Output(), LinkBlock());
+  const std::vector<CommandRun>& runs = project.make.run.commands.runs;
+  ASSERT_EQ(runs.size(), 1u);
+  const CommandRun& link = runs[0];
   EXPECT_EQ(link.command, "LinkerName @VELM.RSP");
   EXPECT_FALSE(link.output_open);
   ASSERT_EQ(link.files.count(kResponseFile), 1u);
-  std::string contents;
-  for (const std::string& line : c.lines) contents += line + "\r\n";
-  EXPECT_EQ(link.files.at(kResponseFile).contents, contents);
-  EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
-  EXPECT_EQ(project.run.fake.deletions, (std::vector<std::string>{kResponseFile}));
+  EXPECT_EQ(link.files.at(kResponseFile).contents, ScriptText(c.lines));
+  EXPECT_EQ(files.files.count(kResponseFile), 0u);
+  EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseFileTest, ::testing::ValuesIn(test_cases::kResponseFileCases),
     [](const ::testing::TestParamInfo<ResponseFileCase>& info) { return info.param.name; });
 
+// A module's object, the program and its map take the name of the main
+// module's source cut at the last dot of its last component: a dot in a
+// folder's name, or an earlier dot in the file's own, is part of the name.
+TEST(ResponseFileForTest, NamesCutAtTheLastDotOfTheLastComponent) {
+  const std::vector<std::string> sources = {"v1.2/main.c", "../lib/lz4.c", "foo.test.c",
+                                            "v1.2/util"};
+  Project project({.linker = "LINK /B", .sources = sources});
+  for (const std::string& source : sources) {
+    project.make.run.files.AddFile(source, "", At(9, 50));
+  }
+  project.make.run.files.AddFile("v1.2/util.BAS", "", At(9, 50));
+  const Script& script = project.Read();
+  Options options;
+  options.map_file = true;
+
+  EXPECT_EQ(ResponseFileText(ResponseFileFor(script, options)),
+            ScriptText({"v1.2/main.OBJ+", "../lib/lz4.OBJ+", "foo.test.OBJ+", "v1.2/util.OBJ",
+                        "v1.2/main.EXE /B", "v1.2/main.MAP;"}));
+}
+
 struct QuietLinkCase {
   const char* name;
   std::string linker;
-  int compile_only;
+  bool compile_only;
   // The link stage runs, and so the response file is written and deleted.
   bool stage_runs;
 };
@@ -195,28 +246,28 @@ TEST_P(QuietLinkTest, ShowsNothingAndRunsNothing) {
   ScriptParts parts = Project::StandardParts();
   parts.linker = c.linker;
   Project project(parts);
-  project.run.fake.AddFile("MAIN.EXE", "", At(10, 0));
-  project.run.fake.AddFile(kResponseFile, "KEEP\r\n", At(8, 0));
-  project.run.state.CompileOnly = c.compile_only;
-  project.Parse();
+  FakeFiles& files = project.make.run.files;
+  files.AddFile("MAIN.EXE", "", At(10, 0));
+  files.AddFile(kResponseFile, "KEEP\r\n", At(8, 0));
+  project.make.options.compile_only = c.compile_only;
 
-  ASSERT_EQ(project.run.Run(CompileStage, LinkStage), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, "");
-  EXPECT_TRUE(project.run.fake.runs.empty());
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
+  EXPECT_EQ(project.make.Output(), "");
+  EXPECT_TRUE(project.make.run.commands.runs.empty());
   if (c.stage_runs) {
-    EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
-    EXPECT_EQ(project.run.fake.deletions, (std::vector<std::string>{kResponseFile}));
+    EXPECT_EQ(files.files.count(kResponseFile), 0u);
+    EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
   } else {
-    EXPECT_EQ(project.run.fake.files.at(kResponseFile).contents, "KEEP\r\n");
-    EXPECT_TRUE(project.run.fake.deletions.empty());
+    EXPECT_EQ(files.files.at(kResponseFile).contents, "KEEP\r\n");
+    EXPECT_TRUE(files.deletions.empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuietLinkTest,
-    ::testing::Values(QuietLinkCase{"CompileOnly", "LinkerName /B", 1, false},
-                      QuietLinkCase{"EmptyLinkerName", "", 0, false},
-                      QuietLinkCase{"NoLinkNeeded", "LinkerName /B", 0, true}),
+    ::testing::Values(QuietLinkCase{"CompileOnly", "LinkerName /B", true, false},
+                      QuietLinkCase{"EmptyLinkerName", "", false, false},
+                      QuietLinkCase{"NoLinkNeeded", "LinkerName /B", false, true}),
     [](const ::testing::TestParamInfo<QuietLinkCase>& info) { return info.param.name; });
 
 // How a compile or link command can end, and whether that counts as Ctrl-C.
@@ -241,15 +292,15 @@ TEST_P(CommandFailureTest, EndsTheRunWithItsMessage) {
   parts.sources = {"MAIN", "UTIL", "MORE"};
   Project project(parts);
   if (stage == Stage::kCompile) {
-    project.run.fake.AddFile("MAIN.EXE", "", At(10, 0));
+    project.make.run.files.AddFile("MAIN.EXE", "", At(10, 0));
     project.Touch("UTIL.BAS", At(10, 5));
     project.Touch("MORE.BAS", At(10, 5));
   }
-  project.run.fake.outcomes.push_back(failure.outcome);
-  project.Parse();
+  project.make.run.commands.outcomes.push_back(failure.outcome);
 
-  EXPECT_EQ(project.run.Run(CompileStage, LinkStage), 1);
+  const MaybeStop stop = project.CompileAndLink();
 
+  ASSERT_TRUE(stop.has_value());
   std::string cannot_run;
   if (failure.outcome.kind == CommandOutcome::Kind::kCouldNotStart) {
     cannot_run = "Error:  Cannot run /bin/sh\r\n";
@@ -258,19 +309,21 @@ TEST_P(CommandFailureTest, EndsTheRunWithItsMessage) {
   }
   std::string message = stage == Stage::kCompile ? "Compile error in UTIL.BAS" : "Link error";
   if (failure.interrupted) message = "CTRL-C pressed";
-  const std::string stop = " " + message + ".  Make terminated.\r\n";
+  const std::string shown = project.make.Output() + Shown(*stop);
+  const FakeFiles& files = project.make.run.files;
   if (stage == Stage::kCompile) {
-    EXPECT_EQ(project.run.fake.plain_output,
-              kCompileHeader + std::string("BC UTIL.BAS, UTIL.OBJ ;\r\n") + cannot_run +
-                  "\r\n" + stop);
-    EXPECT_EQ(project.run.fake.Commands(), (std::vector<std::string>{"BC UTIL.BAS, UTIL.OBJ ;"}));
-    EXPECT_TRUE(project.run.fake.deletions.empty());
+    EXPECT_EQ(shown, CompileBlock({.command = "BC UTIL.BAS, UTIL.OBJ ;", .output = cannot_run}) +
+                         FatalStopLine(message));
+    EXPECT_EQ(project.make.run.commands.Commands(),
+              (std::vector<std::string>{"BC UTIL.BAS, UTIL.OBJ ;"}));
+    EXPECT_TRUE(files.deletions.empty());
   } else {
-    EXPECT_EQ(project.run.fake.plain_output, kLinkHeader + cannot_run + stop);
-    EXPECT_EQ(project.run.fake.Commands(), (std::vector<std::string>{"LinkerName @VELM.RSP"}));
-    EXPECT_EQ(project.run.fake.deletions, (std::vector<std::string>{kResponseFile}));
+    EXPECT_EQ(shown, LinkBlock({.output = cannot_run}) + FatalStopLine(message));
+    EXPECT_EQ(project.make.run.commands.Commands(),
+              (std::vector<std::string>{"LinkerName @VELM.RSP"}));
+    EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
   }
-  EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
+  EXPECT_EQ(files.files.count(kResponseFile), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnwritableCase {
   const char* name;
-  std::function<void(FakePlatform&)> spoil;
+  std::function<void(FakeFiles&)> spoil;
   bool link_needed;
   // A file was created, so a partial one must go; else the file that stood
   // there is left as it was.
@@ -303,19 +356,21 @@ class UnwritableResponseFileTest : public ::testing::TestWithParam<UnwritableCas
 TEST_P(UnwritableResponseFileTest, StopsBeforeTheLinkerRuns) {
   const UnwritableCase& c = GetParam();
   Project project;
-  if (!c.link_needed) project.run.fake.AddFile("MAIN.EXE", "", At(10, 0));
-  c.spoil(project.run.fake);
-  project.Parse();
+  FakeFiles& files = project.make.run.files;
+  if (!c.link_needed) files.AddFile("MAIN.EXE", "", At(10, 0));
+  c.spoil(files);
 
-  EXPECT_EQ(project.run.Run(CompileStage, LinkStage), 1);
-  EXPECT_EQ(project.run.fake.plain_output, " Cannot write VELM.RSP.  Make terminated.\r\n");
-  EXPECT_TRUE(project.run.fake.runs.empty());
+  const MaybeStop stop = project.CompileAndLink();
+
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(project.make.Output() + Shown(*stop), FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_TRUE(project.make.run.commands.runs.empty());
   if (c.deleted) {
-    EXPECT_EQ(project.run.fake.deletions, (std::vector<std::string>{kResponseFile}));
-    EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
+    EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
+    EXPECT_EQ(files.files.count(kResponseFile), 0u);
   } else {
-    EXPECT_TRUE(project.run.fake.deletions.empty());
-    EXPECT_EQ(project.run.fake.files.at(kResponseFile).contents, "TARGET\r\n");
+    EXPECT_TRUE(files.deletions.empty());
+    EXPECT_EQ(files.files.at(kResponseFile).contents, "TARGET\r\n");
   }
 }
 
@@ -324,36 +379,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // As a symbolic link would be: the file it names stays as it was.
         UnwritableCase{"CreateRefused",
-                       [](FakePlatform& fake) {
-                         fake.AddFile(kResponseFile, "TARGET\r\n", At(8, 0));
-                         fake.refuse_create.insert(kResponseFile);
+                       [](FakeFiles& files) {
+                         files.AddFile(kResponseFile, "TARGET\r\n", At(8, 0));
+                         files.refuse_create.insert(kResponseFile);
                        },
                        true, false},
         UnwritableCase{"WriteFails",
-                       [](FakePlatform& fake) { fake.write_capacity[kResponseFile] = 12; }, true,
+                       [](FakeFiles& files) { files.write_capacity[kResponseFile] = 12; }, true,
                        true},
         UnwritableCase{"WriteFailsThoughNoLinkIsNeeded",
-                       [](FakePlatform& fake) { fake.write_capacity[kResponseFile] = 0; }, false,
+                       [](FakeFiles& files) { files.write_capacity[kResponseFile] = 0; }, false,
                        true},
         UnwritableCase{"CloseFails",
-                       [](FakePlatform& fake) { fake.failing_close.insert(kResponseFile); }, true,
+                       [](FakeFiles& files) { files.failing_close.insert(kResponseFile); }, true,
                        true}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
+// Every missing file is named while the script is read; the whole run then
+// rings the bell and ends before anything is compiled, linked or looked up.
 TEST(MissingFileTest, BeepsAndEndsBeforeAnyCompile) {
   ScriptParts parts = Project::StandardParts();
   parts.sources = {"MAIN", "GONE"};
+  Project read_only(parts);
+  read_only.Touch("MAIN.BAS", At(10, 30));
+  ASSERT_FALSE(read_only.make.Read().stopped());
+  EXPECT_EQ(read_only.make.Output(), "Error:  Cannot find GONE.BAS\r\n");
+  EXPECT_TRUE(read_only.make.Lookup().ReportedMissing());
+
   Project project(parts);
   project.Touch("MAIN.BAS", At(10, 30));
-  ASSERT_EQ(project.run.Run(ParseScript), std::nullopt);
-  EXPECT_EQ(project.run.fake.plain_output, "Error:  Cannot find GONE.BAS\r\n");
-  const std::size_t lookups = project.run.fake.lookups.size();
-
-  EXPECT_EQ(project.run.Run(CompileStage, LinkStage), 1);
-  EXPECT_EQ(project.run.fake.plain_output, "Error:  Cannot find GONE.BAS\r\n\a");
-  EXPECT_TRUE(project.run.fake.runs.empty());
-  EXPECT_EQ(project.run.fake.lookups.size(), lookups);
-  EXPECT_EQ(project.run.fake.files.count(kResponseFile), 0u);
+  project.make.run.command_tail = "MAIN";
+  EXPECT_EQ(project.make.run.Make(), 1);
+  EXPECT_EQ(project.make.Output(), "Error:  Cannot find GONE.BAS\r\n\a");
+  EXPECT_TRUE(project.make.run.commands.runs.empty());
+  // The script itself, then what reading it looked up, and nothing more.
+  std::vector<std::string> lookups = {"MAIN.BAS"};
+  lookups.insert(lookups.end(), read_only.make.run.files.lookups.begin(),
+                 read_only.make.run.files.lookups.end());
+  EXPECT_EQ(project.make.run.files.lookups, lookups);
+  EXPECT_EQ(project.make.run.files.files.count(kResponseFile), 0u);
 }
 
 struct EscapeCase {
@@ -373,24 +437,24 @@ TEST_P(EscapeTest, TypedAheadStopsAfterTheNextModuleCheck) {
   parts.compiler = "BC";
   parts.sources = {"MAIN", "UTIL", "MORE"};
   Project project(parts);
-  project.run.fake.AddFile("MAIN.EXE", "", At(10, 0));
+  project.make.run.files.AddFile("MAIN.EXE", "", At(10, 0));
   project.Touch("UTIL.BAS", At(10, 5));
   project.Touch("MORE.BAS", At(10, 5));
   if (c.main_out_of_date) project.Touch("MAIN.BAS", At(10, 5));
-  project.run.fake.keys.assign(c.keys.begin(), c.keys.end());
-  project.Parse();
+  project.make.run.console.keys.assign(c.keys.begin(), c.keys.end());
 
-  const std::optional<int> status = project.run.Run(CompileStage, LinkStage);
-  EXPECT_EQ(project.run.fake.Commands(), c.commands);
+  const MaybeStop stop = project.CompileAndLink();
+
+  EXPECT_EQ(project.make.run.commands.Commands(), c.commands);
   if (c.stops) {
-    EXPECT_EQ(status, 1);
-    const std::string& output = project.run.fake.plain_output;
-    const std::string stop = " ESC pressed.  Make terminated.\r\n";
-    ASSERT_GE(output.size(), stop.size());
-    EXPECT_EQ(output.substr(output.size() - stop.size()), stop);
-    EXPECT_TRUE(project.run.fake.deletions.empty());
+    ASSERT_TRUE(stop.has_value());
+    const std::string shown = project.make.Output() + Shown(*stop);
+    const std::string escape = FatalStopLine("ESC pressed");
+    ASSERT_GE(shown.size(), escape.size());
+    EXPECT_EQ(shown.substr(shown.size() - escape.size()), escape);
+    EXPECT_TRUE(project.make.run.files.deletions.empty());
   } else {
-    EXPECT_EQ(status, std::nullopt);
+    EXPECT_EQ(stop, std::nullopt);
   }
 }
 

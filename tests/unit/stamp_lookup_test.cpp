@@ -1,134 +1,134 @@
-// StampLookup: the stamp and the nine bytes of a found entry, and what a
-// missing file does under /E and with reporting on or off.
+// StampLookup: the stamp and the finer time of a found entry, what a
+// missing file does under /E and for a file the script names or the build
+// makes, and a lookup the system cannot answer.
 
-#include "depend/stamps.h"
+#include "depend/stamp_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/make_state.h"
-#include "fake/fake_platform.h"
+#include "fake/fake_console.h"
+#include "fake/fake_files.h"
+#include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
-struct StampsTest : ::testing::Test {
-  StampsTest() { StartUp(state); }
+struct StampLookupTest : ::testing::Test {
+  StampLookupTest() { console.plain_mode = true; }
 
-  void LookUp(const std::string& name) {
-    state.WorkText = name;
-    StampLookup(state);
-  }
-
-  FakePlatform fake;
-  MakeState state{fake};
+  FakeFiles files;
+  FakeConsole console;
+  StampLookup lookup{files, console, false};
 };
 
 struct FoundCase {
   const char* name;
   FakeFile file;
   FileStamp stamp;
-  std::string find_info;  // attribute, time, date, size; little-endian
 };
 
-TEST_F(StampsTest, FoundEntryGivesItsStampAndFindInfo) {
+TEST_F(StampLookupTest, FoundEntryGivesItsStampAndFineTime) {
   FakeFile ordinary;
   ordinary.contents = std::string(300, 'x');
-  ordinary.stamp = FakePlatform::MakeStamp(1992, 4, 12, 10, 30, 14);
-  ordinary.attribute = kAttrArchive | kAttrReadOnly;
+  ordinary.stamp = FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 14);
+  ordinary.fine_time = 703074614;
   FakeFile directory;
   directory.is_directory = true;
-  directory.attribute = kAttrDirectory;
-  directory.stamp = FakePlatform::MakeStamp(2000, 1, 1, 0, 1, 0);
+  directory.stamp = FakeFiles::MakeStamp(2000, 1, 1, 0, 1, 0);
   FakeFile late;
-  late.stamp = FakePlatform::MakeStamp(2044, 1, 1, 0, 0, 0);
+  late.stamp = FakeFiles::MakeStamp(2044, 1, 1, 0, 0, 0);
 
   const std::vector<FoundCase> cases = {
       // Date word 0x188C (1992-04-12), time word 0x53C7 (10:30:14).
-      {"Ordinary", ordinary, 0x188C53C7, std::string("\x21\xC7\x53\x8C\x18\x2C\x01\0\0", 9)},
-      {"Directory", directory, 0x28210020, std::string("\x10\x20\0\x21\x28\0\0\0\0", 9)},
-      {"DatedIn2044IsNegative", late, static_cast<FileStamp>(0x80210000u),
-       std::string("\x20\0\0\x21\x80\0\0\0\0", 9)},
+      {"Ordinary", ordinary, 0x188C53C7},
+      {"Directory", directory, 0x28210020},
+      {"DatedIn2044IsNegative", late, static_cast<FileStamp>(0x80210000u)},
   };
   for (const FoundCase& c : cases) {
     SCOPED_TRACE(c.name);
-    fake.files["ENTRY"] = c.file;
-    state.LastFound = false;
+    files.files["ENTRY"] = c.file;
 
-    LookUp("ENTRY");
+    OrStop<FileTime> time = lookup.Named("ENTRY");
 
-    EXPECT_EQ(state.LastStamp, c.stamp);
-    EXPECT_TRUE(state.LastFound);
-    EXPECT_EQ(state.FindInfo, c.find_info);
-    EXPECT_FALSE(state.FileMissing);
+    ASSERT_FALSE(time.stopped());
+    EXPECT_EQ(time->stamp, c.stamp);
+    EXPECT_TRUE(time->Exists());
+    EXPECT_EQ(time->fine_time, c.file.fine_time);
   }
-  EXPECT_EQ(fake.plain_output, "");
+  EXPECT_FALSE(lookup.ReportedMissing());
+  EXPECT_EQ(console.plain_output, "");
 }
 
-TEST_F(StampsTest, FilesWithinOneTwoSecondUnitHaveEqualStamps) {
-  fake.AddFile("A.BAS", "", FakePlatform::MakeStamp(1992, 4, 12, 10, 30, 0));
-  fake.AddFile("B.OBJ", "", FakePlatform::MakeStamp(1992, 4, 12, 10, 30, 1));
-  fake.AddFile("C.OBJ", "", FakePlatform::MakeStamp(1992, 4, 12, 10, 30, 2));
-  LookUp("A.BAS");
-  const FileStamp first = state.LastStamp;
-  LookUp("B.OBJ");
-  EXPECT_EQ(state.LastStamp, first);
-  LookUp("C.OBJ");
-  EXPECT_GT(state.LastStamp, first);
+TEST_F(StampLookupTest, FilesWithinOneTwoSecondUnitHaveEqualStamps) {
+  files.AddFile("A.BAS", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 0));
+  files.AddFile("B.OBJ", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 1));
+  files.AddFile("C.OBJ", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 2));
+  const FileStamp first = lookup.Named("A.BAS")->stamp;
+  EXPECT_EQ(lookup.Named("B.OBJ")->stamp, first);
+  EXPECT_GT(lookup.Named("C.OBJ")->stamp, first);
 }
 
 struct MissingCase {
   const char* name;
-  int missing_as_old;
-  bool report_missing;
-  bool last_found;
-  bool file_missing;
+  bool missing_as_old;  // /E
+  bool named;           // by the script, rather than made by the build
+  bool reported;
   std::string output;
 };
 
-TEST(StampLookupMissingTest, ReportTakenAsOldOrSilent) {
+TEST(StampLookupMissingTest, ReportedTakenAsOldOrSilent) {
   const std::vector<MissingCase> cases = {
       // The name as looked up, in the letter case it was written in.
-      {"Reported", 0, true, false, true, "Error:  Cannot find lib\\Util.bas\r\n"},
-      // /E at whatever position it stood in the options word.
-      {"TakenAsOld", 3, true, true, false, ""},
-      {"ReportingOff", 0, false, false, false, ""},
-      {"TakenAsOldWithReportingOff", 1, false, true, false, ""},
+      {"Reported", false, true, true, "Error:  Cannot find lib\\Util.bas\r\n"},
+      {"TakenAsOld", true, true, false, ""},
+      {"MadeByTheBuild", false, false, false, ""},
+      {"TakenAsOldAndMadeByTheBuild", true, false, false, ""},
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    fake.AddFile("MAIN.BAS", "", FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
-    MakeState state(fake);
-    StartUp(state);
-    state.WorkText = "MAIN.BAS";
-    StampLookup(state);
-    const std::string found_info = state.FindInfo;
+    FakeFiles files;
+    FakeConsole console;
+    console.plain_mode = true;
+    StampLookup lookup(files, console, c.missing_as_old);
 
-    state.MissingAsOld = c.missing_as_old;
-    state.ReportMissing = c.report_missing;
-    state.WorkText = "lib\\Util.bas";
-    StampLookup(state);
+    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas")
+                                          : lookup.Made("lib\\Util.bas");
 
-    EXPECT_EQ(state.LastStamp, 0);
-    EXPECT_EQ(state.LastFound, c.last_found);
-    EXPECT_EQ(state.FileMissing, c.file_missing);
-    EXPECT_EQ(fake.plain_output, c.output);
-    EXPECT_EQ(state.FindInfo, found_info);  // a failed search leaves it alone
+    ASSERT_FALSE(time.stopped());
+    EXPECT_EQ(time->stamp, 0);
+    EXPECT_FALSE(time->Exists());
+    EXPECT_EQ(lookup.ReportedMissing(), c.reported);
+    EXPECT_EQ(console.plain_output, c.output);
   }
 }
 
-TEST_F(StampsTest, EveryMissingFileGetsALineAndFileMissingStaysSet) {
-  fake.AddFile("MAIN.BAS", "", FakePlatform::MakeStamp(1992, 4, 12, 9, 0, 0));
-  LookUp("UTIL.BAS");
-  LookUp("MAIN.BAS");
-  EXPECT_TRUE(state.FileMissing);
-  LookUp("EXTRA.OBJ");
-  EXPECT_EQ(fake.plain_output,
+TEST_F(StampLookupTest, EveryMissingFileGetsALineAndStaysReported) {
+  files.AddFile("MAIN.BAS", "", FakeFiles::MakeStamp(1992, 4, 12, 9, 0, 0));
+  lookup.Named("UTIL.BAS");
+  lookup.Named("MAIN.BAS");
+  EXPECT_TRUE(lookup.ReportedMissing());
+  lookup.Named("EXTRA.OBJ");
+  EXPECT_EQ(console.plain_output,
             "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find EXTRA.OBJ\r\n");
-  EXPECT_EQ(fake.lookups, (std::vector<std::string>{"UTIL.BAS", "MAIN.BAS", "EXTRA.OBJ"}));
+  EXPECT_EQ(files.lookups, (std::vector<std::string>{"UTIL.BAS", "MAIN.BAS", "EXTRA.OBJ"}));
+}
+
+// Neither found nor missing: the run cannot judge the file and stops, for a
+// file the script names and one the build makes alike.
+TEST_F(StampLookupTest, LookupTheSystemCannotAnswerStopsTheRun) {
+  files.failing_lookups["UTIL.OBJ"] = "Too many open files";
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "made");
+    OrStop<FileTime> time = named ? lookup.Named("UTIL.OBJ") : lookup.Made("UTIL.OBJ");
+    ASSERT_TRUE(time.stopped());
+    EXPECT_EQ(Shown(time.stop()),
+              " Cannot look up UTIL.OBJ: Too many open files.  Make terminated.\r\n");
+  }
+  EXPECT_FALSE(lookup.ReportedMissing());
+  EXPECT_EQ(console.plain_output, "");
 }
 
 }  // namespace
