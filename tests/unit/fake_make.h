@@ -125,6 +125,13 @@ struct FakeMake {
                        run.files, run.commands);
   }
 
+  // The link decision the run took: asked again with the link the script
+  // gives now, it gives the same answer.
+  LinkPlan LinkDecision(const Script& script) {
+    return Decisions(script).DecideLink(LinkCommand(script),
+                                        ResponseFileText(ResponseFileFor(script, options)));
+  }
+
   StampLookup& Lookup() {
     if (!lookup_) lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
     return *lookup_;

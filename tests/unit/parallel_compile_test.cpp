@@ -234,10 +234,13 @@ struct StopCase {
   std::vector<int> ended_at_once;
   // Keys in the order KeyPoll takes them; 0 is a look that finds none.
   std::vector<int> keys;
-  // The modules started, and so shown, in script order.
+  // The modules started, in script order.
   std::vector<int> started;
   std::string message;
   int interrupts_passed;
+  // The order their blocks are shown in, when it is not script order: the
+  // first failed module's block comes last, right above the stop.
+  std::vector<int> shown = {};
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -262,7 +265,7 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   ASSERT_TRUE(stop.has_value());
 
   std::string shown;
-  for (const int module : c.started) {
+  for (const int module : c.shown.empty() ? c.started : c.shown) {
     std::string output = CompilerOutput(module);
     for (const auto& [failed, outcome] : c.outcomes) {
       if (failed != module) continue;
@@ -284,17 +287,18 @@ const CommandOutcome kInterrupted{Kind::kInterrupted, 2};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParallelStopTest,
     ::testing::Values(
-        // A fails while B runs: B is shown, C and D never start.
+        // A fails while B runs: B is shown, then A, C and D never start.
         StopCase{"EarlyFailure", 2, {{0, kExit1}}, {0, 1}, {}, {}, {}, {0, 1},
-                 "Compile error in A.BAS", 0},
+                 "Compile error in A.BAS", 0, {1, 0}},
         StopCase{"LateFailure", 2, {{3, kExit1}}, {0, 1, 2, 3}, {}, {}, {}, {0, 1, 2, 3},
                  "Compile error in D.BAS", 0},
         // B fails first; A, still running, is waited for and shown before it.
         StopCase{"FailureBeforeAnEarlierCompileEnds", 2, {{1, kExit1}}, {1, 0}, {}, {}, {},
                  {0, 1}, "Compile error in B.BAS", 0},
-        // C fails first, then B: the message names B, first in script order.
+        // C fails first, then B: the message names B, first in script order,
+        // and B's block comes last.
         StopCase{"TwoFailuresNameTheFirstInScriptOrder", 3, {{1, kExit1}, {2, kExit1}},
-                 {2, 1, 0}, {}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0},
+                 {2, 1, 0}, {}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0, {0, 2, 1}},
         // A compile that could not start, was too long or failed at once is
         // seen before the next start, though slots are free.
         StopCase{"CompileThatCannotStart", 4, {{1, {Kind::kCouldNotStart, 2}}}, {}, {}, {}, {},
@@ -311,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {2, kInterrupted}}, {1, 0, 2}, {}, {}, {}, {0, 1, 2}, "CTRL-C pressed", 1},
         // A ended before C's Ctrl-C: its failure is its own and stops the run.
         StopCase{"FailureBeforeACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {0, 2, 1}, {}, {},
-                 {}, {0, 1, 2}, "Compile error in A.BAS", 1},
+                 {}, {0, 1, 2}, "Compile error in A.BAS", 1, {1, 2, 0}},
         // A ends after velm has passed C's Ctrl-C to it: it failed by it.
         StopCase{"FailureAfterACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {2, 0, 1}, {}, {},
                  {}, {0, 1, 2}, "CTRL-C pressed", 1},
@@ -321,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"EscapeWhileCompilesRun", 2, {}, {}, {1}, {}, {0, 0, 27}, {0, 1},
                  "ESC pressed", 0},
         StopCase{"FailureWinsOverEscape", 2, {{0, kExit1}}, {}, {1}, {}, {0, 0, 27}, {0, 1},
-                 "Compile error in A.BAS", 0}),
+                 "Compile error in A.BAS", 0, {1, 0}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
@@ -359,6 +363,111 @@ TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
     EXPECT_EQ(commands.Commands(), Compiles({0, 1, 2}));
     EXPECT_EQ(commands.interrupts_passed, 0) << "the platform passed it on already";
   }
+}
+
+// Two entries of one module: the second compile of its object waits for
+// the first, and is decided once it has finished, as one after another.
+TEST(ParallelCompileTest, ACompileOfAnObjectWaitsForTheOneRunning) {
+  FakeMake make;
+  make.SetScript(MakeScript({.sources = {"A", "B", "A.BAS /D"}}));
+  make.run.files.AddFile("A.BAS", "", At(10, 5));
+  make.run.files.AddFile("B.BAS", "", At(10, 5));
+  make.options.jobs = 3;
+  make.options.force_all = true;
+  OrStop<Script> script = make.Read();
+  ASSERT_FALSE(script.stopped());
+
+  ASSERT_EQ(make.Compile(*script), std::nullopt);
+
+  const std::vector<CommandRun>& runs = make.run.commands.runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].command, "BC A.BAS, A.OBJ /D;");
+  // B still runs beside it; the first compile of A does not.
+  EXPECT_EQ(runs[2].running_at_start, 2);
+}
+
+// A start the system refused for want of a resource (descriptors,
+// processes) is tried again once a running compile has ended; the run
+// stops, naming the reason, only when nothing runs that could free it.
+TEST(ParallelCompileTest, ARefusedStartIsTriedAgainOnceACompileHasEnded) {
+  Project project(2);
+  const CommandOutcome refused{Kind::kNoResources, 24, "Too many open files"};
+  project.commands.started_scripts = {
+      {CompilerOutput(0), {}, 1},
+      {"", refused, 0, true},
+      {CompilerOutput(1), {}, 0},
+      {CompilerOutput(2), {}, 0},
+      {CompilerOutput(3), {}, 0},
+  };
+
+  ASSERT_EQ(project.Make(), std::nullopt) << project.make.Output();
+
+  EXPECT_EQ(project.make.Output(), SequentialOutput({true, true, true, true}));
+  EXPECT_EQ(project.Started(), (std::vector<std::string>{CompileCommand(0), CompileCommand(1),
+                                                         CompileCommand(1), CompileCommand(2),
+                                                         CompileCommand(3)}));
+}
+
+TEST(ParallelCompileTest, ARefusedStartWithNothingRunningStopsTheRun) {
+  Project project(2);
+  const CommandOutcome refused{Kind::kNoResources, 24, "Too many open files"};
+  project.commands.started_scripts = {{"", refused, 0, true}};
+
+  const MaybeStop stop = project.Make();
+
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(project.OutputWith(stop),
+            FatalStopLine("Cannot run /bin/sh: Too many open files"));
+  EXPECT_EQ(project.Started(), std::vector<std::string>{CompileCommand(0)});
+}
+
+// On a screen, while velm waits for the block that comes next, a line
+// stands where it will begin: the compiles finished of those decided, and
+// the sources of those running; it is gone before the block is printed.
+TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
+  Project project(2);
+  project.make.run.console.plain_mode = false;
+  project.commands.started_scripts = {
+      {CompilerOutput(0), {}, 2},
+      {CompilerOutput(1), {}, 0},
+      {CompilerOutput(2), {}, 0},
+      {CompilerOutput(3), {}, 0},
+  };
+  // Each look at the clock is a while after the last.
+  for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
+  project.commands.finish_order = {1, 0};
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+
+  const std::vector<std::string>& lines = project.make.run.console.progress_lines;
+  ASSERT_FALSE(lines.empty());
+  // C waits for a slot, then D: each is decided by then.
+  EXPECT_EQ(lines, (std::vector<std::string>{"[0/3] 2 running: A.BAS B.BAS",
+                                             "[1/4] 2 running: A.BAS C.BAS",
+                                             "[2/4] 2 running: C.BAS D.BAS",
+                                             "[3/4] 1 running: D.BAS"}));
+  EXPECT_FALSE(project.make.run.console.progress_shown) << "the last one was not erased";
+  // Nothing of it in what standard output got beside the escape sequences.
+  EXPECT_EQ(project.make.Output().find("running"), std::string::npos);
+}
+
+TEST(ParallelCompileTest, ProgressLineSaysStoppingOnceEscapeStopsNewStarts) {
+  Project project(2);
+  project.make.run.console.plain_mode = false;
+  project.ScriptCompiles();
+  project.commands.started_scripts[0].empty_waits = 3;
+  project.commands.started_scripts[1].empty_waits = 3;
+  for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
+  project.make.run.console.keys = {0, 0, 27};
+
+  const MaybeStop stop = project.Make();
+
+  ASSERT_TRUE(stop.has_value());
+  const std::vector<std::string>& lines = project.make.run.console.progress_lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "stopping: waiting for 2 running compiles: A.BAS B.BAS"),
+            lines.end())
+      << (lines.empty() ? "none" : lines.back());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   std::vector<std::string> compiled;
   for (const std::string& module : c.compiled) compiled.push_back(module + ".BAS");
   EXPECT_EQ(CompiledSources(make.run), compiled);
-  const LinkPlan link = make.Decisions(*script).DecideLink();
+  const LinkPlan link = make.LinkDecision(*script);
   EXPECT_EQ(LinkDue(link), c.link_needed) << link.reason;
   EXPECT_EQ(Linked(make.run), c.linked);
   EXPECT_EQ(script->reference_time.stamp, executable != 0 ? executable : main_object);
@@ -136,7 +136,7 @@ TEST(RebuildNoSourcesTest, ReferenceFromTheBareExtensionsAndALink) {
   EXPECT_EQ(script->exe_base, "");
   EXPECT_EQ(script->exe_file, ".EXE");
   EXPECT_EQ(script->reference_time.stamp, 0);
-  EXPECT_TRUE(LinkDue(make.Decisions(*script).DecideLink()));
+  EXPECT_TRUE(LinkDue(make.LinkDecision(*script)));
   // No object of a source module is looked up.
   EXPECT_EQ(make.run.files.lookups, (std::vector<std::string>{".EXE", ".OBJ", "FAST.OBJ"}));
   EXPECT_EQ(make.run.commands.Commands(), (std::vector<std::string>{"LINK @VELM.RSP"}));

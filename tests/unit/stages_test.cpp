@@ -165,11 +165,11 @@ TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
   EXPECT_EQ(project.make.Output(), LinkBlock() + kCompletionReport);
   EXPECT_EQ(project.make.run.commands.Commands(),
             std::vector<std::string>{"LinkerName @VELM.RSP"});
-  // The script, its entries and the reference; then the objects once the
-  // response file is there.
+  // The script, its entries and the reference; the commands remembered;
+  // then the objects once the response file is there.
   EXPECT_EQ(project.make.run.files.lookups,
             (std::vector<std::string>{"MAIN.BAS", "MAIN.BAS", "UTIL.BAS", "MAIN.EXE", "MAIN.OBJ",
-                                      "MAIN.OBJ", "UTIL.OBJ"}));
+                                      ".velm_log", "MAIN.OBJ", "UTIL.OBJ"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
