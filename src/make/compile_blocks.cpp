@@ -1,6 +1,5 @@
 #include "make/compile_blocks.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "console/print.h"
@@ -21,77 +20,73 @@ bool FailedOfItsOwn(const CommandOutcome& outcome) {
 
 void CompileBlocks::Add(CompileJob job, CommandId id) {
   blocks_.push_back(Block{std::move(job), id, State::kRunning, std::nullopt});
-  ++running_;
+  Starts(blocks_.size() - 1, id);
+}
+
+void CompileBlocks::Starts(std::size_t index, CommandId id) {
+  Block& block = blocks_[index];
+  block.id = id;
+  block.state = State::kRunning;
+  running_.emplace(id, index);
+  running_blocks_.insert(index);
+  ++running_objects_[block.job.object_file];
+}
+
+CompileBlocks::Block* CompileBlocks::Stops(CommandId id, State state) {
+  const auto running = running_.find(id);
+  if (running == running_.end()) return nullptr;
+  const std::size_t index = running->second;
+  running_.erase(running);
+  running_blocks_.erase(index);
+  Block& block = blocks_[index];
+  block.state = state;
+  const auto object = running_objects_.find(block.job.object_file);
+  if (--object->second == 0) running_objects_.erase(object);
+  if (state == State::kRefused) refused_.insert(index);
+  return &block;
 }
 
 const CompileJob* CompileBlocks::Finish(FinishedCommand finished, bool after_interrupt) {
-  for (Block& block : blocks_) {
-    if (block.id != finished.id || block.state != State::kRunning) continue;
-    CommandOutcome& outcome = finished.outcome;
-    if (!outcome.Succeeded()) failed_ = true;
-    // A compile that traps Ctrl-C may end by a failure of its own. One that
-    // was never started ended before any Ctrl-C.
-    if (after_interrupt && !outcome.Succeeded() && outcome.kind != Kind::kCouldNotStart &&
-        outcome.kind != Kind::kTooLong) {
-      outcome.kind = Kind::kInterrupted;
-    }
-    const bool succeeded = outcome.Succeeded();
-    block.finished = std::move(finished);
-    block.state = State::kFinished;
-    --running_;
-    ++finished_;
-    return succeeded ? &block.job : nullptr;
+  Block* block = Stops(finished.id, State::kFinished);
+  if (block == nullptr) return nullptr;
+  CommandOutcome& outcome = finished.outcome;
+  if (!outcome.Succeeded()) failed_ = true;
+  // A compile that traps Ctrl-C may end by a failure of its own. One that
+  // was never started ended before any Ctrl-C.
+  if (after_interrupt && !outcome.Succeeded() && outcome.kind != Kind::kCouldNotStart &&
+      outcome.kind != Kind::kTooLong) {
+    outcome.kind = Kind::kInterrupted;
   }
-  return nullptr;
+  const bool succeeded = outcome.Succeeded();
+  block->finished = std::move(finished);
+  ++finished_;
+  return succeeded ? &block->job : nullptr;
 }
 
-void CompileBlocks::Refused(CommandId id) {
-  for (Block& block : blocks_) {
-    if (block.id != id || block.state != State::kRunning) continue;
-    block.state = State::kRefused;
-    --running_;
-    return;
-  }
-}
-
-bool CompileBlocks::AnyRefused() const {
-  return std::any_of(blocks_.begin(), blocks_.end(),
-                     [](const Block& b) { return b.state == State::kRefused; });
-}
+void CompileBlocks::Refused(CommandId id) { Stops(id, State::kRefused); }
 
 const std::string& CompileBlocks::FirstRefusedCommand() const {
-  return std::find_if(blocks_.begin(), blocks_.end(), [](const Block& b) {
-           return b.state == State::kRefused;
-         })->job.command;
+  return blocks_[*refused_.begin()].job.command;
 }
 
 void CompileBlocks::Restarted(CommandId id) {
-  for (Block& block : blocks_) {
-    if (block.state != State::kRefused) continue;
-    block.id = id;
-    block.state = State::kRunning;
-    ++running_;
-    return;
-  }
+  const std::size_t index = *refused_.begin();
+  refused_.erase(refused_.begin());
+  Starts(index, id);
 }
 
 void CompileBlocks::DropRefused() {
-  for (Block& block : blocks_) {
-    if (block.state == State::kRefused) block.state = State::kDropped;
-  }
+  for (const std::size_t index : refused_) blocks_[index].state = State::kDropped;
+  refused_.clear();
 }
 
 bool CompileBlocks::Writes(const std::string& object_file) const {
-  return std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& b) {
-    return b.state == State::kRunning && b.job.object_file == object_file;
-  });
+  return running_objects_.count(object_file) != 0;
 }
 
 std::vector<std::string> CompileBlocks::RunningSources() const {
   std::vector<std::string> sources;
-  for (const Block& block : blocks_) {
-    if (block.state == State::kRunning) sources.push_back(block.job.source_file);
-  }
+  for (const std::size_t index : running_blocks_) sources.push_back(blocks_[index].job.source_file);
   return sources;
 }
 

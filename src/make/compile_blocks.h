@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/options.h"
@@ -31,7 +33,7 @@ class CompileBlocks {
   // A compile the system refused to start for want of a resource: its job
   // waits to be started again.
   void Refused(CommandId id);
-  bool AnyRefused() const;
+  bool AnyRefused() const { return !refused_.empty(); }
   // The command of the first refused compile in script order, and its new
   // start.
   const std::string& FirstRefusedCommand() const;
@@ -39,7 +41,7 @@ class CompileBlocks {
   // Gives up the refused compiles: they never ran, and show no block.
   void DropRefused();
 
-  int Running() const { return running_; }
+  int Running() const { return static_cast<int>(running_.size()); }
   int Finished() const { return finished_; }
   bool AnyFailed() const { return failed_; }
   // Whether a running compile writes this object.
@@ -71,13 +73,22 @@ class CompileBlocks {
   // The block the cursor may print next, passing over dropped ones and the
   // one held back; nullptr when it must wait.
   Block* NextToPrint();
+  // The block's compile starts as the command id.
+  void Starts(std::size_t index, CommandId id);
+  // A running compile has ended, or was refused: its block, now in state.
+  Block* Stops(CommandId id, State state);
   void Print(Block& block, Console& console, Commands& commands, const Options& options);
 
   std::vector<Block> blocks_;
   std::size_t printed_ = 0;  // every block before it is printed, held back or dropped
+  // The running compiles, by command id, and their blocks in script order;
+  // the objects they write, with how many write each; the refused blocks.
+  std::unordered_map<CommandId, std::size_t> running_;
+  std::set<std::size_t> running_blocks_;
+  std::unordered_map<std::string, int> running_objects_;
+  std::set<std::size_t> refused_;
   bool failure_reached_ = false;  // the cursor has come to a failed block
   std::optional<std::size_t> held_back_;
-  int running_ = 0;
   int finished_ = 0;
   bool failed_ = false;
 };
