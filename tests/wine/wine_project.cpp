@@ -87,10 +87,14 @@ RunResult WineProjectTest::Make(const std::vector<std::string>& arguments,
   e2e::Snapshot after = e2e::TakeSnapshot(project_);
 
   EXPECT_FALSE(result.timed_out) << "velm.exe did not end";
+  // What the tools built is theirs to change, and the commands that built
+  // it are velm's to remember.
   for (const char* written : kToolOutputs) {
     before.erase(written);
     after.erase(written);
   }
+  before.erase(".velm_log");
+  after.erase(".velm_log");
   if (!keep) {
     EXPECT_FALSE(e2e::EntryExists(InProject("VELM.RSP"))) << "VELM.RSP was left behind";
   }
