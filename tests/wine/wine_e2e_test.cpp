@@ -104,14 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false},
         // Both compiles have started when the first fails; both blocks are
-        // shown, and the first failure in script order stops the run.
+        // shown, the first failure in script order last, right above the
+        // stop it gives.
         StopCase{"FailedCompilesTwoAtOnce",
                  {"main", "/J2"},
                  {.exit_status = 2},
                  {},
                  {},
-                 CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
-                     CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") +
+                 CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") +
+                     CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false},
         StopCase{"FailedLink",
