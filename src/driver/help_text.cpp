@@ -10,10 +10,10 @@ std::string_view HelpText() {
          "        velm --version\n"
          "\n"
          "velm reads the make script written as comment lines in FILE (.BAS is\n"
-         "appended to a name without a dot), compiles every module whose source, or a\n"
-         "file its depfile names, is newer than its object, and links the program\n"
-         "when it is out of date. Without an argument it shows the usage screen, a\n"
-         "template of a make script.\n"
+         "appended when its last path component has no dot), compiles every module\n"
+         "whose source, or a file its depfile names, is newer than its object, or\n"
+         "whose command changed, and links the program when it is out of date.\n"
+         "Without an argument it shows the usage screen, a template of a make script.\n"
          "\n"
          "Options, one word after FILE, in any letter case and order (main.c /2/W):\n"
          "  /F     compile every module and link, whatever the times say\n"
@@ -25,6 +25,10 @@ std::string_view HelpText() {
          "  /J[N]  run up to N compiles at once (no N, or 0: one per processor)\n"
          "  /N     dry run: show every compile and the link, run nothing, change nothing\n"
          "  /W     show why each module is compiled and why the program is linked\n"
+         "  /D     write compile_commands.json, for clangd, clang-tidy and editors\n"
+         "\n"
+         "VELM_OPTIONS=/2/J in the environment gives every run /2 and /J; an option\n"
+         "on the command line is found first.\n"
          "\n"
          "A C program of two modules. The script stands in a comment of main.c; with\n"
          "-MMD the compiler writes a depfile beside each object, naming the headers\n"
@@ -47,7 +51,8 @@ std::string_view HelpText() {
          "screen, --help and --version; 1 on every other end (a missing file, a script\n"
          "error, a failed compile or link, Escape, Ctrl-C).\n"
          "\n"
-         "More in the manual pages: man velm, man velm-link.\n";
+         "More in the manual pages: man velm, man velm-link; in the source tree,\n"
+         "without installing: man -l man/velm.1, man -l man/velm-link.1.\n";
 }
 
 }  // namespace velm

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // The help text is for a terminal of today: line feeds, 80 columns, every
-// option named, and no screen drawn.
+// option and the variable named, the manual pages found also where they are
+// not installed, and no screen drawn.
 TEST_F(ProjectTest, HelpPrintsTheHelpText) {
   const RunResult help = Make({"--help"});
   EXPECT_EQ(Ending(help), "exit 0");
@@ -107,8 +108,12 @@ TEST_F(ProjectTest, HelpPrintsTheHelpText) {
     EXPECT_LE(line_end - line_start, 80u) << help.output.substr(line_start, line_end - line_start);
     line_start = line_end + 1;
   }
-  for (const char* option : {"/F ", "/2 ", "/M ", "/E ", "/C ", "/L ", "/J[N] ", "/N ", "/W "}) {
+  for (const char* option :
+       {"/F ", "/2 ", "/M ", "/E ", "/C ", "/L ", "/J[N] ", "/N ", "/W ", "/D "}) {
     EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+  for (const char* text : {"VELM_OPTIONS", "man velm", "man -l man/velm.1"}) {
+    EXPECT_NE(help.output.find(text), std::string::npos) << text;
   }
 
   const RunResult short_form = Make({"-h"});
