@@ -161,9 +161,15 @@ def makefile_text(names):
 
 def depfile_text(name, module):
     # As gcc writes it: the object, then the source and the headers in the
-    # order read, continued lines indented by one blank.
-    prerequisites = [name + ".c"] + [header_name(h) for h in headers_of(module)]
-    return "%s.o: %s\n" % (name, " \\\n ".join(prerequisites))
+    # order read, lines continued before they pass 72 columns and the
+    # continuations indented by one blank.
+    lines, line = [], name + ".o:"
+    for prerequisite in [name + ".c"] + [header_name(h) for h in headers_of(module)]:
+        if len(line) + 1 + len(prerequisite) > 72 and not line.endswith(":"):
+            lines.append(line + " \\")
+            line = ""
+        line += " " + prerequisite
+    return "\n".join(lines + [line]) + "\n"
 
 
 def write(path, text, mtime_ns=None):
