@@ -89,7 +89,8 @@ done
 
 if uses velm || ((big_entries > 0)); then
   echo "Building velm and velm-link (release preset)..."
-  (cd "$repo" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+  (cd "$repo" && cmake --preset release >/dev/null &&
+    cmake --build --preset release --target velm velm-link >/dev/null) || fail "cannot build velm"
   velm="$repo/build/release/velm"
   # The script's linker line is velm-link, found on PATH.
   export PATH="$repo/build/release:$PATH"
