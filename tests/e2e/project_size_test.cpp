@@ -72,7 +72,7 @@ TEST_F(ProjectSizeTest, AThousandModulesAreLinkedInScriptOrder) {
 
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{"LinkerName @VELM.RSP"});
   EXPECT_EQ(tools_.ResponseFileSeen(1), objects + "MAIN.EXE /B\r\nMAIN.MAP\r\n" + libraries);
-  EXPECT_EQ(WithSecondsMasked(result.output), kLinkHeader + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(result.output), LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
