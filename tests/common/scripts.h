@@ -22,8 +22,8 @@ struct Section {
 };
 
 struct ScriptShape {
-  std::string compiler;
-  std::string linker;
+  std::string compiler = {};
+  std::string linker = {};
   // Written in this order, each opened by its section line even when it
   // has no entries; a section not listed is not written.
   std::vector<Section> sections;

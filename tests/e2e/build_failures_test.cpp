@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kLogging,
                     "",
-                    CompileBlock({.command = kCompileMain}) + FatalStopLine("Compile error in MAIN.BAS"),
+                    CompileBlock({.command = kCompileMain}) +
+                        FatalStopLine("Compile error in MAIN.BAS"),
                     {kCompileMain}},
         // The shell between reports a tool that SIGINT ended as status 130.
         FailureCase{"CompilerInterrupted",

@@ -32,7 +32,9 @@ TEST_P(CompileStageTest, ShowsEachCommandAndRunsItThroughTheShell) {
   const RunResult result = Make(c.arguments, {.logging_interpreter = false});
 
   std::string expected;
-  for (const std::string& command : c.commands) expected += CompileBlock({.command = command, .output = kCompilerOutput});
+  for (const std::string& command : c.commands) {
+    expected += CompileBlock({.command = command, .output = kCompilerOutput});
+  }
   expected += LinkBlock() + kCompletionReport;
   EXPECT_EQ(WithSecondsMasked(result.output), expected);
   EXPECT_EQ(Ending(result), "exit 0");

@@ -68,8 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"CompilesAndLinks",
                    {"main", "/N"},
                    {{"COMMON.INC", At("10:30")}, {"UTIL.BAS", At("10:05")}},
-                   CompileBlock({.command = kCompileMain, .reason = "COMMON.INC is newer than MAIN.OBJ."}) +
-                       CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
+                   CompileBlock({.command = kCompileMain,
+                                 .reason = "COMMON.INC is newer than MAIN.OBJ."}) +
+                       CompileBlock({.command = kCompileUtil,
+                                     .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
                        DryLinkBlock("a module was compiled.", "") + kDryRunReport,
                    "exit 0"},
         DryRunCase{"WithMapFile",
@@ -80,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"CompileOnly",
                    {"main", "/C/N"},
                    {{"UTIL.BAS", At("10:05")}},
-                   CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
+                   CompileBlock({.command = kCompileUtil,
+                                 .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
                        kDryRunReport,
                    "exit 0"},
         DryRunCase{"LinkOnly",

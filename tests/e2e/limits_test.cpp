@@ -63,9 +63,9 @@ TEST_F(CommandLengthLimitTest, CompileOneByteTooLongIsNotStarted) {
 
   const RunResult result = Make({"main"});
 
-  EXPECT_EQ(result.output,
-            CompileBlock({.command = compiler_line + kCompileTail, .output = "Error:  Command too long\r\n"}) +
-                FatalStopLine("Compile error in MAIN.BAS"));
+  EXPECT_EQ(result.output, CompileBlock({.command = compiler_line + kCompileTail,
+                                         .output = "Error:  Command too long\r\n"}) +
+                               FatalStopLine("Compile error in MAIN.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
 }
@@ -77,8 +77,9 @@ TEST_F(CommandLengthLimitTest, CompileOfTheLongestLengthRuns) {
 
   const RunResult result = Make({"main"});
 
-  EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock({.command = compiler_line + kCompileTail}) + LinkBlock() + kCompletionReport);
+  EXPECT_EQ(
+      WithSecondsMasked(result.output),
+      CompileBlock({.command = compiler_line + kCompileTail}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(tools_.Commands(), (std::vector<std::string>{compiler_line + kCompileTail,
                                                          "LinkerName @VELM.RSP"}));

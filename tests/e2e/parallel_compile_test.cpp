@@ -40,9 +40,10 @@ TEST_F(ParallelProjectTest, PrintsTheBytesOfTheSequentialRunAndHandsTheSameRespo
 
   const RunResult sequential = Make({"main", "/F"});
   ASSERT_EQ(Ending(sequential), "exit 0") << sequential.output;
-  std::string blocks = CompileBlock({.command = CompileCommand("MAIN"), .output = "warning: unused\n0 errors\r\n"});
+  const std::string warning = "warning: unused\n0 errors\r\n";
+  std::string blocks = CompileBlock({.command = CompileCommand("MAIN"), .output = warning});
   for (int i = 1; i < 5; ++i) {
-    blocks += CompileBlock({.command = CompileCommand(Module(i)), .output = "warning: unused\n0 errors\r\n"});
+    blocks += CompileBlock({.command = CompileCommand(Module(i)), .output = warning});
   }
   ASSERT_EQ(WithSecondsMasked(sequential.output), blocks + LinkBlock() + kCompletionReport);
 
@@ -71,9 +72,10 @@ TEST_F(ParallelProjectTest, ACompileTooLongStartsNothingFurther) {
   const RunResult result = Make({"main", "/F/J4"});
 
   const std::string too_long = "CompilerName /A M01.BAS, M01.OBJ " + options + ";";
-  EXPECT_EQ(result.output, CompileBlock({.command = CompileCommand("MAIN")}) +
-                               CompileBlock({.command = too_long, .output = "Error:  Command too long\r\n"}) +
-                               FatalStopLine("Compile error in M01.BAS"));
+  EXPECT_EQ(result.output,
+            CompileBlock({.command = CompileCommand("MAIN")}) +
+                CompileBlock({.command = too_long, .output = "Error:  Command too long\r\n"}) +
+                FatalStopLine("Compile error in M01.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{CompileCommand("MAIN")});
 }
@@ -83,9 +85,9 @@ TEST_F(ParallelProjectTest, AMissingInterpreterStartsOneCompileOnly) {
 
   const RunResult result = Make({"main", "/F/J2"}, {.comspec = "/nonexistent/shell"});
 
-  EXPECT_EQ(result.output,
-            CompileBlock({.command = CompileCommand("MAIN"), .output = "Error:  Cannot run /nonexistent/shell\r\n"}) +
-                FatalStopLine("Compile error in MAIN.BAS"));
+  EXPECT_EQ(result.output, CompileBlock({.command = CompileCommand("MAIN"),
+                                         .output = "Error:  Cannot run /nonexistent/shell\r\n"}) +
+                               FatalStopLine("Compile error in MAIN.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
 }
 

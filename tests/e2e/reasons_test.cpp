@@ -16,6 +16,8 @@ const ProjectScript kScript = {.sources = {"MAIN.BAS /Q", "UTIL"}, .libraries = 
 const std::string kCompileMain = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;";
 const std::string kCompileUtil = "CompilerName /A UTIL.BAS, UTIL.OBJ ;";
 constexpr const char* kMissing = "";
+const std::string kUtilSourceNewer =
+    CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."});
 
 struct ReasonCase {
   const char* name;
@@ -48,20 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
     Modules, ReasonTest,
     ::testing::Values(
         ReasonCase{"SourceNewer", {"main", "/W"}, {{"UTIL.BAS", At("10:05")}},
-                   CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
-                       LinkBlock({.reason = "a module was compiled."})},
+                   kUtilSourceNewer + LinkBlock({.reason = "a module was compiled."})},
         ReasonCase{"ObjectMissing", {"main", "/W"}, {{"UTIL.OBJ", kMissing}},
                    CompileBlock({.command = kCompileUtil, .reason = "UTIL.OBJ does not exist."}) +
                        LinkBlock({.reason = "a module was compiled."})},
         ReasonCase{"ForceAll", {"main", "/F/W"}, {},
                    CompileBlock({.command = kCompileMain, .reason = "/F compiles every module."}) +
-                       CompileBlock({.command = kCompileUtil, .reason = "/F compiles every module."}) +
+                       CompileBlock({.command = kCompileUtil,
+                                     .reason = "/F compiles every module."}) +
                        LinkBlock({.reason = "a module was compiled."})},
         ReasonCase{"SourceSavedWithinTwoSecondsAfterItsObject",
                    {"main", "/W"},
                    {{"UTIL.BAS", At("09:58:01")}, {"UTIL.OBJ", At("09:58:00")}},
-                   CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
-                       LinkBlock({.reason = "a module was compiled."})}),
+                   kUtilSourceNewer + LinkBlock({.reason = "a module was compiled."})}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"FirstCauseMet",
                    {"main", "/W"},
                    {{"TOOLS.LIB", At("10:20")}, {"UTIL.BAS", At("10:05")}},
-                   CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
-                       LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})}),
+                   kUtilSourceNewer + LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 }  // namespace
