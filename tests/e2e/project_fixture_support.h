@@ -14,8 +14,8 @@
 
 namespace velm::e2e {
 
-// The make script of MAIN.BAS, with program text around it: the roles
-// indented by two blanks, the entries by four.
+// The make script of MAIN.BAS, with program text around it: the compiler,
+// linker and section lines indented by two blanks, the entries by four.
 struct ProjectScript {
   std::string compiler_line = "CompilerName /A";
   std::string linker_line = "LinkerName /B";
