@@ -1,8 +1,8 @@
 #pragma once
 
 // What velm prints around the commands it runs, in plain mode, as every
-// suite expects it: the block of a compile, the block of the link, and the
-// line of a stop that ends the make.
+// suite expects it: the block of a compile, the block of the link, the
+// line of a stop that ends the make, and the report that ends a run.
 
 #include <string>
 
@@ -17,12 +17,17 @@ struct CompileBlockLines {
   std::string reason = {};
 };
 
-// The status line, the reason, the empty line, the command, the
-// compiler's output and the empty line.
-inline std::string CompileBlock(const CompileBlockLines& block) {
+// The status line, the reason, the empty line and the command: what shows
+// of the block until the compiler ends (block.output plays no part).
+inline std::string CompileBlockStart(const CompileBlockLines& block) {
   std::string text = " Compiling:  Press ESC to abort.\r\n";
   if (!block.reason.empty()) text += "Reason:  " + block.reason + "\r\n";
-  return text + "\r\n" + block.command + "\r\n" + block.output + "\r\n";
+  return text + "\r\n" + block.command + "\r\n";
+}
+
+// The start, the compiler's output and the empty line.
+inline std::string CompileBlock(const CompileBlockLines& block) {
+  return CompileBlockStart(block) + block.output + "\r\n";
 }
 
 struct LinkBlockLines {
@@ -43,6 +48,17 @@ inline std::string LinkBlock(const LinkBlockLines& block = {}) {
 // A fatal stop as its status line shows it.
 inline std::string FatalStopLine(const std::string& message) {
   return " " + message + ".  Make terminated.\r\n";
+}
+
+// The report of a run that ends well, between empty lines: the seconds as
+// the run counted them, or as a test masks them ("#").
+inline std::string CompletionReport(const std::string& seconds) {
+  return "\r\n Make completed:  " + seconds + " seconds.\r\n\r\n";
+}
+
+// The same for a run under /N.
+inline std::string DryRunReport(const std::string& seconds) {
+  return "\r\n Dry run completed:  " + seconds + " seconds.\r\n\r\n";
 }
 
 }  // namespace velm::test_blocks

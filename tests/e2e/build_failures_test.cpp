@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kLogging,
                     "",
-                    CompileBlock(kCompileMain) + FatalStopLine("Compile error in MAIN.BAS"),
+                    CompileBlock({.command = kCompileMain}) +
+                        FatalStopLine("Compile error in MAIN.BAS"),
                     {kCompileMain}},
         // The shell between reports a tool that SIGINT ended as status 130.
         FailureCase{"CompilerInterrupted",
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kLogging,
                     "",
-                    CompileBlock(kCompileMain) + FatalStopLine("CTRL-C pressed"),
+                    CompileBlock({.command = kCompileMain}) + FatalStopLine("CTRL-C pressed"),
                     {kCompileMain}},
         // Here the process velm waits for ends by SIGINT itself.
         FailureCase{"InterpreterInterruptedAtCompile",
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kInterrupted,
                     "",
-                    CompileBlock(kCompileMain) + FatalStopLine("CTRL-C pressed"),
+                    CompileBlock({.command = kCompileMain}) + FatalStopLine("CTRL-C pressed"),
                     {kCompileMain}},
         FailureCase{"CompilerExits130",
                     {.exit_status = 130},
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kLogging,
                     "",
-                    CompileBlock(kCompileMain) + FatalStopLine("CTRL-C pressed"),
+                    CompileBlock({.command = kCompileMain}) + FatalStopLine("CTRL-C pressed"),
                     {kCompileMain}},
         FailureCase{"InterpreterMissingAtCompile",
                     {},
@@ -101,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     Interpreter::kNamed,
                     kMissingInterpreter,
-                    " Compiling:  Press ESC to abort.\r\n\r\n" + kCompileMain + "\r\n" +
-                        "Error:  Cannot run " + kMissingInterpreter + "\r\n\r\n" +
+                    CompileBlock({.command = kCompileMain,
+                                  .output = "Error:  Cannot run " + kMissingInterpreter + "\r\n"}) +
                         FatalStopLine("Compile error in MAIN.BAS"),
                     {}},
         FailureCase{"LinkerExitsOne",
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     Interpreter::kLogging,
                     "",
-                    kLinkHeader + FatalStopLine("Link error"),
+                    LinkBlock() + FatalStopLine("Link error"),
                     {kLink}},
         FailureCase{"LinkerInterrupted",
                     {},
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     Interpreter::kLogging,
                     "",
-                    kLinkHeader + FatalStopLine("CTRL-C pressed"),
+                    LinkBlock() + FatalStopLine("CTRL-C pressed"),
                     {kLink}},
         FailureCase{"InterpreterInterruptedAtLink",
                     {},
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     Interpreter::kInterrupted,
                     "",
-                    kLinkHeader + FatalStopLine("CTRL-C pressed"),
+                    LinkBlock() + FatalStopLine("CTRL-C pressed"),
                     {kLink}},
         FailureCase{"InterpreterMissingAtLink",
                     {},
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     Interpreter::kNamed,
                     kMissingInterpreter,
-                    kLinkHeader + "Error:  Cannot run " + kMissingInterpreter + "\r\n" +
+                    LinkBlock() + "Error:  Cannot run " + kMissingInterpreter + "\r\n" +
                         FatalStopLine("Link error"),
                     {}},
         // COMSPEC is a complete file name: a bare name is not looked for on PATH.
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     Interpreter::kNamed,
                     "sh",
-                    kLinkHeader + "Error:  Cannot run sh\r\n" + FatalStopLine("Link error"),
+                    LinkBlock() + "Error:  Cannot run sh\r\n" + FatalStopLine("Link error"),
                     {}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
@@ -160,7 +161,7 @@ TEST_F(LinkerSignalTest, SigtermToVelmWhileTheLinkerRunsDeletesTheResponseFile) 
 
   // velm ends as the signal ends a process, once the file is gone.
   EXPECT_EQ(Ending(result), "signal " + std::to_string(SIGTERM));
-  EXPECT_EQ(result.output, kLinkHeader);
+  EXPECT_EQ(result.output, LinkBlock());
   EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines({"MAIN.OBJ+", "UTIL.OBJ", "MAIN.EXE /B", ";"}));
 }
 

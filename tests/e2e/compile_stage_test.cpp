@@ -32,8 +32,10 @@ TEST_P(CompileStageTest, ShowsEachCommandAndRunsItThroughTheShell) {
   const RunResult result = Make(c.arguments, {.logging_interpreter = false});
 
   std::string expected;
-  for (const std::string& command : c.commands) expected += CompileBlock(command, kCompilerOutput);
-  expected += kLinkHeader + kCompletionReport;
+  for (const std::string& command : c.commands) {
+    expected += CompileBlock({.command = command, .output = kCompilerOutput});
+  }
+  expected += LinkBlock() + kCompletionReport;
   EXPECT_EQ(WithSecondsMasked(result.output), expected);
   EXPECT_EQ(Ending(result), "exit 0");
   // The shell took the ";" as the end of the command.
@@ -81,7 +83,7 @@ TEST_F(LongCommandTest, CommandOfAnyLengthIsShownAndPassedWhole) {
   const std::string command = "CompilerName /A MAIN.BAS, MAIN.OBJ " + options.substr(1) + ";";
   EXPECT_EQ(tools_.Commands(), (std::vector<std::string>{command, "LinkerName @VELM.RSP"}));
   EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock(command) + kLinkHeader + kCompletionReport);
+            CompileBlock({.command = command}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
 }
 

@@ -91,7 +91,7 @@ class ConcurrentRunsTest : public ::testing::Test {
   const std::string directory_;
 };
 
-const std::string kLinkCompleted = " Linking:  Press CTRL-C to abort.\r\n" + kCompletionReport;
+const std::string kLinkCompleted = LinkBlock() + kCompletionReport;
 const std::string kWaiting = "Waiting for another velm run in this folder\r\n";
 
 TEST_F(ConcurrentRunsTest, SecondRunWaitsUntilTheFirstHasEnded) {

@@ -112,10 +112,6 @@ class DistccDaemon {
   pid_t pid_ = 0;
 };
 
-std::string CompileBlock(const std::string& command) {
-  return CrLfLines({" Compiling:  Press ESC to abort.", "", command, ""});
-}
-
 // The log lines of the compiles distccd ran to a good end.
 std::vector<std::string> CompilesDone(const std::string& log) {
   std::vector<std::string> done;
@@ -159,12 +155,12 @@ TEST(DistccTest, CompilesOfTheExampleGoThroughDistccd) {
   const RunResult result = RunProgram(VELM_BINARY, options);
 
   ASSERT_EQ(Ending(result), "exit 0") << result.output;
-  EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock("distcc cc -c -MMD -O2 -Wall main.c -o main.o") +
-                CompileBlock("distcc cc -c -MMD -O2 -Wall greet.c -o greet.o") +
-                CompileBlock("distcc cc -c -MMD -O2 -Wall util/text.c -o util/text.o") +
-                CrLfLines({" Linking:  Press CTRL-C to abort.", "", " Make completed:  # seconds.",
-                           ""}));
+  EXPECT_EQ(
+      WithSecondsMasked(result.output),
+      CompileBlock({.command = "distcc cc -c -MMD -O2 -Wall main.c -o main.o"}) +
+          CompileBlock({.command = "distcc cc -c -MMD -O2 -Wall greet.c -o greet.o"}) +
+          CompileBlock({.command = "distcc cc -c -MMD -O2 -Wall util/text.c -o util/text.o"}) +
+          LinkBlock() + kCompletionReport);
   const std::vector<std::string> done = CompilesDone(log);
   ASSERT_EQ(done.size(), 3u) << ReadFile(log).value_or("");
   for (const char* source : {"main.c", "greet.c", "text.c"}) {

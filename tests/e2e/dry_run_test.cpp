@@ -13,18 +13,16 @@ namespace {
 
 const ProjectScript kScript = {
     .sources = {"MAIN.BAS /Q", "UTIL"}, .objects = {"EXTRA.OBJ"}, .libraries = {"TOOLS.LIB"}};
-const std::string kDryRunReport = "\r\n Dry run completed:  # seconds.\r\n\r\n";
+const std::string kCompileMain = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;";
+const std::string kCompileUtil = "CompilerName /A UTIL.BAS, UTIL.OBJ ;";
 constexpr const char* kMissing = "";
 
-std::string DryCompileBlock(const std::string& reason, const std::string& command) {
-  return " Compiling:  Press ESC to abort.\r\nReason:  " + reason + "\r\n\r\n" + command +
-         "\r\n\r\n";
-}
-
+// The link block of a dry run: the link command and the response file's
+// lines.
 std::string DryLinkBlock(const std::string& reason, const std::string& map_line) {
-  return kLinkHeader + "Reason:  " + reason + "\r\n" +
-         CrLfLines({"LinkerName @VELM.RSP", "MAIN.OBJ+", "UTIL.OBJ+", "EXTRA.OBJ", "MAIN.EXE /B",
-                    map_line, "TOOLS.LIB"});
+  return LinkBlock({.reason = reason,
+                    .output = CrLfLines({"LinkerName @VELM.RSP", "MAIN.OBJ+", "UTIL.OBJ+",
+                                         "EXTRA.OBJ", "MAIN.EXE /B", map_line, "TOOLS.LIB"})});
 }
 
 struct DryRunCase {
@@ -70,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"CompilesAndLinks",
                    {"main", "/N"},
                    {{"COMMON.INC", At("10:30")}, {"UTIL.BAS", At("10:05")}},
-                   DryCompileBlock("COMMON.INC is newer than MAIN.OBJ.",
-                                   "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;") +
-                       DryCompileBlock("UTIL.BAS is newer than UTIL.OBJ.",
-                                       "CompilerName /A UTIL.BAS, UTIL.OBJ ;") +
+                   CompileBlock({.command = kCompileMain,
+                                 .reason = "COMMON.INC is newer than MAIN.OBJ."}) +
+                       CompileBlock({.command = kCompileUtil,
+                                     .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
                        DryLinkBlock("a module was compiled.", "") + kDryRunReport,
                    "exit 0"},
         DryRunCase{"WithMapFile",
@@ -84,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"CompileOnly",
                    {"main", "/C/N"},
                    {{"UTIL.BAS", At("10:05")}},
-                   DryCompileBlock("UTIL.BAS is newer than UTIL.OBJ.",
-                                   "CompilerName /A UTIL.BAS, UTIL.OBJ ;") +
+                   CompileBlock({.command = kCompileUtil,
+                                 .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
                        kDryRunReport,
                    "exit 0"},
         DryRunCase{"LinkOnly",

@@ -72,12 +72,6 @@ void CopyExample(const std::string& directory) {
   }
 }
 
-std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 RunResult RunProgram(const std::string& program, const RunOptions& options) {
   test_support::Launch launch;
   launch.file = program;

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/blocks.h"
 #include "common/files.h"
+#include "common/scripts.h"
 #include "common/temp_dir.h"
 
 namespace velm::e2e {
@@ -23,6 +25,14 @@ using test_support::SetModificationTime;
 using test_support::TempDir;
 using test_support::WriteFile;
 
+// What velm writes around the commands it runs, as every suite expects it.
+using test_blocks::CompileBlock;
+using test_blocks::CompileBlockStart;
+using test_blocks::FatalStopLine;
+using test_blocks::LinkBlock;
+
+using test_scripts::CrLfLines;
+
 // Local time is UTC in the tests and in every child they start, so a time
 // written as text is the same instant for both.
 void UseUtcLocalTime();
@@ -34,9 +44,6 @@ void SetModificationTime(const std::string& path, const std::string& local_time)
 // The bundled example's files (examples/greeter), copied into the
 // directory and dated 2026-01-01 10:00:00.
 void CopyExample(const std::string& directory);
-
-// Each text followed by carriage return and line feed.
-std::string CrLfLines(const std::vector<std::string>& lines);
 
 struct RunOptions {
   std::vector<std::string> arguments;  // after the program name
@@ -68,6 +75,9 @@ std::string Ending(const RunResult& result);
 // The completion report's seconds depend on the machine: the digits there
 // become "#".
 std::string WithSecondsMasked(const std::string& output);
+// The reports that end a run, as WithSecondsMasked leaves them.
+inline const std::string kCompletionReport = test_blocks::CompletionReport("#");
+inline const std::string kDryRunReport = test_blocks::DryRunReport("#");
 
 // The processes of a process group that have not ended (zombies have):
 // their ids.

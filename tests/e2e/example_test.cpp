@@ -16,12 +16,9 @@
 namespace velm::e2e {
 namespace {
 
-std::string CompileBlock(const std::string& command) {
-  return CrLfLines({" Compiling:  Press ESC to abort.", "", command, ""});
-}
-
-const std::string kLinkBlock = CrLfLines({" Linking:  Press CTRL-C to abort."});
-const std::string kReport = CrLfLines({"", " Make completed:  # seconds.", ""});
+const std::string kCompileMain = "cc -c -MMD -O2 -Wall main.c -o main.o";
+const std::string kCompileGreet = "cc -c -MMD -O2 -Wall greet.c -o greet.o";
+const std::string kCompileText = "cc -c -MMD -O2 -Wall util/text.c -o util/text.o";
 
 class ExampleTest : public ::testing::Test {
  protected:
@@ -56,10 +53,10 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult first = Make();
   ASSERT_EQ(Ending(first), "exit 0") << first.output;
   EXPECT_EQ(WithSecondsMasked(first.output),
-            CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
-                CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") +
-                CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock +
-                kReport);
+            CompileBlock({.command = kCompileMain}) +
+                CompileBlock({.command = kCompileGreet}) +
+                CompileBlock({.command = kCompileText}) + LinkBlock() +
+                kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
@@ -73,12 +70,12 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult second = Make();
   ASSERT_EQ(Ending(second), "exit 0") << second.output;
   EXPECT_EQ(WithSecondsMasked(second.output),
-            CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport);
+            CompileBlock({.command = kCompileText}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
 
   const RunResult third = Make();
   ASSERT_EQ(Ending(third), "exit 0") << third.output;
-  EXPECT_EQ(WithSecondsMasked(third.output), kReport);
+  EXPECT_EQ(WithSecondsMasked(third.output), kCompletionReport);
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
   // main.c and greet.c include greet.h; their depfiles say so.
@@ -92,8 +89,8 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult fourth = Make();
   ASSERT_EQ(Ending(fourth), "exit 0") << fourth.output;
   EXPECT_EQ(WithSecondsMasked(fourth.output),
-            CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
-                CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") + kLinkBlock + kReport);
+            CompileBlock({.command = kCompileMain}) +
+                CompileBlock({.command = kCompileGreet}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
 }
 
@@ -102,9 +99,9 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
 TEST_F(ExampleTest, SixRunsAtOnceEachBuildTheProgram) {
   const std::string waiting = "Waiting for another velm run in this folder\r\n";
   const std::string built =
-      CompileBlock("cc -c -MMD -O2 -Wall main.c -o main.o") +
-      CompileBlock("cc -c -MMD -O2 -Wall greet.c -o greet.o") +
-      CompileBlock("cc -c -MMD -O2 -Wall util/text.c -o util/text.o") + kLinkBlock + kReport;
+      CompileBlock({.command = kCompileMain}) +
+      CompileBlock({.command = kCompileGreet}) +
+      CompileBlock({.command = kCompileText}) + LinkBlock() + kCompletionReport;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<RunResult> results(6);

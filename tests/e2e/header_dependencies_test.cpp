@@ -1,5 +1,7 @@
 // Header dependencies with the machine's real C compiler: cc -MMD writes a
-// depfile beside each object, and velm reads them on the next run.
+// depfile beside each object, and velm reads them on the next run. Which
+// modules a depfile gets compiled, and why, is the table of
+// depfile_decisions_test.cpp; here the depfiles are the compiler's own.
 
 #include <gtest/gtest.h>
 
@@ -40,20 +42,6 @@ const std::string kB = "#include \"b.h\"\nint b(void) { return B_VALUE; }\n";
 const std::string kCompileMain = "cc -c -MMD -O0 main.c -o main.o";
 const std::string kCompileA = "cc -c -MMD -O0 a.c -o a.o";
 const std::string kCompileB = "cc -c -MMD -O0 b.c -o b.o";
-const std::string kReport = CrLfLines({"", " Make completed:  # seconds.", ""});
-
-std::string CompileBlock(const std::string& command, const std::string& reason = "") {
-  std::vector<std::string> lines = {" Compiling:  Press ESC to abort."};
-  if (!reason.empty()) lines.push_back("Reason:  " + reason);
-  lines.insert(lines.end(), {"", command, ""});
-  return CrLfLines(lines);
-}
-
-std::string LinkBlock(const std::string& reason = "") {
-  std::vector<std::string> lines = {" Linking:  Press CTRL-C to abort."};
-  if (!reason.empty()) lines.push_back("Reason:  " + reason);
-  return CrLfLines(lines);
-}
 
 class HeaderDependencyTest : public ::testing::Test {
  protected:
@@ -66,9 +54,9 @@ class HeaderDependencyTest : public ::testing::Test {
     WriteFile(dir_.Path("b.c"), kB);
     const RunResult first = Make("/2");
     ASSERT_EQ(Ending(first), "exit 0") << first.output;
-    ASSERT_EQ(WithSecondsMasked(first.output), CompileBlock(kCompileMain) +
-                                                   CompileBlock(kCompileA) +
-                                                   CompileBlock(kCompileB) + LinkBlock() + kReport);
+    ASSERT_EQ(WithSecondsMasked(first.output),
+              CompileBlock({.command = kCompileMain}) + CompileBlock({.command = kCompileA}) +
+                  CompileBlock({.command = kCompileB}) + LinkBlock() + kCompletionReport);
     SettleTimes();
   }
 
@@ -105,12 +93,6 @@ class HeaderDependencyTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(HeaderDependencyTest, UpToDateWithTheDepfilesTheCompilerWrote) {
-  const RunResult run = Make("/2/W");
-  EXPECT_EQ(Ending(run), "exit 0");
-  EXPECT_EQ(WithSecondsMasked(run.output), kReport);
-}
-
 TEST_F(HeaderDependencyTest, SharedHeaderCompilesExactlyTheModulesThatIncludeIt) {
   WriteFile(dir_.Path("shared.h"), "#define SHARED 50\nint a(void);\nint b(void);\n");
   SetModificationTime(dir_.Path("shared.h"), "2026-01-01 10:30:00");
@@ -119,9 +101,9 @@ TEST_F(HeaderDependencyTest, SharedHeaderCompilesExactlyTheModulesThatIncludeIt)
 
   EXPECT_EQ(Ending(run), "exit 0");
   EXPECT_EQ(WithSecondsMasked(run.output),
-            CompileBlock(kCompileMain, "shared.h is newer than main.o.") +
-                CompileBlock(kCompileA, "shared.h is newer than a.o.") +
-                LinkBlock("a module was compiled.") + kReport);
+            CompileBlock({.command = kCompileMain, .reason = "shared.h is newer than main.o."}) +
+                CompileBlock({.command = kCompileA, .reason = "shared.h is newer than a.o."}) +
+                LinkBlock({.reason = "a module was compiled."}) + kCompletionReport);
   EXPECT_EQ(ProgramOutput(), "52 7\n");
 }
 
@@ -132,27 +114,14 @@ TEST_F(HeaderDependencyTest, DeletedHeaderCompilesItsModuleEveryRun) {
   for (int attempt = 1; attempt <= 2; ++attempt) {
     const RunResult run = Make("/2/W");
     EXPECT_EQ(Ending(run), "exit 1") << "attempt " << attempt;
-    const std::string head = " Compiling:  Press ESC to abort.\r\n"
-                             "Reason:  b.h does not exist.\r\n\r\n" +
-                             kCompileB + "\r\n";
+    const std::string head =
+        CompileBlockStart({.command = kCompileB, .reason = "b.h does not exist."});
     EXPECT_EQ(run.output.rfind(head, 0), 0u) << run.output;
     EXPECT_NE(run.output.find("b.h"), run.output.rfind("b.h")) << "the compiler names it too";
-    const std::string stop = "\r\n Compile error in b.c.  Make terminated.\r\n";
+    const std::string stop = "\r\n" + FatalStopLine("Compile error in b.c");
     ASSERT_GE(run.output.size(), stop.size());
     EXPECT_EQ(run.output.substr(run.output.size() - stop.size()), stop) << run.output;
   }
-}
-
-TEST_F(HeaderDependencyTest, SourceSavedWithinTwoSecondsAfterItsObjectIsCompiled) {
-  SetModificationTime(dir_.Path("a.o"), "2026-01-01 10:10:00");
-  SetModificationTime(dir_.Path("a.c"), "2026-01-01 10:10:01");
-
-  const RunResult run = Make("/2/W");
-
-  EXPECT_EQ(Ending(run), "exit 0");
-  EXPECT_EQ(WithSecondsMasked(run.output),
-            CompileBlock(kCompileA, "a.c is newer than a.o.") +
-                LinkBlock("a module was compiled.") + kReport);
 }
 
 TEST_F(HeaderDependencyTest, DryRunShowsTheCompilesAndTheLinkAndTouchesNothing) {
@@ -163,10 +132,11 @@ TEST_F(HeaderDependencyTest, DryRunShowsTheCompilesAndTheLinkAndTouchesNothing) 
 
   EXPECT_EQ(Ending(run), "exit 0");
   EXPECT_EQ(WithSecondsMasked(run.output),
-            CompileBlock(kCompileB, "b.h is newer than b.o.") +
-                LinkBlock("a module was compiled.") +
-                CrLfLines({"velm-link @VELM.RSP", "main.o+", "a.o+", "b.o", "main.EXE ", ";", "",
-                           " Dry run completed:  # seconds.", ""}));
+            CompileBlock({.command = kCompileB, .reason = "b.h is newer than b.o."}) +
+                LinkBlock({.reason = "a module was compiled.",
+                           .output = CrLfLines({"velm-link @VELM.RSP", "main.o+", "a.o+", "b.o",
+                                                "main.EXE ", ";"})}) +
+                kDryRunReport);
   EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(dir_.path())), std::vector<std::string>{});
 }
 

@@ -35,8 +35,8 @@ TEST_F(FileSizeLimitTest, StopsWithCannotWrite) {
                   .timeout_seconds = 30,
                   .pid_file = ""});
 
-  EXPECT_EQ(result.output, CompileBlock("CompilerName /A MAIN.BAS, MAIN.OBJ /Q;") +
-                               CompileBlock("CompilerName /A UTIL.BAS, UTIL.OBJ ;") +
+  EXPECT_EQ(result.output, CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
+                               CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}) +
                                FatalStopLine("Cannot write VELM.RSP"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
@@ -63,9 +63,9 @@ TEST_F(CommandLengthLimitTest, CompileOneByteTooLongIsNotStarted) {
 
   const RunResult result = Make({"main"});
 
-  EXPECT_EQ(result.output,
-            CompileBlock(compiler_line + kCompileTail, "Error:  Command too long\r\n") +
-                FatalStopLine("Compile error in MAIN.BAS"));
+  EXPECT_EQ(result.output, CompileBlock({.command = compiler_line + kCompileTail,
+                                         .output = "Error:  Command too long\r\n"}) +
+                               FatalStopLine("Compile error in MAIN.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
 }
@@ -77,8 +77,9 @@ TEST_F(CommandLengthLimitTest, CompileOfTheLongestLengthRuns) {
 
   const RunResult result = Make({"main"});
 
-  EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock(compiler_line + kCompileTail) + kLinkHeader + kCompletionReport);
+  EXPECT_EQ(
+      WithSecondsMasked(result.output),
+      CompileBlock({.command = compiler_line + kCompileTail}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(tools_.Commands(), (std::vector<std::string>{compiler_line + kCompileTail,
                                                          "LinkerName @VELM.RSP"}));
@@ -94,7 +95,7 @@ TEST_F(CommandLengthLimitTest, LinkTooLongStopsAfterTheFileIsDeleted) {
   const RunResult result = Make({"main"});
 
   EXPECT_EQ(result.output,
-            kLinkHeader + "Error:  Command too long\r\n" + FatalStopLine("Link error"));
+            LinkBlock() + "Error:  Command too long\r\n" + FatalStopLine("Link error"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
 }

@@ -40,11 +40,12 @@ TEST_F(ParallelProjectTest, PrintsTheBytesOfTheSequentialRunAndHandsTheSameRespo
 
   const RunResult sequential = Make({"main", "/F"});
   ASSERT_EQ(Ending(sequential), "exit 0") << sequential.output;
-  std::string blocks = CompileBlock(CompileCommand("MAIN"), "warning: unused\n0 errors\r\n");
+  const std::string warning = "warning: unused\n0 errors\r\n";
+  std::string blocks = CompileBlock({.command = CompileCommand("MAIN"), .output = warning});
   for (int i = 1; i < 5; ++i) {
-    blocks += CompileBlock(CompileCommand(Module(i)), "warning: unused\n0 errors\r\n");
+    blocks += CompileBlock({.command = CompileCommand(Module(i)), .output = warning});
   }
-  ASSERT_EQ(WithSecondsMasked(sequential.output), blocks + kLinkHeader + kCompletionReport);
+  ASSERT_EQ(WithSecondsMasked(sequential.output), blocks + LinkBlock() + kCompletionReport);
 
   const std::vector<std::string> options = {"/F/J1", "/F/J2", "/F/J8", "/F/J"};
   for (std::size_t run = 0; run < options.size(); ++run) {
@@ -71,9 +72,10 @@ TEST_F(ParallelProjectTest, ACompileTooLongStartsNothingFurther) {
   const RunResult result = Make({"main", "/F/J4"});
 
   const std::string too_long = "CompilerName /A M01.BAS, M01.OBJ " + options + ";";
-  EXPECT_EQ(result.output, CompileBlock(CompileCommand("MAIN")) +
-                               CompileBlock(too_long, "Error:  Command too long\r\n") +
-                               FatalStopLine("Compile error in M01.BAS"));
+  EXPECT_EQ(result.output,
+            CompileBlock({.command = CompileCommand("MAIN")}) +
+                CompileBlock({.command = too_long, .output = "Error:  Command too long\r\n"}) +
+                FatalStopLine("Compile error in M01.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{CompileCommand("MAIN")});
 }
@@ -83,9 +85,9 @@ TEST_F(ParallelProjectTest, AMissingInterpreterStartsOneCompileOnly) {
 
   const RunResult result = Make({"main", "/F/J2"}, {.comspec = "/nonexistent/shell"});
 
-  EXPECT_EQ(result.output,
-            CompileBlock(CompileCommand("MAIN"), "Error:  Cannot run /nonexistent/shell\r\n") +
-                FatalStopLine("Compile error in MAIN.BAS"));
+  EXPECT_EQ(result.output, CompileBlock({.command = CompileCommand("MAIN"),
+                                         .output = "Error:  Cannot run /nonexistent/shell\r\n"}) +
+                               FatalStopLine("Compile error in MAIN.BAS"));
   EXPECT_EQ(Ending(result), "exit 1");
 }
 
@@ -107,8 +109,8 @@ TEST_F(ParallelProjectTest, ACompileFinishesWhenItsInterpreterEnds) {
 
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock(compiler_line + " MAIN.BAS, MAIN.OBJ ;") +
-                CompileBlock(compiler_line + " M01.BAS, M01.OBJ ;") + kLinkHeader +
+            CompileBlock({.command = compiler_line + " MAIN.BAS, MAIN.OBJ ;"}) +
+                CompileBlock({.command = compiler_line + " M01.BAS, M01.OBJ ;"}) + LinkBlock() +
                 kCompletionReport);
   // Until both processes left behind have seen it.
   for (int tries = 0; tries < 100 && ReadLines(held).size() < 2; ++tries) usleep(100000);

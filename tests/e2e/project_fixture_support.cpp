@@ -9,33 +9,23 @@ constexpr std::string_view kProjectDay = "2024-05-10 ";
 }  // namespace
 
 std::string ScriptText(const ProjectScript& script) {
-  std::vector<std::string> lines = {"DECLARE SUB Util ()", "'begin make",
-                                    "'  " + script.compiler_line, "'  " + script.linker_line,
-                                    "'  begin BAS"};
-  for (const std::string& source : script.sources) lines.push_back("'    " + source);
+  test_scripts::ScriptShape shape = {.compiler = script.compiler_line,
+                                     .linker = script.linker_line,
+                                     .sections = {{"BAS", script.sources}},
+                                     .indent = "  ",
+                                     .entry_indent = "    "};
   if (!script.objects.empty() || !script.libraries.empty()) {
-    lines.push_back("'  begin OBJ");
-    for (const std::string& object : script.objects) lines.push_back("'    " + object);
+    shape.sections.push_back({"OBJ", script.objects});
   }
-  if (!script.libraries.empty()) {
-    lines.push_back("'  begin LIB");
-    for (const std::string& library : script.libraries) lines.push_back("'    " + library);
-  }
-  lines.push_back("'end make");
+  if (!script.libraries.empty()) shape.sections.push_back({"LIB", script.libraries});
+  std::vector<std::string> lines = test_scripts::ScriptLines(shape);
+  lines.insert(lines.begin(), "DECLARE SUB Util ()");
   lines.push_back("CALL Util");
   return CrLfLines(lines);
 }
 
 std::string At(const std::string& clock) {
   return std::string(kProjectDay) + clock + (clock.size() == 5 ? ":00" : "");
-}
-
-std::string CompileBlock(const std::string& command, const std::string& compiler_output) {
-  return " Compiling:  Press ESC to abort.\r\n\r\n" + command + "\r\n" + compiler_output + "\r\n";
-}
-
-std::string FatalStopLine(const std::string& message) {
-  return " " + message + ".  Make terminated.\r\n";
 }
 
 ProjectTest::ProjectTest() : project_(root_.Path("project")), tools_(root_.Path("tools")) {

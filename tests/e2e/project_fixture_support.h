@@ -14,7 +14,8 @@
 
 namespace velm::e2e {
 
-// The make script of MAIN.BAS, with program text around it.
+// The make script of MAIN.BAS, with program text around it: the compiler,
+// linker and section lines indented by two blanks, the entries by four.
 struct ProjectScript {
   std::string compiler_line = "CompilerName /A";
   std::string linker_line = "LinkerName /B";
@@ -27,13 +28,6 @@ std::string ScriptText(const ProjectScript& script);
 
 // "HH:MM" or "HH:MM:SS" on the day every project file is dated.
 std::string At(const std::string& clock);
-
-// What velm writes, in plain mode, around the commands it runs.
-std::string CompileBlock(const std::string& command, const std::string& compiler_output = "");
-inline const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
-std::string FatalStopLine(const std::string& message);
-// Compare with WithSecondsMasked of the output.
-inline const std::string kCompletionReport = "\r\n Make completed:  # seconds.\r\n\r\n";
 
 struct MakeSettings {
   // COMSPEC names the fake interpreter that logs each command; when false

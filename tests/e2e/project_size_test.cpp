@@ -72,7 +72,7 @@ TEST_F(ProjectSizeTest, AThousandModulesAreLinkedInScriptOrder) {
 
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{"LinkerName @VELM.RSP"});
   EXPECT_EQ(tools_.ResponseFileSeen(1), objects + "MAIN.EXE /B\r\nMAIN.MAP\r\n" + libraries);
-  EXPECT_EQ(WithSecondsMasked(result.output), kLinkHeader + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(result.output), LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
@@ -87,11 +87,13 @@ TEST_F(LastComponentTest, SourcesInASiblingFolderGetTheirOwnObjects) {
   WriteFile(root_.Path("lib/xxhash.c"), "");
   SetModificationTime(root_.Path("lib/xxhash.c"), At("09:00"));
   WriteProjectFile("main.c", "", At("09:00"));
-  WriteProjectFile(
-      "MAIN.BAS",
-      CrLfLines({"'begin make", "'CompilerName", "'LinkerName", "'begin c", "'MAIN.BAS",
-                 "'main.c", "'../lib/lz4.c", "'../lib/xxhash", "'begin o", "'end make"}),
-      At("09:00"));
+  WriteProjectFile("MAIN.BAS",
+                   CrLfLines(test_scripts::ScriptLines(
+                       {.compiler = "CompilerName",
+                        .linker = "LinkerName",
+                        .sections = {{"c", {"MAIN.BAS", "main.c", "../lib/lz4.c", "../lib/xxhash"}},
+                                     {"o", {}}}})),
+                   At("09:00"));
 
   const RunResult result = Make({"main", "/F"});
 
@@ -114,8 +116,10 @@ TEST_F(LastComponentTest, AFolderWithADotKeepsTheProgramInIt) {
   MakeDirectory(InProject("v1.2"));
   WriteProjectFile("v1.2/foo.test.c", "", At("09:00"));
   WriteProjectFile("v1.2/main.c",
-                   CrLfLines({"'begin make", "'CompilerName", "'LinkerName", "'begin c",
-                              "'v1.2/main.c", "'v1.2/foo.test.c", "'begin o", "'end make"}),
+                   CrLfLines(test_scripts::ScriptLines(
+                       {.compiler = "CompilerName",
+                        .linker = "LinkerName",
+                        .sections = {{"c", {"v1.2/main.c", "v1.2/foo.test.c"}}, {"o", {}}}})),
                    At("09:00"));
   tools_.InstallLinker("LinkerName", {}, "v1.2/main.EXE");
 
@@ -134,8 +138,8 @@ TEST_F(LastComponentTest, AFolderWithADotKeepsTheProgramInIt) {
 // A script named without an extension in a folder with a dot gets ".BAS".
 TEST_F(LastComponentTest, AScriptNameWithoutExtensionGetsOneInADottedFolder) {
   MakeDirectory(InProject("v1.2"));
-  WriteProjectFile("v1.2/PROG.BAS", CrLfLines({"'begin make", "'", "'", "'begin BAS", "'end make"}),
-                   At("09:00"));
+  WriteProjectFile("v1.2/PROG.BAS",
+                   CrLfLines(test_scripts::ScriptLines({.sections = {{"BAS", {}}}})), At("09:00"));
 
   const RunResult result = Make({"v1.2/prog"});
 

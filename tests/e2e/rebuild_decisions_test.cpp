@@ -45,11 +45,11 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   std::string expected;
   for (const std::string& module : c.compiled) {
     commands.push_back(CompileCommand(module));
-    expected += CompileBlock(commands.back());
+    expected += CompileBlock({.command = commands.back()});
   }
   if (c.linked) {
     commands.push_back(kLink);
-    expected += kLinkHeader;
+    expected += LinkBlock();
   }
   expected += kCompletionReport;
   EXPECT_EQ(tools_.Commands(), commands);

@@ -98,8 +98,7 @@ TEST_F(RememberedExampleTest, AChangedCompilerLineCompilesEveryModuleAndLinks) {
   EXPECT_NE(output.find("Reason:  main.o was built by another command.\r\n"), std::string::npos);
   EXPECT_NE(output.find("Reason:  util/text.o was built by another command.\r\n"),
             std::string::npos);
-  EXPECT_NE(output.find(" Linking:  Press CTRL-C to abort.\r\nReason:  a module was compiled.\r\n"),
-            std::string::npos);
+  EXPECT_NE(output.find(LinkBlock({.reason = "a module was compiled."})), std::string::npos);
   Settle();
   EXPECT_EQ(Compiles(Make()), std::vector<std::string>{});
 }
@@ -142,9 +141,8 @@ TEST_F(RememberedExampleTest, ADryRunShowsTheReasonAndWritesNoLog) {
   const RunResult dry = Make("/2/N");
 
   EXPECT_EQ(Ending(dry), "exit 0");
-  EXPECT_NE(dry.output.find(" Linking:  Press CTRL-C to abort.\r\n"
-                            "Reason:  main.EXE was linked by another command.\r\n"
-                            "velm-link @VELM.RSP\r\n"),
+  EXPECT_NE(dry.output.find(LinkBlock({.reason = "main.EXE was linked by another command.",
+                                       .output = "velm-link @VELM.RSP\r\n"})),
             std::string::npos)
       << dry.output;
   EXPECT_EQ(ReadFile(dir_.Path(".velm_log")), log);
@@ -163,9 +161,7 @@ TEST_F(RememberedProjectTest, AModuleTakenOutRelinksWithoutIt) {
   const RunResult result = Make({"main", "/W"});
 
   EXPECT_EQ(WithSecondsMasked(result.output),
-            " Linking:  Press CTRL-C to abort.\r\nReason:  MAIN.EXE was linked by another "
-            "command.\r\n" +
-                kCompletionReport);
+            LinkBlock({.reason = "MAIN.EXE was linked by another command."}) + kCompletionReport);
   EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines({"MAIN.OBJ", "MAIN.EXE /B", ";"}));
 }
 

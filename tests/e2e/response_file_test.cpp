@@ -36,7 +36,7 @@ TEST_P(ResponseFileTest, LinkerReadsExactlyTheseLines) {
 
   EXPECT_EQ(tools_.ResponseFileSeen(1), CrLfLines(c.lines));
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{"LinkerName @VELM.RSP"});
-  EXPECT_EQ(WithSecondsMasked(result.output), kLinkHeader + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(result.output), LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
 }
 

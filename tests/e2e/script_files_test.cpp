@@ -113,8 +113,8 @@ TEST_P(ResponseFileAsScriptTest, StopsBeforeWriting) {
   // The snapshot proves the file's bytes and time unchanged.
   const RunResult result = Make({c.script_name, "/F"}, {.response_file_stays = true});
 
-  const std::string compiles = CompileBlock("CompilerName /A MAIN.BAS, MAIN.OBJ /Q;") +
-                               CompileBlock("CompilerName /A UTIL.BAS, UTIL.OBJ ;");
+  const std::string compiles = CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
+                               CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"});
   EXPECT_EQ(result.output, compiles + FatalStopLine("Cannot write VELM.RSP"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{});

@@ -22,11 +22,6 @@ std::string CompileCommand(const std::string& compiler_line, const std::string& 
   return compiler_line + " " + module + ".BAS, " + module + ".OBJ ;";
 }
 
-std::string BlockHead(const std::string& compiler_line, const std::string& module) {
-  return " Compiling:  Press ESC to abort.\r\n\r\n" + CompileCommand(compiler_line, module) +
-         "\r\n";
-}
-
 // The process groups of the logged runs; each run must not have come to its
 // own end.
 std::vector<int> GroupsOfRunsCutShort(const std::vector<ToolRun>& runs) {
@@ -82,9 +77,9 @@ class EndingSignalTest : public ProjectTest, public ::testing::WithParamInterfac
   static std::string Shown() {
     switch (GetParam().stage) {
       case Stage::kSequentialCompile:
-        return BlockHead(kCompilerLine, "MAIN");
+        return CompileBlockStart({.command = CompileCommand(kCompilerLine, "MAIN")});
       case Stage::kLink:
-        return kLinkHeader;
+        return LinkBlock();
       case Stage::kParallelCompile:
         break;
     }
@@ -193,7 +188,9 @@ TEST_P(InterruptTest, RunningCompilesEndAndShowThenCtrlCStopsTheRun) {
   const RunResult result = Make({"main", "/F" + c.jobs_option}, {.logging_interpreter = false});
 
   std::string shown;
-  for (const std::string& module : c.shown) shown += BlockHead(c.compiler_line, module) + "\r\n";
+  for (const std::string& module : c.shown) {
+    shown += CompileBlock({.command = CompileCommand(c.compiler_line, module)});
+  }
   EXPECT_EQ(result.output, shown + FatalStopLine("CTRL-C pressed"));
   EXPECT_EQ(Ending(result), "exit 1");
   const std::vector<ToolRun> runs = tools_.Runs();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -36,7 +37,7 @@ struct DatabaseRun {
     run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
     run.files.AddFile(
-        "MAIN.BAS", ScriptText(MakeScript({.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}})),
+        "MAIN.BAS", CrLfLines(MakeScript({.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}})),
         At(9, 50));
     run.files.AddFile("UTIL.BAS", "", At(10, 5));
     run.files.AddFile("MAIN.OBJ", "", At(9, 58));
@@ -95,7 +96,7 @@ TEST(CompileDatabaseRun, AFailureToWriteItStopsTheRunBeforeAnyCompile) {
   EXPECT_EQ(database.run.Make(), 1);
 
   EXPECT_EQ(database.run.console.plain_output,
-            " Cannot write compile_commands.json.  Make terminated.\r\n");
+            test_blocks::FatalStopLine("Cannot write compile_commands.json"));
   EXPECT_EQ(database.run.commands.Commands(), std::vector<std::string>{});
 }
 

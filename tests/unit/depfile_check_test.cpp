@@ -38,7 +38,7 @@ TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
 struct HeaderProject {
   explicit HeaderProject(std::vector<std::string> modules = {"MAIN", "UTIL"}) {
     run.console.plain_mode = true;
-    run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = modules})), 0);
+    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = modules})), 0);
     for (const std::string& module : modules) {
       SetTime(run.files.files[module + ".BAS"], "09:50");
       SetTime(run.files.files[module + ".OBJ"], "09:58");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/scripts.h"
 #include "console/stop.h"
 #include "console/stop_screen.h"
 #include "depend/command_log.h"
@@ -29,12 +30,7 @@ inline FileStamp At(int hour, int minute, int second = 0) {
   return FakeFiles::MakeStamp(1992, 4, 12, hour, minute, second);
 }
 
-// The lines, each ended by CR LF.
-inline std::string ScriptText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_scripts::CrLfLines;
 
 // Every "Reason:  " line of the output, without the word, in order.
 inline std::vector<std::string> ReasonLines(const std::string& output) {
@@ -49,7 +45,8 @@ inline std::vector<std::string> ReasonLines(const std::string& output) {
 }
 
 // A make script from its parts: compiler and linker line, then the source,
-// object and library sections, each opened by its section line.
+// object and library sections, each opened by its section line, nothing
+// indented.
 struct ScriptParts {
   std::string compiler = "BC";
   std::string linker = "LINK";
@@ -59,15 +56,10 @@ struct ScriptParts {
 };
 
 inline std::vector<std::string> MakeScript(const ScriptParts& parts) {
-  std::vector<std::string> lines = {"'begin make", "'" + parts.compiler, "'" + parts.linker,
-                                    "'begin BAS"};
-  for (const std::string& entry : parts.sources) lines.push_back("'" + entry);
-  lines.push_back("'begin OBJ");
-  for (const std::string& entry : parts.objects) lines.push_back("'" + entry);
-  lines.push_back("'begin LIB");
-  for (const std::string& entry : parts.libraries) lines.push_back("'" + entry);
-  lines.push_back("'end make");
-  return lines;
+  return test_scripts::ScriptLines(
+      {.compiler = parts.compiler,
+       .linker = parts.linker,
+       .sections = {{"BAS", parts.sources}, {"OBJ", parts.objects}, {"LIB", parts.libraries}}});
 }
 
 // What a stop shows, as plain output.
@@ -92,7 +84,7 @@ struct FakeMake {
   void SetScript(std::string bytes) {
     run.files.AddFile(options.script_file, std::move(bytes), At(9, 0));
   }
-  void SetScript(const std::vector<std::string>& lines) { SetScript(ScriptText(lines)); }
+  void SetScript(const std::vector<std::string>& lines) { SetScript(CrLfLines(lines)); }
 
   std::string& Output() { return run.console.plain_output; }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -19,7 +20,7 @@ namespace {
 using Lock = Files::FolderLock;
 
 const std::string kWaiting = "Waiting for another velm run in this folder\r\n";
-const std::string kReport = "\r\n Make completed:  0 seconds.\r\n\r\n";
+const std::string kReport = test_blocks::CompletionReport("0");
 
 // An up-to-date project of one module: a run looks its files up and builds
 // nothing.
@@ -27,7 +28,7 @@ struct LockRun {
   explicit LockRun(std::string options_word = "") {
     run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
-    run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = {"MAIN"}})), At(9, 50));
+    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
     run.files.AddFile("MAIN.OBJ", "", At(9, 58));
     run.files.AddFile("MAIN.EXE", "", At(10, 0));
   }
@@ -79,14 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeldByAnother},
                  {'x', 27},
-                 kWaiting + " ESC pressed.  Make terminated.\r\n",
+                 kWaiting + test_blocks::FatalStopLine("ESC pressed"),
                  1,
                  {0, 100},
                  false},
         // A system that cannot lock the folder does not keep the run from
         // going on.
         LockCase{"Unavailable", "", {Lock::kUnavailable}, {}, kReport, 0, {0}, true},
-        LockCase{"DryRunTakesNone", "/N", {Lock::kHeldByAnother}, {}, "\r\n Dry run completed:  0 seconds.\r\n\r\n", 0, {}, true}),
+        LockCase{"DryRunTakesNone", "/N", {Lock::kHeldByAnother}, {},
+                 test_blocks::DryRunReport("0"), 0, {}, true}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_files.h"
 #include "unit/fake_make.h"
 
@@ -198,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLineCase{"CtrlZBehindTheLastLineEndCountsOneMore", '\'',
                        TwentyScriptLines() + "\x1A", TwentyContents(), 22},
         ScriptLineCase{"UsageTemplate", '\'',
-                       ScriptText({"'begin make", "'  path\\CompilerName",
-                                   "'  path\\LinkerName /LinkOption(s)", "'  begin BAS",
-                                   "'    path\\SourceFile /CompileOption(s)         "
-                                   "'(main module)",
-                                   kDittoLine, "'  begin OBJ", "'    [path\\ObjectFile]",
-                                   "'  begin LIB", "'    [path\\LibFile]", "'end make"}),
+                       CrLfLines({"'begin make", "'  path\\CompilerName",
+                                  "'  path\\LinkerName /LinkOption(s)", "'  begin BAS",
+                                  "'    path\\SourceFile /CompileOption(s)         "
+                                  "'(main module)",
+                                  kDittoLine, "'  begin OBJ", "'    [path\\ObjectFile]",
+                                  "'  begin LIB", "'    [path\\LibFile]", "'end make"}),
                        {"begin make", "path\\CompilerName", "path\\LinkerName /LinkOption(s)",
                         "begin BAS", "path\\SourceFile /CompileOption(s)", "\"", "begin OBJ",
                         "[path\\ObjectFile]", "begin LIB", "[path\\LibFile]", "end make"},
@@ -221,7 +222,7 @@ class UnreadableScriptTest : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableScriptTest, StopsWithCannotRead) {
   const UnreadableCase& c = GetParam();
-  ScriptFile script(ScriptText({"'a", "'b", "'c"}));
+  ScriptFile script(CrLfLines({"'a", "'b", "'c"}));
   c.spoil(script.files);
   int lines_read = 0;
   MaybeStop stop = script.reader.Open();
@@ -236,7 +237,7 @@ TEST_P(UnreadableScriptTest, StopsWithCannotRead) {
   }
   ASSERT_TRUE(stop);
   EXPECT_EQ(lines_read, c.lines_read);
-  EXPECT_EQ(Shown(*stop), " Cannot read PROG.BAS.  Make terminated.\r\n");
+  EXPECT_EQ(Shown(*stop), test_blocks::FatalStopLine("Cannot read PROG.BAS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
 namespace velm {
 namespace {
 
-const std::string kCompileHeader = " Compiling:  Press ESC to abort.\r\n\r\n";
-const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
-const std::string kReport = "\r\n Make completed:  2 seconds.\r\n\r\n";
+using test_blocks::CompileBlock;
+using test_blocks::FatalStopLine;
+using test_blocks::LinkBlock;
+
+const std::string kReport = test_blocks::CompletionReport("2");
 
 struct WholeRunCase {
   const char* name;
@@ -48,7 +51,7 @@ TEST_P(WholeRunTest, WritesRunsAndEndsWithItsStatus) {
   run.clock.tick_sequence = {5000, 5027};
   run.files.AddFile(
       "MAIN.BAS",
-      ScriptText(MakeScript({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}})),
+      CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}})),
       At(9, 50));
   run.files.AddFile("UTIL.BAS", "", At(9, 50));
   for (const char* object : {"MAIN.OBJ", "UTIL.OBJ", "EXTRA.OBJ"}) {
@@ -73,8 +76,8 @@ void NoChange(FakeRun&) {}
 
 void UtilChanged(FakeRun& run) { run.files.files["UTIL.BAS"].stamp = At(10, 5); }
 
-const std::string kUtilCompiledAndLinked = kCompileHeader + "BC UTIL.BAS, UTIL.OBJ /Z;\r\n\r\n" +
-                                           kLinkHeader + kReport;
+const std::string kUtilCompiledAndLinked =
+    CompileBlock({.command = "BC UTIL.BAS, UTIL.OBJ /Z;"}) + LinkBlock() + kReport;
 const std::vector<std::string> kUtilCommands = {"BC UTIL.BAS, UTIL.OBJ /Z;", "LINK @VELM.RSP"};
 const std::string kResponseWithMap =
     "MAIN.OBJ+\r\nUTIL.OBJ+\r\nEXTRA.OBJ\r\nMAIN.EXE \r\nMAIN.MAP;\r\n";
@@ -92,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                        run.files.files["MAIN.BAS"].stamp = At(10, 5);
                        run.commands.outcomes.push_back({CommandOutcome::Kind::kExited, 2});
                      },
-                     kCompileHeader + "BC MAIN.BAS, MAIN.OBJ ;\r\n\r\n" +
-                         " Compile error in MAIN.BAS.  Make terminated.\r\n",
+                     CompileBlock({.command = "BC MAIN.BAS, MAIN.OBJ ;"}) +
+                         FatalStopLine("Compile error in MAIN.BAS"),
                      {"BC MAIN.BAS, MAIN.OBJ ;"}, "", 1},
         // Every missing file is named before the bell ends the run.
         WholeRunCase{"MissingEntriesEndTheRunWithTheBell", "main", std::nullopt,

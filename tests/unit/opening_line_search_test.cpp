@@ -122,7 +122,7 @@ class OpeningLineMemoryTest : public ::testing::TestWithParam<LongLineCase> {};
 TEST_P(OpeningLineMemoryTest, HoldsNoLineAheadOfTheScript) {
   FakeMake make;
   make.SetScript(GetParam().program_text() +
-                 ScriptText({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
+                 CrLfLines({"'  BC", "'  LINK /X", "'  begin BAS", "'    MAIN", "'end make"}));
   const test_support::HeapPeak peak;
   OrStop<Script> script = make.Read();
   ASSERT_FALSE(script.stopped()) << Shown(script.stop());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_run.h"
 
 namespace velm {
@@ -171,7 +172,7 @@ struct ScriptCheckCase {
 
 // What a run shows that gets past the check: the script file is read next,
 // and this one holds no script.
-const char* const kScriptRead = " Make script not found in PROG.BAS.  Make terminated.\r\n";
+const std::string kScriptRead = test_blocks::FatalStopLine("Make script not found in PROG.BAS");
 
 TEST(ScriptCheckTest, EndsTheRunUnlessTheScriptStampIsAboveZero) {
   const std::vector<ScriptCheckCase> cases = {

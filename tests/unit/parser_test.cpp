@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "script/script.h"
 #include "unit/fake_make.h"
 
 namespace velm {
 namespace {
+
+using test_blocks::FatalStopLine;
 
 // A module as the compile command takes it.
 struct Module {
@@ -438,22 +441,22 @@ TEST_P(ParserStopTest, StopsWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParserStopTest,
     ::testing::Values(
-        StopCase{"NoOpeningLine", ScriptText({"PRINT 1", "END"}),
-                 " Make script not found in PROG.BAS.  Make terminated.\r\n"},
+        StopCase{"NoOpeningLine", CrLfLines({"PRINT 1", "END"}),
+                 FatalStopLine("Make script not found in PROG.BAS")},
         StopCase{"NearMissesDoNotOpen",
-                 ScriptText({"REM BEGIN\tMAKE", "REM BEGINMAKE", "REM BEGIN MAK", "REM BEGIN_MAKE",
-                             "REM \xC2\xC5GIN MAKE", "REM B\xC5GIN MAKE", "REM BEGIN M\xC1KE"}),
-                 " Make script not found in PROG.BAS.  Make terminated.\r\n"},
-        StopCase{"EmptyFile", "", " Make script not found in PROG.BAS.  Make terminated.\r\n"},
+                 CrLfLines({"REM BEGIN\tMAKE", "REM BEGINMAKE", "REM BEGIN MAK", "REM BEGIN_MAKE",
+                            "REM \xC2\xC5GIN MAKE", "REM B\xC5GIN MAKE", "REM BEGIN M\xC1KE"}),
+                 FatalStopLine("Make script not found in PROG.BAS")},
+        StopCase{"EmptyFile", "", FatalStopLine("Make script not found in PROG.BAS")},
         StopCase{"OpeningLineWithoutLineEndIsNeverExamined", "PRINT 1\r\n'begin make",
-                 " Make script not found in PROG.BAS.  Make terminated.\r\n"},
+                 FatalStopLine("Make script not found in PROG.BAS")},
         StopCase{"NoSectionLineWhereTheCompilerLineIsMissing",
-                 ScriptText({"'begin make", "'LINK /X", "'begin BAS", "'MAIN", "'end make"}),
-                 " Invalid make script format.  Make terminated.\r\n"},
+                 CrLfLines({"'begin make", "'LINK /X", "'begin BAS", "'MAIN", "'end make"}),
+                 FatalStopLine("Invalid make script format")},
         StopCase{"BeginWithoutItsBlank",
-                 ScriptText({"'begin make", "'BC", "'LINK", "'BEGINNER BAS", "'MAIN",
-                             "'end make"}),
-                 " Invalid make script format.  Make terminated.\r\n"},
+                 CrLfLines({"'begin make", "'BC", "'LINK", "'BEGINNER BAS", "'MAIN",
+                            "'end make"}),
+                 FatalStopLine("Invalid make script format")},
         StopCase{"EndOfFileAfterTheOpeningLine", "'begin make\r\n",
                  "\r\nMake error in line 2 \r\n"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });

@@ -26,11 +26,11 @@ struct WholeRun : FakeRun {
   WholeRun() {
     console.plain_mode = true;
     files.AddFile("MAIN.BAS",
-                  ScriptText(MakeScript({.compiler = "CompilerName /A",
-                                         .linker = "LinkerName /B",
-                                         .sources = {"MAIN.BAS /Q", "UTIL"},
-                                         .objects = {"EXTRA"},
-                                         .libraries = {"TOOLS"}})),
+                  CrLfLines(MakeScript({.compiler = "CompilerName /A",
+                                        .linker = "LinkerName /B",
+                                        .sources = {"MAIN.BAS /Q", "UTIL"},
+                                        .objects = {"EXTRA"},
+                                        .libraries = {"TOOLS"}})),
                   At(9, 50));
     files.AddFile("UTIL.BAS", "", At(9, 50));
     files.AddFile("MAIN.OBJ", "", At(9, 58));
@@ -144,7 +144,7 @@ TEST(ReasonBlockTest, ReasonLineFollowsEachStatusLine) {
                           .output = "Compiled.\r\n",
                           .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
                 LinkBlock({.reason = "a module was compiled.", .output = "Linked.\r\n"}) +
-                "\r\n Make completed:  0 seconds.\r\n\r\n");
+                test_blocks::CompletionReport("0"));
 }
 
 // Each file's bytes and stamp, to compare before and after a run.
@@ -181,7 +181,7 @@ TEST_P(DryRunTest, ShowsEveryDecisionAndRunsCreatesOrChangesNothing) {
   EXPECT_EQ(run.console.keys.size(), 1u);
 }
 
-const std::string kDryRunReport = "\r\n Dry run completed:  0 seconds.\r\n\r\n";
+const std::string kDryRunReport = test_blocks::DryRunReport("0");
 // The link command and the response file's lines, as a dry run shows them.
 const std::string kDryRunLinkLines =
     "LinkerName @VELM.RSP\r\n"

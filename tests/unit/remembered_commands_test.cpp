@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "depend/command_log.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
@@ -57,7 +58,7 @@ TEST_P(RememberedCommandsTest, BuildsWhatAnotherCommandBuilt) {
   FakeRun run;
   run.console.plain_mode = true;
   run.command_tail = "main /W" + c.options_word;
-  run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
                     At(9, 50));
   run.files.AddFile("UTIL.BAS", "", At(9, 50));
   run.files.AddFile("MAIN.OBJ", "", At(9, 58));
@@ -188,7 +189,7 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   FakeRun run;
   run.console.plain_mode = true;
   run.command_tail = "main";
-  run.files.AddFile("MAIN.BAS", ScriptText(MakeScript({.sources = {"MAIN"}})), At(9, 50));
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
   run.files.AddFile("MAIN.OBJ", "", At(9, 58));
   run.files.AddFile("MAIN.EXE", "", At(10, 0));
   run.files.failing_replace.insert(kLogName);
@@ -196,7 +197,7 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   EXPECT_EQ(run.Make(), 0);
 
   EXPECT_EQ(run.console.plain_output,
-            "Error:  Cannot write .velm_log\r\n\r\n Make completed:  0 seconds.\r\n\r\n");
+            "Error:  Cannot write .velm_log\r\n" + test_blocks::CompletionReport("0"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using test_blocks::FatalStopLine;
 using test_blocks::LinkBlock;
 
 const char* const kResponseFile = "VELM.RSP";
-const std::string kCompletionReport = "\r\n Make completed:  0 seconds.\r\n\r\n";
+const std::string kCompletionReport = test_blocks::CompletionReport("0");
 
 // A project of two modules, MAIN.BAS /Q and UTIL, by default, with
 // every file the tests name present and each source older than its object.
@@ -202,7 +202,7 @@ TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   EXPECT_EQ(link.command, "LinkerName @VELM.RSP");
   EXPECT_FALSE(link.output_open);
   ASSERT_EQ(link.files.count(kResponseFile), 1u);
-  EXPECT_EQ(link.files.at(kResponseFile).contents, ScriptText(c.lines));
+  EXPECT_EQ(link.files.at(kResponseFile).contents, CrLfLines(c.lines));
   EXPECT_EQ(files.files.count(kResponseFile), 0u);
   EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
 }
@@ -227,8 +227,8 @@ TEST(ResponseFileForTest, NamesCutAtTheLastDotOfTheLastComponent) {
   options.map_file = true;
 
   EXPECT_EQ(ResponseFileText(ResponseFileFor(script, options)),
-            ScriptText({"v1.2/main.OBJ+", "../lib/lz4.OBJ+", "foo.test.OBJ+", "v1.2/util.OBJ",
-                        "v1.2/main.EXE /B", "v1.2/main.MAP;"}));
+            CrLfLines({"v1.2/main.OBJ+", "../lib/lz4.OBJ+", "foo.test.OBJ+", "v1.2/util.OBJ",
+                       "v1.2/main.EXE /B", "v1.2/main.MAP;"}));
 }
 
 struct QuietLinkCase {

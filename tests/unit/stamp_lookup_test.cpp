@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
 #include "unit/fake_make.h"
@@ -125,7 +126,7 @@ TEST_F(StampLookupTest, LookupTheSystemCannotAnswerStopsTheRun) {
     OrStop<FileTime> time = named ? lookup.Named("UTIL.OBJ") : lookup.Made("UTIL.OBJ");
     ASSERT_TRUE(time.stopped());
     EXPECT_EQ(Shown(time.stop()),
-              " Cannot look up UTIL.OBJ: Too many open files.  Make terminated.\r\n");
+              test_blocks::FatalStopLine("Cannot look up UTIL.OBJ: Too many open files"));
   }
   EXPECT_FALSE(lookup.ReportedMissing());
   EXPECT_EQ(console.plain_output, "");
