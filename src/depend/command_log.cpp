@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kVersionLine = "# velm command log 1\n";
 constexpr std::string_view kCompileWord = "compile";
+constexpr std::string_view kDepfileWord = "depfile";
 constexpr std::string_view kLinkWord = "link";
 constexpr std::string_view kEndLine = "end\n";
 
@@ -39,6 +40,21 @@ class LogReader {
       if (length > rest_.size()) return false;
       rest_.remove_prefix(1);
     }
+    return true;
+  }
+
+  // A blank and a decimal number, a minus sign first when negative.
+  template <typename Number>
+  bool TakeNumber(Number& number) {
+    if (!Take(" ")) return false;
+    const char* const end = rest_.data() + rest_.size();
+    const auto [past, error] = std::from_chars(rest_.data(), end, number);
+    if (error != std::errc() || past == rest_.data()) return false;
+    // One form only: no leading zeros, no "-0".
+    const std::string_view digits(rest_.data(), static_cast<std::size_t>(past - rest_.data()));
+    const std::string_view magnitude = digits.starts_with('-') ? digits.substr(1) : digits;
+    if ((magnitude.size() > 1 && magnitude.front() == '0') || digits == "-0") return false;
+    rest_.remove_prefix(digits.size());
     return true;
   }
 
@@ -84,9 +100,11 @@ std::vector<typename NameTable<Record>::Entry> SortedByName(const NameTable<Reco
   return sorted;
 }
 
-void AppendLength(std::string& out, std::size_t length) {
+// A blank and the number in decimal.
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, length).ptr;
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out += ' ';
   out.append(digits, end);
 }
@@ -96,9 +114,10 @@ void AppendField(std::string& out, std::string_view field) {
   out += '\n';
 }
 
-// The most a record holds beside its fields (its word, three blanks and
-// lengths of up to 20 digits, four line feeds), so the text is allocated once.
-constexpr std::size_t kRecordOverhead = 72;
+// The most a record holds beside its fields (its word, up to five blanks
+// and numbers of up to 20 digits and a sign, line feeds), so the text is
+// allocated once.
+constexpr std::size_t kRecordOverhead = 128;
 
 }  // namespace
 
@@ -137,8 +156,35 @@ void CommandLog::RecordLink(std::string_view executable, std::string command,
   changed_since_parse_ = true;
 }
 
+const DepfileRecord* CommandLog::Depfile(std::string_view depfile) const {
+  return depfiles_.Find(depfile);
+}
+
+void CommandLog::RecordDepfile(std::string_view depfile, FileStamp stamp, FineTime fine_time,
+                               DepfileOutcome outcome,
+                               const std::vector<std::string>& prerequisites) {
+  DepfileRecord record{stamp, fine_time, outcome, {}};
+  DepfileRecord* recorded = depfiles_.Find(depfile);
+  if (recorded != nullptr && recorded->stamp == stamp && recorded->fine_time == fine_time &&
+      recorded->outcome == outcome &&
+      std::equal(recorded->prerequisites.begin(), recorded->prerequisites.end(),
+                 prerequisites.begin(), prerequisites.end())) {
+    return;
+  }
+  record.prerequisites.reserve(prerequisites.size());
+  for (const std::string& prerequisite : prerequisites) {
+    record.prerequisites.push_back(Keep(prerequisite));
+  }
+  if (recorded != nullptr) {
+    *recorded = std::move(record);
+  } else {
+    depfiles_.Add(Keep(std::string(depfile)), std::move(record));
+  }
+  changed_since_parse_ = true;
+}
+
 bool CommandLog::operator==(const CommandLog& other) const {
-  return compiles_ == other.compiles_ && links_ == other.links_;
+  return compiles_ == other.compiles_ && depfiles_ == other.depfiles_ && links_ == other.links_;
 }
 
 std::string_view CommandLog::Keep(std::string text) {
@@ -168,6 +214,35 @@ CommandLog ParseCommandLog(std::string_view bytes) {
     compiles.push_back({name, command});
   }
 
+  std::vector<NameTable<DepfileRecord>::Entry> depfiles;
+  NameOrder depfile_order;
+  while (reader.Take(kDepfileWord)) {
+    std::size_t name_length = 0;
+    std::size_t count = 0;
+    int outcome = 0;
+    std::string_view name;
+    DepfileRecord record;
+    if (!reader.TakeLength(name_length) || !reader.TakeNumber(record.stamp) ||
+        !reader.TakeNumber(record.fine_time) || !reader.TakeNumber(outcome) || outcome < 0 ||
+        outcome > static_cast<int>(DepfileOutcome::kUnparsable) || !reader.TakeLength(count) ||
+        !reader.Take("\n") || !reader.TakeField(name_length, name) ||
+        !depfile_order.Accept(name)) {
+      return {};
+    }
+    record.outcome = static_cast<DepfileOutcome>(outcome);
+    record.prerequisites.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t length = 0;
+      std::string_view prerequisite;
+      if (!reader.TakeLength(length) || !reader.Take("\n") ||
+          !reader.TakeField(length, prerequisite)) {
+        return {};
+      }
+      record.prerequisites.push_back(prerequisite);
+    }
+    depfiles.push_back({name, std::move(record)});
+  }
+
   std::vector<NameTable<LinkRecord>::Entry> links;
   NameOrder link_order;
   while (reader.Take(kLinkWord)) {
@@ -187,6 +262,7 @@ CommandLog ParseCommandLog(std::string_view bytes) {
 
   if (!reader.Take(kEndLine) || !reader.AtEnd()) return {};
   log.compiles_ = NameTable<std::string_view>(std::move(compiles));
+  log.depfiles_ = NameTable<DepfileRecord>(std::move(depfiles));
   log.links_ = NameTable<LinkRecord>(std::move(links));
   return log;
 }
@@ -197,11 +273,18 @@ std::string SerializeCommandLog(const CommandLog& log) {
   if (log.parsed_bytes_ != nullptr && !log.changed_since_parse_) return *log.parsed_bytes_;
 
   const auto compiles = SortedByName(log.compiles_);
+  const auto depfiles = SortedByName(log.depfiles_);
   const auto links = SortedByName(log.links_);
 
   std::size_t size = kVersionLine.size() + kEndLine.size();
   for (const auto& [name, command] : compiles) {
     size += kRecordOverhead + name.size() + command.size();
+  }
+  for (const auto& [name, depfile] : depfiles) {
+    size += kRecordOverhead + name.size();
+    for (const std::string_view prerequisite : depfile.prerequisites) {
+      size += 24 + prerequisite.size();
+    }
   }
   for (const auto& [name, link] : links) {
     size += kRecordOverhead + name.size() + link.command.size() + link.response_text.size();
@@ -212,17 +295,32 @@ std::string SerializeCommandLog(const CommandLog& log) {
   out += kVersionLine;
   for (const auto& [name, command] : compiles) {
     out += kCompileWord;
-    AppendLength(out, name.size());
-    AppendLength(out, command.size());
+    AppendNumber(out, name.size());
+    AppendNumber(out, command.size());
     out += '\n';
     AppendField(out, name);
     AppendField(out, command);
   }
+  for (const auto& [name, depfile] : depfiles) {
+    out += kDepfileWord;
+    AppendNumber(out, name.size());
+    AppendNumber(out, depfile.stamp);
+    AppendNumber(out, depfile.fine_time);
+    AppendNumber(out, static_cast<int>(depfile.outcome));
+    AppendNumber(out, depfile.prerequisites.size());
+    out += '\n';
+    AppendField(out, name);
+    for (const std::string_view prerequisite : depfile.prerequisites) {
+      AppendNumber(out, prerequisite.size());
+      out += '\n';
+      AppendField(out, prerequisite);
+    }
+  }
   for (const auto& [name, link] : links) {
     out += kLinkWord;
-    AppendLength(out, name.size());
-    AppendLength(out, link.command.size());
-    AppendLength(out, link.response_text.size());
+    AppendNumber(out, name.size());
+    AppendNumber(out, link.command.size());
+    AppendNumber(out, link.response_text.size());
     out += '\n';
     AppendField(out, name);
     AppendField(out, link.command);

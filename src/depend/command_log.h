@@ -5,8 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "depend/depfile_parser.h"
 #include "depend/name_table.h"
+#include "platform/files.h"
 
 namespace velm {
 
@@ -18,9 +21,21 @@ struct LinkRecord {
   bool operator==(const LinkRecord&) const = default;
 };
 
+// What a depfile said when it was last read whole, with its times then: a
+// depfile that still has them says the same, and need not be read again.
+struct DepfileRecord {
+  FileStamp stamp = 0;
+  FineTime fine_time = 0;
+  DepfileOutcome outcome = DepfileOutcome::kNotOurs;
+  std::vector<std::string_view> prerequisites;
+
+  bool operator==(const DepfileRecord&) const = default;
+};
+
 /* The commands that last built each object and linked each executable, as
-   .velm_log holds them. Records of names the current script does not name
-   are kept: two scripts may share objects.
+   .velm_log holds them, and what each depfile said when it was last read.
+   Records of names the current script does not name are kept: two scripts
+   may share objects.
 
    The file, every field length-prefixed so that a name or text may hold
    any byte (blanks, CR, LF, NUL, bytes above 127):
@@ -28,14 +43,20 @@ struct LinkRecord {
      # velm command log 1 LF
      compile NAME_LENGTH COMMAND_LENGTH LF NAME LF COMMAND LF
      ...
+     depfile NAME_LENGTH STAMP FINE_TIME OUTCOME COUNT LF NAME LF
+         (LENGTH LF PREREQUISITE LF) COUNT times
+     ...
      link NAME_LENGTH COMMAND_LENGTH RESPONSE_LENGTH LF NAME LF COMMAND LF RESPONSE LF
      ...
      end LF
 
-   Lengths are decimal byte counts without leading zeros. The compile
-   records come first, then the link records, each kind in strictly
-   increasing byte order of the names, so that one log has exactly one
-   form. The end line tells a whole file from one cut at a record's end.
+   Lengths and counts are decimal byte counts without leading zeros; the
+   stamp and the finer time are decimal numbers, a minus sign first when
+   negative; the outcome is 0 (not the object's), 1 (complete) or 2
+   (unparsable). The compile records come first, then the depfile records,
+   then the link records, each kind in strictly increasing byte order of the
+   names, so that one log has exactly one form. The end line tells a whole
+   file from one cut at a record's end.
 
    A no-op run of a large program reads every record and changes none, so
    the records point into the bytes they were parsed from and into the
@@ -56,6 +77,11 @@ class CommandLog {
   std::optional<LinkRecord> Link(std::string_view executable) const;
   void RecordLink(std::string_view executable, std::string command, std::string response_text);
 
+  // Nullptr when the depfile has no record.
+  const DepfileRecord* Depfile(std::string_view depfile) const;
+  void RecordDepfile(std::string_view depfile, FileStamp stamp, FineTime fine_time,
+                     DepfileOutcome outcome, const std::vector<std::string>& prerequisites);
+
   // The same records, wherever their bytes are kept.
   bool operator==(const CommandLog& other) const;
 
@@ -73,6 +99,7 @@ class CommandLog {
   // Every name and text recorded since: a deque keeps its strings in place.
   std::deque<std::string> recorded_texts_;
   NameTable<std::string_view> compiles_;
+  NameTable<DepfileRecord> depfiles_;
   NameTable<LinkRecord> links_;
 };
 

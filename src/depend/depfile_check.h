@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/stop.h"
+#include "depend/command_log.h"
 #include "depend/file_time.h"
 #include "depend/prerequisite_times.h"
 #include "platform/files.h"
@@ -20,8 +21,11 @@ std::string DepfileName(const std::string& object_file);
 // missing, or a depfile of ours that cannot be read to its end), or
 // nothing. Another file of that name, and one that is not a regular file,
 // ask for nothing. The module's own source was judged against its object
-// already and is passed over.
+// already and is passed over. The log keeps what each depfile said when it
+// was read whole, with its times then; one that still has them is not read
+// again.
 OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
+                                                  CommandLog& log,
                                                   const std::string& object_file,
                                                   const FileTime& object_time,
                                                   const std::string& source_file);

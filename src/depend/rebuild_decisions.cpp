@@ -45,7 +45,7 @@ OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
                               : plan.object_file + " does not exist.";
   } else if (object->Exists()) {
     OrStop<std::optional<std::string>> reason =
-        DepfileReason(files_, prerequisites_, plan.object_file, *object, module.source_file);
+        DepfileReason(files_, prerequisites_, log_, plan.object_file, *object, module.source_file);
     if (reason.stopped()) return reason.stop();
     plan.compile_reason = std::move(*reason);
   }
