@@ -2,6 +2,7 @@
 
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
+#include "platform/standard_output.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {

@@ -20,11 +20,11 @@
 #include <string>
 
 #include "platform/windows/wide_text.h"
-#include "platform/windows/windows_platform.h"
+#include "platform/system_parts.h"
 
 namespace {
 
-using velm::WindowsPlatform;
+using velm::SystemParts;
 
 void Write(DWORD standard, const std::string& text) {
   DWORD written = 0;
@@ -50,18 +50,18 @@ std::string Self() {
 }
 
 int CtrlCWhileWriting() {
-  WindowsPlatform platform;
-  if (!platform.CreateOutputFile("VELM.RSP") || !platform.WriteOutput("MAIN.OBJ+\r\n")) return 2;
+  SystemParts platform;
+  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n")) return 2;
   return SendCtrlCAndWait();
 }
 
 int CtrlCDuringCommand() {
-  WindowsPlatform platform;
-  if (!platform.CreateOutputFile("VELM.RSP") || !platform.CloseOutputFile()) return 2;
-  platform.RunCommand(Self() + " ctrl-c");
+  SystemParts platform;
+  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
+  platform.commands.RunCommand(Self() + " ctrl-c");
   Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
                                (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
-  platform.RemoveOutputFile("VELM.RSP");
+  platform.files.RemoveOutputFile("VELM.RSP");
   return 0;
 }
 
@@ -69,19 +69,19 @@ int CtrlCDuringCommand() {
 // passes on, or, where that does not reach them (Wine 8 lets a new process
 // group ignore Ctrl-Break too), when the file they wait for appears.
 int CtrlCToStartedCommands() {
-  WindowsPlatform platform;
-  platform.StartCommand(Self() + " wait-for go.flag");
-  platform.StartCommand(Self() + " wait-for go.flag");
+  SystemParts platform;
+  platform.commands.StartCommand(Self() + " wait-for go.flag");
+  platform.commands.StartCommand(Self() + " wait-for go.flag");
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   // The handler runs on a thread of its own.
-  for (DWORD waited = 0; !platform.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
+  for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
     Sleep(10);
   }
   CloseHandle(CreateFileW(L"go.flag", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   int finished = 0;
-  while (finished < 2 && platform.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
+  while (finished < 2 && platform.commands.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
   Write(STD_OUTPUT_HANDLE, "finished " + std::to_string(finished) + ", interrupt received: " +
-                               (platform.InterruptReceived() ? "yes" : "no") + "\r\n");
+                               (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
   return 0;
 }
 

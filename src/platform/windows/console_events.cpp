@@ -5,8 +5,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/windows/output_file.h"
-#include "platform/windows/started_commands.h"
 
 namespace velm {
 

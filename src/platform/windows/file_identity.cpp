@@ -9,7 +9,8 @@ std::optional<DiskFile> RegularDiskFile(HANDLE file) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }
-  return DiskFile{{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow},
+  return DiskFile{{info.dwVolumeSerialNumber,
+                   static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow},
                   info.dwFileAttributes,
                   info.nNumberOfLinks};
 }

@@ -1,10 +1,12 @@
-#include "platform/windows/output_file.h"
+#include "platform/output_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <mutex>
 
+#include "platform/windows/console_events.h"
+#include "platform/windows/file_identity.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/wide_text.h"
 
@@ -123,8 +125,18 @@ void RemoveArmed(ArmedOutput& output) {
 
 }  // namespace
 
-bool OutputFile::Create(const std::string& path, const std::optional<FileIdentity>& input) {
+// The file is the process's one, in Armed(): the console event handler
+// deletes it from a thread of its own.
+struct OutputFile::State {};
+
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
+  // A Ctrl-C or a closed console window must not leave the file behind.
+  InstallConsoleEventHandler();
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);

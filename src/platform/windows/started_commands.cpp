@@ -1,4 +1,12 @@
-#include "platform/windows/started_commands.h"
+#include "platform/started_commands.h"
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +15,7 @@
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
-#include "platform/windows/run_command.h"
+#include "platform/windows/interpreter_call.h"
 
 namespace velm {
 
@@ -82,8 +90,32 @@ bool PassInterruptToStartedCommands() {
   return true;
 }
 
+namespace {
+
+struct Command {
+  CommandId id;
+  HANDLE process;
+  DWORD group;
+  std::thread reader;
+};
+
+}  // namespace
+
+// A thread per command collects its output, and hands the command over
+// once its process has ended.
+struct StartedCommands::Running {
+  std::vector<std::unique_ptr<Command>> commands;
+  std::mutex lock;
+  std::condition_variable finishedChanged;
+  std::deque<FinishedCommand> finished;  // under lock
+
+  void Collect(CommandId id, HANDLE process, HANDLE pipe);
+};
+
+StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+
 StartedCommands::~StartedCommands() {
-  for (const std::unique_ptr<Running>& command : running_) {
+  for (const std::unique_ptr<Command>& command : running_->commands) {
     command->reader.join();
     CloseHandle(command->process);
     Forget(command->group);
@@ -109,13 +141,9 @@ CommandOutcome RefusedStart(DWORD error) {
 
 }  // namespace
 
-CommandId StartedCommands::Start(const std::string& command) {
-  const CommandId id = nextId_++;
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
   const InterpreterCall call = CallInterpreter(command);
-  if (call.refused) {
-    refused_.push_back(FinishedCommand{id, *call.refused, {}});
-    return id;
-  }
+  if (call.refused) return call.refused;
   InstallConsoleEventHandler();
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -123,8 +151,7 @@ CommandId StartedCommands::Start(const std::string& command) {
   if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
-    return id;
+    return RefusedStart(error);
   }
   ProcessStart start;
   start.application = call.application.c_str();
@@ -139,17 +166,16 @@ CommandId StartedCommands::Start(const std::string& command) {
   CloseHandle(input);
   if (error != 0) {
     CloseHandle(readEnd);
-    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
-    return id;
+    return RefusedStart(error);
   }
   Remember(started.dwProcessId);
-  auto running = std::make_unique<Running>(Running{id, started.hProcess, started.dwProcessId, {}});
-  running->reader = std::thread(&StartedCommands::Collect, this, id, started.hProcess, readEnd);
-  running_.push_back(std::move(running));
-  return id;
+  auto running = std::make_unique<Command>(Command{id, started.hProcess, started.dwProcessId, {}});
+  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
+  running_->commands.push_back(std::move(running));
+  return std::nullopt;
 }
 
-void StartedCommands::Collect(CommandId id, HANDLE process, HANDLE pipe) {
+void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe) {
   std::string output;
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
@@ -161,38 +187,35 @@ void StartedCommands::Collect(CommandId id, HANDLE process, HANDLE pipe) {
   }
   CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
-  std::lock_guard<std::mutex> held(lock_);
-  finished_.push_back(FinishedCommand{id, outcome, std::move(output)});
-  finishedChanged_.notify_all();
+  std::lock_guard<std::mutex> held(lock);
+  finished.push_back(FinishedCommand{id, outcome, std::move(output)});
+  finishedChanged.notify_all();
 }
 
-std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
-  if (!refused_.empty()) {
-    FinishedCommand refused = std::move(refused_.front());
-    refused_.pop_front();
-    return refused;
-  }
-  if (running_.empty()) return std::nullopt;
-  std::unique_lock<std::mutex> held(lock_);
-  if (!finishedChanged_.wait_for(held, std::chrono::milliseconds(timeout_ms),
-                                 [this] { return !finished_.empty(); })) {
+std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
+  Running& running = *running_;
+  if (running.commands.empty()) return std::nullopt;
+  std::unique_lock<std::mutex> held(running.lock);
+  if (!running.finishedChanged.wait_for(held, std::chrono::milliseconds(timeout_ms),
+                                        [&running] { return !running.finished.empty(); })) {
     return std::nullopt;
   }
-  FinishedCommand finished = std::move(finished_.front());
-  finished_.pop_front();
+  FinishedCommand finished = std::move(running.finished.front());
+  running.finished.pop_front();
   held.unlock();
 
-  const auto ended = std::find_if(running_.begin(), running_.end(),
-                                  [&](const auto& command) { return command->id == finished.id; });
+  const auto ended =
+      std::find_if(running.commands.begin(), running.commands.end(),
+                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
   CloseHandle((*ended)->process);
   Forget((*ended)->group);
-  running_.erase(ended);
+  running.commands.erase(ended);
   return finished;
 }
 
 void StartedCommands::InterruptAll() {
-  for (const std::unique_ptr<Running>& command : running_) {
+  for (const std::unique_ptr<Command>& command : running_->commands) {
     GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
 }
