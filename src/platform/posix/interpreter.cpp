@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/posix/command_wait.h"
+#include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
@@ -15,28 +16,6 @@
 #include "platform/posix/terminal_foreground.h"
 
 namespace velm {
-
-namespace {
-
-// Sets an action for the lifetime of the object and puts the former back.
-class ScopedSignalAction {
- public:
-  ScopedSignalAction(int signal, void (*handler)(int)) : signal_(signal) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_, &action, &previous_);
-  }
-  ~ScopedSignalAction() { sigaction(signal_, &previous_, nullptr); }
-  ScopedSignalAction(const ScopedSignalAction&) = delete;
-  ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
-
- private:
-  int signal_;
-  struct sigaction previous_ {};
-};
-
-}  // namespace
 
 std::string InterpreterPath() {
   const char* comspec = std::getenv("COMSPEC");

@@ -11,6 +11,7 @@
 #include "platform/posix/file_identity.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/output_file_calls.h"
+#include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
 
 namespace velm {
@@ -22,25 +23,6 @@ namespace {
 // name again. Each retry needs another run to delete a file just then, so a
 // few suffice.
 constexpr int kOpenAttempts = 8;
-
-// A file-size limit must fail the write rather than end velm: with SIGXFSZ
-// ignored the write reports EFBIG instead. The former action (the output
-// cleanup's) comes back afterwards.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &previous_);
-  }
-  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 void CloseQuietly(int& fd) {
   if (fd < 0) return;
@@ -158,7 +140,10 @@ bool OutputFile::Close() {
 }
 
 bool OutputFile::State::WritePending() {
-  FileSizeSignalIgnored ignored;
+  // A file-size limit must fail the write rather than end velm: with
+  // SIGXFSZ ignored the write reports EFBIG instead. The former action (the
+  // output cleanup's) comes back afterwards.
+  const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
   std::string_view bytes = pending;
   bool written = true;
   while (!bytes.empty()) {
