@@ -20,7 +20,7 @@
 #include "common/files.h"
 #include "common/child_status.h"
 #include "common/temp_dir.h"
-#include "platform/posix/output_file_calls.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 
 namespace velm {
@@ -54,7 +54,7 @@ using test_support::StatusOfChild;
 // Puts the system's calls back, whatever a test replaced.
 class OutputFileTest : public testing::Test {
  protected:
-  ~OutputFileTest() override { outputFileCalls = kSystemOutputFileCalls; }
+  ~OutputFileTest() override { systemCalls = kSystemCalls; }
 
   TempDir dir_;
   const std::string path_ = dir_.Path("VELM.RSP");
@@ -147,7 +147,7 @@ int CloseThenSecondRun(int fd) {
 
 TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
   second_run_path = path_;
-  outputFileCalls.close = CloseThenSecondRun;
+  systemCalls.close = CloseThenSecondRun;
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_));
   ASSERT_TRUE(platform.files.WriteOutput("FIRST\r\n"));
@@ -180,7 +180,7 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   raced_path = path_;
   deletions_before_lock = 1;
   lock_calls = 0;
-  outputFileCalls.flock = LockAfterTheNameMoved;
+  systemCalls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
   ASSERT_TRUE(platform.files.CreateOutputFile(path_));
@@ -191,7 +191,7 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
-  outputFileCalls = kSystemOutputFileCalls;
+  systemCalls = kSystemCalls;
   SystemParts second;
   EXPECT_FALSE(second.files.CreateOutputFile(path_));
   EXPECT_EQ(InodeOf(path_), created);
@@ -203,7 +203,7 @@ TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   raced_path = path_;
   deletions_before_lock = 1000;
   lock_calls = 0;
-  outputFileCalls.flock = LockAfterTheNameMoved;
+  systemCalls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
   EXPECT_FALSE(platform.files.CreateOutputFile(path_));
@@ -276,7 +276,7 @@ ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
 
 TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
   write_calls = 0;
-  outputFileCalls.write = CountedWrite;
+  systemCalls.write = CountedWrite;
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_));
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
@@ -328,7 +328,7 @@ class OutputWriteTest : public OutputFileTest, public testing::WithParamInterfac
 TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
   write_case = &GetParam();
   write_number = 0;
-  outputFileCalls.write = ScriptedWrite;
+  systemCalls.write = ScriptedWrite;
   const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_));
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CallCase {
   const char* label;
-  void (*fail)(OutputFileCalls& calls);
+  void (*fail)(SystemCalls& calls);
   bool created;  // CreateOutputFile still succeeds; the close fails
   // Before the lock is taken the file may be another run's, so a file the
   // open created stays, empty, for the next run to take over; once locked
@@ -374,7 +374,7 @@ class OutputCallFailureTest : public OutputFileTest,
 TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   const CallCase& c = GetParam();
   if (!c.leftover.empty()) WriteFile(path_, c.leftover);
-  c.fail(outputFileCalls);
+  c.fail(systemCalls);
   SystemParts platform;
 
   EXPECT_EQ(platform.files.CreateOutputFile(path_), c.created);
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, OutputCallFailureTest,
     testing::Values(
         CallCase{"Open",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.open = [](const char*, int, mode_t) {
                      errno = EACCES;
                      return -1;
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, false},
         CallCase{"Status",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.fstat = [](int, struct stat*) {
                      errno = EIO;
                      return -1;
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, true},
         CallCase{"Lock",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.flock = [](int, int) {
                      errno = ENOLCK;
                      return -1;
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, true},
         CallCase{"SecondDescriptor",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.dup = [](int) {
                      errno = EMFILE;
                      return -1;
@@ -425,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false},
         // Only a leftover file needs emptying; a new one is empty already.
         CallCase{"Emptying",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.ftruncate = [](int, off_t) {
                      errno = EIO;
                      return -1;
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, false, "LEFT.OBJ\r\n"},
         CallCase{"Close",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.close = [](int fd) {
                      close(fd);
                      errno = EIO;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/system_calls.h"
+
 namespace velm {
 
 namespace {
@@ -21,15 +23,15 @@ int lockFd = -1;
 
 Files::FolderLock LockCurrentFolder(int wait_ms) {
   if (lockFd < 0) {
-    lockFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lockFd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (lockFd < 0) return Files::FolderLock::kUnavailable;
   }
   for (long waited = 0;; waited += kRetryNanoseconds) {
-    if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Files::FolderLock::kHeld;
+    if (systemCalls.flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Files::FolderLock::kHeld;
     if (errno != EWOULDBLOCK && errno != EINTR) return Files::FolderLock::kUnavailable;
     if (waited >= static_cast<long>(wait_ms) * 1000 * 1000) return Files::FolderLock::kHeldByAnother;
     const timespec pause{0, kRetryNanoseconds};
-    nanosleep(&pause, nullptr);
+    systemCalls.nanosleep(&pause, nullptr);
   }
 }
 

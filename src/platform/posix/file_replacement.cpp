@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/signal_block.h"
 
@@ -27,7 +28,7 @@ std::string TemporaryName(const std::string& path) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const ssize_t written = systemCalls.write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -41,7 +42,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   struct stat existing {};
-  if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+  if (systemCalls.lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
   // No signal may end velm between the new file's creation and its rename
   // or removal, and a file-size limit fails the write instead of ending it.
   SignalBlock block(kOutputCleanupSignals);
@@ -52,12 +53,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 
   bool replaced = false;
   const std::string temporary = TemporaryName(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = systemCalls.open(temporary.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
     const bool written = WriteAll(fd, bytes);
-    const bool closed = close(fd) == 0;
-    replaced = written && closed && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!replaced) unlink(temporary.c_str());
+    const bool closed = systemCalls.close(fd) == 0;
+    replaced = written && closed && systemCalls.rename(temporary.c_str(), path.c_str()) == 0;
+    if (!replaced) systemCalls.unlink(temporary.c_str());
   }
   sigaction(SIGXFSZ, &previous, nullptr);
   return replaced;

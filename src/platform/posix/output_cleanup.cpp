@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/signal_block.h"
 
 namespace velm {
@@ -25,9 +26,9 @@ std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
 // Async-signal-safe: fstatat, unlink and raise only.
 void UnlinkIfStillOurs() {
   struct stat status {};
-  if (fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (systemCalls.fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       status.st_dev == armedDevice && status.st_ino == armedInode) {
-    unlink(armedPath);
+    systemCalls.unlink(armedPath);
   }
 }
 

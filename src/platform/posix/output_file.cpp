@@ -10,7 +10,7 @@
 
 #include "platform/posix/file_identity.h"
 #include "platform/posix/output_cleanup.h"
-#include "platform/posix/output_file_calls.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
 
@@ -26,7 +26,7 @@ constexpr int kOpenAttempts = 8;
 
 void CloseQuietly(int& fd) {
   if (fd < 0) return;
-  outputFileCalls.close(fd);
+  systemCalls.close(fd);
   fd = -1;
 }
 
@@ -68,11 +68,11 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
 
   ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
   state_->armed = true;
-  state_->lockFd = outputFileCalls.dup(state_->fd);
+  state_->lockFd = systemCalls.dup(state_->fd);
   // Emptying a file makes some file systems (ext4) write it to the disk at
   // its close, a wait longer than the whole of a no-op run: a new file is
   // empty already.
-  if (state_->lockFd < 0 || (!empty && outputFileCalls.ftruncate(state_->fd, 0) != 0)) {
+  if (state_->lockFd < 0 || (!empty && systemCalls.ftruncate(state_->fd, 0) != 0)) {
     Discard();
     return false;
   }
@@ -85,23 +85,23 @@ Opening OutputFile::State::OpenLocked(const std::string& path,
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
-  if (outputFileCalls.lstat(path.c_str(), &existing) == 0 &&
+  if (systemCalls.lstat(path.c_str(), &existing) == 0 &&
       (!S_ISREG(existing.st_mode) || IdentityOf(existing) == input)) {
     return Opening::kRefused;
   }
   // No O_TRUNC: the entry is checked before anything in it changes.
   // O_NONBLOCK keeps a FIFO under the name from hanging the open.
-  int file = outputFileCalls.open(
+  int file = systemCalls.open(
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) return Opening::kRefused;
   struct stat opened {};
-  if (outputFileCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+  if (systemCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_nlink > 1 || IdentityOf(opened) == input) {
     CloseQuietly(file);
     return Opening::kRefused;
   }
   // Not waiting: a run that holds the lock holds it through its link.
-  if (opened.st_nlink == 0 || outputFileCalls.flock(file, LOCK_EX | LOCK_NB) != 0) {
+  if (opened.st_nlink == 0 || systemCalls.flock(file, LOCK_EX | LOCK_NB) != 0) {
     const bool deleted_meanwhile = opened.st_nlink == 0;
     CloseQuietly(file);
     return deleted_meanwhile ? Opening::kNameMoved : Opening::kRefused;
@@ -109,7 +109,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path,
   // The run that held the file may have deleted it between the open and the
   // lock, and a third may have created another under the name since.
   struct stat named {};
-  if (outputFileCalls.lstat(path.c_str(), &named) != 0 ||
+  if (systemCalls.lstat(path.c_str(), &named) != 0 ||
       IdentityOf(named) != IdentityOf(opened)) {
     CloseQuietly(file);
     return Opening::kNameMoved;
@@ -134,7 +134,7 @@ bool OutputFile::Write(std::string_view bytes) {
 bool OutputFile::Close() {
   if (state_->fd < 0) return true;
   const bool written = state_->WritePending();
-  const bool closed = outputFileCalls.close(state_->fd) == 0;
+  const bool closed = systemCalls.close(state_->fd) == 0;
   state_->fd = -1;
   return written && closed;
 }
@@ -147,7 +147,7 @@ bool OutputFile::State::WritePending() {
   std::string_view bytes = pending;
   bool written = true;
   while (!bytes.empty()) {
-    const ssize_t count = outputFileCalls.write(fd, bytes.data(), bytes.size());
+    const ssize_t count = systemCalls.write(fd, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
     // Nothing written counts as a failure, or the loop would never end.
     if (count <= 0) {

@@ -4,11 +4,13 @@
 
 #include <cerrno>
 
+#include "platform/posix/system_calls.h"
+
 namespace velm {
 
 void WriteStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t written = systemCalls.write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
@@ -72,7 +73,7 @@ struct Command {
 // Reads once from the pipe.
 void ReadOutput(Command& command) {
   char buffer[16384];
-  const ssize_t got = read(command.fd, buffer, sizeof buffer);
+  const ssize_t got = systemCalls.read(command.fd, buffer, sizeof buffer);
   if (got > 0) {
     command.output.append(buffer, static_cast<std::size_t>(got));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -85,11 +86,11 @@ void TakeHeldOutput(Command& command) {
   if (command.outputEnded) return;
   // No more than it holds now: a process left behind may go on writing.
   int held = 0;
-  if (ioctl(command.fd, FIONREAD, &held) != 0) return;
+  if (systemCalls.ioctl(command.fd, FIONREAD, &held) != 0) return;
   char buffer[16384];
   while (held > 0) {
     const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
-    const ssize_t got = read(command.fd, buffer, wanted);
+    const ssize_t got = systemCalls.read(command.fd, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     command.output.append(buffer, static_cast<std::size_t>(got));
@@ -109,8 +110,8 @@ StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
 
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
-    close(command.fd);
-    if (command.exitFd >= 0) close(command.exitFd);
+    systemCalls.close(command.fd);
+    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   }
 }
 
@@ -119,10 +120,10 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   if (call.refused) return call.refused;
   KeepCommandsWaitable();
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
+  if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
   // Once the command has ended, what its pipe holds is taken without
   // waiting for a process it left behind.
-  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  systemCalls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
   SpawnOptions options;
   options.own_process_group = true;
   options.output_fd = ends[1];
@@ -137,9 +138,9 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     error = Spawn(call.argv, options, pid);
     if (error == 0) RelayToCommandGroup(pid, ends[0]);
   }
-  close(ends[1]);
+  systemCalls.close(ends[1]);
   if (error != 0) {
-    close(ends[0]);
+    systemCalls.close(ends[0]);
     return RefusedStart(error);
   }
   running_->commands.push_back(Command{id, pid, ends[0], OpenExitWatch(pid), false, {}});
@@ -156,10 +157,10 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
     SignalBlock block(kRelayedSignals);
     ForgetCommandGroup(command.pid);
     // Closed only once the relay no longer reads it.
-    close(command.fd);
+    systemCalls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
-  if (command.exitFd >= 0) close(command.exitFd);
+  if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   const CommandOutcome outcome =
       reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
   return FinishedCommand{command.id, outcome, std::move(command.output)};
@@ -192,7 +193,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
     }
     int wait = MillisecondsUntil(deadline);
     if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
-    const int ready = poll(watched.data(), watched.size(), wait);
+    const int ready = systemCalls.poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     for (std::size_t i = 0; i < running.size(); ++i) {
       Command& command = running[i];
@@ -209,9 +210,9 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const Command& command : running_->commands) {
-    kill(-command.pid, SIGINT);
+    systemCalls.kill(-command.pid, SIGINT);
     // A compile stopped by reading the terminal ends only once it goes on.
-    kill(-command.pid, SIGCONT);
+    systemCalls.kill(-command.pid, SIGCONT);
   }
 }
 

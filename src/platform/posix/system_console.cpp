@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
 #include "platform/stdout_buffer.h"
@@ -22,7 +23,7 @@ namespace {
 ScreenSize QueryScreenSize(int fd) {
   ScreenSize size;
   winsize window{};
-  if (ioctl(fd, TIOCGWINSZ, &window) == 0) {
+  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
     if (window.ws_row > 0) size.rows = window.ws_row;
     if (window.ws_col > 0) {
       size.visibleColumns = std::min<int>(window.ws_col, kScreenColumns);
@@ -38,7 +39,7 @@ enum class Keyboard { kUnknown, kTerminal, kNone };
 
 struct SystemConsole::State {
   StdoutBuffer out;
-  bool terminal = UsesTerminalMode(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
+  bool terminal = UsesTerminalMode(systemCalls.isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
   TerminalStyle style{
       ColoursWanted(std::getenv("NO_COLOR")),
       LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
@@ -102,7 +103,7 @@ int SystemConsole::KeyPoll() {
   Flush();
   // Polled after every module: a run without a keyboard asks only once.
   if (state_->keyboard == Keyboard::kUnknown) {
-    state_->keyboard = isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
+    state_->keyboard = systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
   }
   return state_->keyboard == Keyboard::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/system_calls.h"
 #include "platform/current_folder_lock.h"
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
@@ -24,13 +25,13 @@ namespace {
 // since it was looked up), the open must not wait for a writer; the fstat
 // that follows refuses it.
 int OpenForReading(const std::string& path) {
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  return systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
 }
 
 ReadCall ReadFrom(int fd) {
   return [fd](char* buffer, std::size_t count) -> std::int64_t {
     for (;;) {
-      const ssize_t got = read(fd, buffer, count);
+      const ssize_t got = systemCalls.read(fd, buffer, count);
       if (got >= 0 || errno != EINTR) return got;
     }
   };
@@ -57,7 +58,7 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
   file.error = errno;
   if (fd < 0) return file;
   struct stat status {};
-  if (fstat(fd, &status) != 0) {
+  if (systemCalls.fstat(fd, &status) != 0) {
     file.error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     file.status = FileRead::Status::kNotRegular;
@@ -68,7 +69,7 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
   } else {
     file.error = errno;
   }
-  if (close(fd) != 0 && file.status == FileRead::Status::kRead) {
+  if (systemCalls.close(fd) != 0 && file.status == FileRead::Status::kRead) {
     file.status = FileRead::Status::kUnreadable;
     file.error = errno;
   }
@@ -92,7 +93,7 @@ struct SystemFiles::State {
   OutputFile output;
 
   void CloseInput() {
-    if (input >= 0) close(input);
+    if (input >= 0) systemCalls.close(input);
     input = -1;
   }
 };
@@ -132,8 +133,8 @@ bool SystemFiles::OpenInputFile(const std::string& name) {
   const int fd = OpenForReading(location.entry->path);
   if (fd < 0) return false;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
+  if (systemCalls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    systemCalls.close(fd);
     return false;
   }
   state_->input = fd;
@@ -147,7 +148,7 @@ int SystemFiles::ReadInput(char* buffer, int count) {
   if (state.input < 0) return -1;
   return ReadUpTo(buffer, count, [&state](char* into, std::size_t wanted) -> std::int64_t {
     for (;;) {
-      const ssize_t got = pread(state.input, into, wanted, state.input_position);
+      const ssize_t got = systemCalls.pread(state.input, into, wanted, state.input_position);
       if (got > 0) state.input_position += got;
       if (got >= 0 || errno != EINTR) return got;
     }
@@ -178,7 +179,7 @@ bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view 
 
 std::string SystemFiles::CurrentDirectory() {
   std::string path(256, '\0');
-  while (getcwd(path.data(), path.size()) == nullptr) {
+  while (systemCalls.getcwd(path.data(), path.size()) == nullptr) {
     if (errno != ERANGE) return ".";
     path.resize(path.size() * 2);
   }
