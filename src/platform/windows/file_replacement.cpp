@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/windows/system_calls.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/wide_text.h"
 
@@ -24,7 +25,7 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(file, bytes.data(), want, &written, nullptr)) return false;
+    if (!systemCalls.WriteFile(file, bytes.data(), want, &written, nullptr)) return false;
     bytes.remove_prefix(written);
   }
   return true;
@@ -34,20 +35,20 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::wstring wide = WideFromUtf8(path);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const DWORD attributes = systemCalls.GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return false;
   }
   const std::wstring temporary = TemporaryName(wide);
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE file = systemCalls.CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool written = WriteAll(file, bytes);
-  const bool closed = CloseHandle(file) != 0;
+  const bool closed = systemCalls.CloseHandle(file) != 0;
   const bool replaced = written && closed &&
-                        MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!replaced) DeleteFileW(temporary.c_str());
+                        systemCalls.MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!replaced) systemCalls.DeleteFileW(temporary.c_str());
   return replaced;
 }
 

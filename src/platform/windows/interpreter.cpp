@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/system_calls.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"
@@ -23,7 +24,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
     return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)};
   }
   const DWORD code = WaitForExitCode(started.hProcess);
-  CloseHandle(started.hProcess);
+  systemCalls.CloseHandle(started.hProcess);
   return OutcomeFromExitCode(code);
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/windows/system_calls.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
@@ -47,11 +48,11 @@ constexpr DWORD kPipeBytes = 65536;
 // no writer left.
 bool TakeHeldOutput(HANDLE pipe, std::string& output) {
   DWORD held = 0;
-  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
+  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
   char buffer[16384];
   while (held > 0) {
     DWORD got = 0;
-    if (!ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
+    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
       break;
     }
     output.append(buffer, got);
@@ -75,7 +76,7 @@ void Forget(DWORD group) {
 
 HANDLE OpenNulForReading() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                      OPEN_EXISTING, 0, nullptr);
 }
 
@@ -86,7 +87,7 @@ bool PassInterruptToStartedCommands() {
   std::lock_guard<std::mutex> held(targets.lock);
   if (!targets.anyStarted) return false;
   interruptSeen = true;
-  for (DWORD group : targets.groups) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  for (DWORD group : targets.groups) systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
   return true;
 }
 
@@ -117,7 +118,7 @@ StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
 StartedCommands::~StartedCommands() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     command->reader.join();
-    CloseHandle(command->process);
+    systemCalls.CloseHandle(command->process);
     Forget(command->group);
   }
 }
@@ -148,9 +149,9 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   HANDLE input = OpenNulForReading();
-  if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+  if (input == INVALID_HANDLE_VALUE || !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
-    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
     return RefusedStart(error);
   }
   ProcessStart start;
@@ -162,10 +163,10 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   start.creationFlags = CREATE_NEW_PROCESS_GROUP;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
-  CloseHandle(writeEnd);
-  CloseHandle(input);
+  systemCalls.CloseHandle(writeEnd);
+  systemCalls.CloseHandle(input);
   if (error != 0) {
-    CloseHandle(readEnd);
+    systemCalls.CloseHandle(readEnd);
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
@@ -180,12 +181,12 @@ void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
     // wrote is in the pipe.
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    const bool ended = systemCalls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     const bool took = TakeHeldOutput(pipe, output);
     if (ended) break;
-    if (!took) WaitForSingleObject(process, kPipeCheckMilliseconds);
+    if (!took) systemCalls.WaitForSingleObject(process, kPipeCheckMilliseconds);
   }
-  CloseHandle(pipe);
+  systemCalls.CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
   std::lock_guard<std::mutex> held(lock);
   finished.push_back(FinishedCommand{id, outcome, std::move(output)});
@@ -208,7 +209,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
       std::find_if(running.commands.begin(), running.commands.end(),
                    [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
-  CloseHandle((*ended)->process);
+  systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
   running.commands.erase(ended);
   return finished;
@@ -216,7 +217,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
 }
 

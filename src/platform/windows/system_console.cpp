@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/windows/system_calls.h"
 #include "platform/screen_cells.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
@@ -21,12 +22,12 @@ namespace {
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return GetConsoleMode(handle, &mode) && GetConsoleScreenBufferInfo(handle, &info);
+  return systemCalls.GetConsoleMode(handle, &mode) && systemCalls.GetConsoleScreenBufferInfo(handle, &info);
 }
 
 WORD OwnColours(HANDLE handle) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return GetConsoleScreenBufferInfo(handle, &info) ? static_cast<WORD>(info.wAttributes & 0xFF)
+  return systemCalls.GetConsoleScreenBufferInfo(handle, &info) ? static_cast<WORD>(info.wAttributes & 0xFF)
                                                     : 7;
 }
 
@@ -48,7 +49,7 @@ Window WindowOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 // Writes cells of one row of the window from a column on (from 0).
 void WriteRowCells(HANDLE handle, SHORT row, SHORT column, std::vector<CHAR_INFO>& cells) {
   SMALL_RECT area{column, row, static_cast<SHORT>(column + cells.size() - 1), row};
-  WriteConsoleOutputW(handle, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
+  systemCalls.WriteConsoleOutputW(handle, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
                       COORD{0, 0}, &area);
 }
 
@@ -70,7 +71,7 @@ struct SystemConsole::State {
     if (!console) return false;
     // The cells change at once, so the text written before goes first.
     out.Flush();
-    return GetConsoleScreenBufferInfo(handle, &info) != 0;
+    return systemCalls.GetConsoleScreenBufferInfo(handle, &info) != 0;
   }
 
   // The cursor's row from column 1 on: the text, then blanks, in the
@@ -88,7 +89,7 @@ struct SystemConsole::State {
       cells[i].Attributes = own;
     }
     WriteRowCells(handle, info.dwCursorPosition.Y, window.left, cells);
-    SetConsoleCursorPosition(handle, COORD{window.left, info.dwCursorPosition.Y});
+    systemCalls.SetConsoleCursorPosition(handle, COORD{window.left, info.dwCursorPosition.Y});
   }
 };
 
@@ -113,10 +114,10 @@ void SystemConsole::ClearScreen() {
   // The whole buffer, as cls clears it; the window follows the cursor home.
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   DWORD done = 0;
-  FillConsoleOutputCharacterW(handle, L' ', cells, COORD{0, 0}, &done);
-  FillConsoleOutputAttribute(handle, state_->own, cells, COORD{0, 0}, &done);
-  SetConsoleTextAttribute(handle, state_->own);
-  SetConsoleCursorPosition(handle, COORD{0, 0});
+  systemCalls.FillConsoleOutputCharacterW(handle, L' ', cells, COORD{0, 0}, &done);
+  systemCalls.FillConsoleOutputAttribute(handle, state_->own, cells, COORD{0, 0}, &done);
+  systemCalls.SetConsoleTextAttribute(handle, state_->own);
+  systemCalls.SetConsoleCursorPosition(handle, COORD{0, 0});
 }
 
 void SystemConsole::ScreenWrite(int row, int column, int attribute, std::string_view text) {
@@ -147,7 +148,7 @@ void SystemConsole::SetCursor(int row, int column) {
   const CursorCell cursor = WrappedCursor(row, column);
   const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
   const int cellColumn = std::min(cursor.column, window.size.visibleColumns);
-  SetConsoleCursorPosition(state_->handle,
+  systemCalls.SetConsoleCursorPosition(state_->handle,
                            COORD{static_cast<SHORT>(window.left + cellColumn - 1),
                                  static_cast<SHORT>(window.top + cellRow - 1)});
 }
@@ -158,11 +159,11 @@ void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
     state_->out.Append(text);
     return;
   }
-  SetConsoleTextAttribute(state_->handle,
+  systemCalls.SetConsoleTextAttribute(state_->handle,
                           ConsoleAttribute(attribute, state_->own, state_->colour));
   state_->out.Append(ShownText(text, true));
   state_->out.Flush();
-  SetConsoleTextAttribute(state_->handle, info.wAttributes);
+  systemCalls.SetConsoleTextAttribute(state_->handle, info.wAttributes);
 }
 
 void SystemConsole::ShowProgress(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/windows/system_calls.h"
 #include "platform/current_folder_lock.h"
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Others may go on writing, renaming or deleting it, as they may on POSIX.
 HANDLE OpenForReading(const std::wstring& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ,
+  return systemCalls.CreateFileW(path.c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
@@ -29,7 +30,7 @@ ReadCall ReadFrom(HANDLE file) {
   return [file](char* buffer, std::size_t count) -> std::int64_t {
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
-    if (!::ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
+    if (!systemCalls.ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
     return got;
   };
 }
@@ -60,14 +61,14 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
   if (!RegularDiskFile(handle)) {
     file.status = FileRead::Status::kNotRegular;
     file.error = ERROR_INVALID_FUNCTION;
-  } else if (!GetFileSizeEx(handle, &size) ||
+  } else if (!systemCalls.GetFileSizeEx(handle, &size) ||
              !ReadPieces(static_cast<std::uint64_t>(size.QuadPart), ReadFrom(handle), take)) {
     file.error = static_cast<int>(GetLastError());
   } else {
     file.status = FileRead::Status::kRead;
     file.error = 0;
   }
-  CloseHandle(handle);
+  systemCalls.CloseHandle(handle);
   return file;
 }
 
@@ -84,7 +85,7 @@ struct SystemFiles::State {
   OutputFile output;
 
   void CloseInput() {
-    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
     input = INVALID_HANDLE_VALUE;
   }
 };
@@ -122,7 +123,7 @@ bool SystemFiles::OpenInputFile(const std::string& name) {
   // A directory or device is refused.
   const std::optional<DiskFile> file = RegularDiskFile(handle);
   if (!file) {
-    CloseHandle(handle);
+    systemCalls.CloseHandle(handle);
     return false;
   }
   state_->input = handle;
@@ -153,10 +154,10 @@ bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view 
 
 std::string SystemFiles::CurrentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
-  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  DWORD length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
   if (length > path.size()) {
     path.resize(length);
-    length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
   }
   path.resize(length);
   return Utf8FromWide(path);

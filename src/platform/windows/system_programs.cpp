@@ -5,6 +5,7 @@
 #include <csignal>
 #include <utility>
 
+#include "platform/windows/system_calls.h"
 #include "platform/windows/argument_quoting.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
@@ -44,7 +45,7 @@ ProgramOutcome SystemPrograms::RunProgram(const std::vector<std::string>& argv) 
     outcome = NotRun(error);
   } else {
     const DWORD code = WaitForExitCode(started.hProcess);
-    CloseHandle(started.hProcess);
+    systemCalls.CloseHandle(started.hProcess);
     outcome = code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                   ? ProgramOutcome{ProgramOutcome::Kind::kInterrupted, SIGINT}
                   : ProgramOutcome{ProgramOutcome::Kind::kExited, static_cast<int>(code)};

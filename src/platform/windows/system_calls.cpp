@@ -1,0 +1,45 @@
+#include "platform/windows/system_calls.h"
+
+namespace velm {
+
+const SystemCalls kSystemCalls = {
+    ::CreateFileW,
+    ::ReadFile,
+    ::WriteFile,
+    ::CloseHandle,
+    ::DuplicateHandle,
+    ::CreatePipe,
+    ::PeekNamedPipe,
+    ::CreateProcessW,
+    ::WaitForSingleObject,
+    ::GetExitCodeProcess,
+    ::GenerateConsoleCtrlEvent,
+    ::FindFirstFileExW,
+    ::FindNextFileW,
+    ::FindClose,
+    ::GetFileAttributesW,
+    ::GetFileInformationByHandle,
+    ::GetFileType,
+    ::GetFileSizeEx,
+    ::GetFinalPathNameByHandleW,
+    ::SetFileInformationByHandle,
+    ::SetEndOfFile,
+    ::MoveFileExW,
+    ::DeleteFileW,
+    ::GetCurrentDirectoryW,
+    ::CreateMutexW,
+    ::GetConsoleMode,
+    ::GetConsoleScreenBufferInfo,
+    ::WriteConsoleW,
+    ::WriteConsoleOutputW,
+    ::SetConsoleCursorPosition,
+    ::SetConsoleTextAttribute,
+    ::FillConsoleOutputCharacterW,
+    ::FillConsoleOutputAttribute,
+    ::GetNumberOfConsoleInputEvents,
+    ::ReadConsoleInputW,
+};
+
+SystemCalls systemCalls = kSystemCalls;
+
+}  // namespace velm
