@@ -216,7 +216,7 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
     const std::optional<FinishedCommand> next = platform.commands.WaitForCommand(60000);
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->outcome.kind, Kind::kExited);
-    finished[next->id] = {next->output, next->outcome.code};
+    finished[next->id] = {next->output.Text(), next->outcome.code};
   }
   EXPECT_EQ(finished, expected);
   EXPECT_FALSE(platform.commands.WaitForCommand(0).has_value()) << "none is running";
@@ -249,7 +249,7 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
   ASSERT_TRUE(finished.has_value()) << "waited for the process left behind";
   EXPECT_EQ(finished->id, id);
   EXPECT_TRUE(finished->outcome.Succeeded());
-  const std::string& output = finished->output;
+  const std::string output = finished->output.Text();
   ASSERT_EQ(output.rfind("left behind ", 0), 0u) << output;
   ASSERT_EQ(output.substr(output.size() - 2), "\r\n") << output;
   // Gone before its folder is.

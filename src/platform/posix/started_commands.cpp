@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/posix/system_calls.h"
+#include "platform/output_collector.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
@@ -67,7 +68,7 @@ struct Command {
   int fd;            // the read end of its pipe, not blocking; open until reaped
   int exitFd;        // OpenExitWatch's, or -1
   bool outputEnded;  // every writer has closed the pipe
-  std::string output;
+  OutputCollector output;
 };
 
 // Reads once from the pipe.
@@ -75,7 +76,7 @@ void ReadOutput(Command& command) {
   char buffer[16384];
   const ssize_t got = systemCalls.read(command.fd, buffer, sizeof buffer);
   if (got > 0) {
-    command.output.append(buffer, static_cast<std::size_t>(got));
+    command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     command.outputEnded = true;
   }
@@ -93,7 +94,7 @@ void TakeHeldOutput(Command& command) {
     const ssize_t got = systemCalls.read(command.fd, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    command.output.append(buffer, static_cast<std::size_t>(got));
+    command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
     held -= static_cast<int>(got);
   }
 }
@@ -163,7 +164,7 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   const CommandOutcome outcome =
       reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
-  return FinishedCommand{command.id, outcome, std::move(command.output)};
+  return FinishedCommand{command.id, outcome, command.output.Take()};
 }
 
 std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {

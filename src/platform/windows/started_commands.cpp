@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "platform/windows/system_calls.h"
+#include "platform/output_collector.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
@@ -46,7 +47,7 @@ constexpr DWORD kPipeBytes = 65536;
 
 // Reads what the pipe holds; false when there was nothing, or the pipe has
 // no writer left.
-bool TakeHeldOutput(HANDLE pipe, std::string& output) {
+bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
   DWORD held = 0;
   if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
   char buffer[16384];
@@ -55,7 +56,7 @@ bool TakeHeldOutput(HANDLE pipe, std::string& output) {
     if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
       break;
     }
-    output.append(buffer, got);
+    output.Append(std::string_view(buffer, got));
     held -= got;
   }
   return true;
@@ -177,7 +178,7 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
 }
 
 void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe) {
-  std::string output;
+  OutputCollector output;
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
     // wrote is in the pipe.
@@ -189,7 +190,7 @@ void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe
   systemCalls.CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
   std::lock_guard<std::mutex> held(lock);
-  finished.push_back(FinishedCommand{id, outcome, std::move(output)});
+  finished.push_back(FinishedCommand{id, outcome, output.Take()});
   finishedChanged.notify_all();
 }
 

@@ -38,6 +38,8 @@ const SystemCalls kSystemCalls = {
     ::FillConsoleOutputAttribute,
     ::GetNumberOfConsoleInputEvents,
     ::ReadConsoleInputW,
+    ::GetTempPathW,
+    ::TerminateProcess,
 };
 
 SystemCalls systemCalls = kSystemCalls;

@@ -45,6 +45,8 @@ struct SystemCalls {
   decltype(&::FillConsoleOutputAttribute) FillConsoleOutputAttribute;
   decltype(&::GetNumberOfConsoleInputEvents) GetNumberOfConsoleInputEvents;
   decltype(&::ReadConsoleInputW) ReadConsoleInputW;
+  decltype(&::GetTempPathW) GetTempPathW;
+  decltype(&::TerminateProcess) TerminateProcess;
 };
 
 // The system's own calls.
