@@ -29,6 +29,10 @@ class StartedCommands {
   // (POSIX: SIGINT, and SIGCONT so that a stopped one sees it; Windows:
   // Ctrl-Break, as Ctrl-C cannot be aimed at a group).
   void InterruptAll();
+  // Ends every command still running and waits for it, and for what it
+  // started (POSIX: SIGTERM to its group; Windows: Ctrl-Break to its group,
+  // then the process ended should it not end by that).
+  void EndAll();
   // Whether Ctrl-C reached velm since the first command was started.
   bool InterruptReceived() const;
 

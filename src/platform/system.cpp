@@ -35,4 +35,15 @@ void System::Exit(ExitStatus status) {
   EndProcess(static_cast<int>(status));
 }
 
+void System::EndUnexpectedly(const std::function<void()>& tell) {
+  run_->parts.commands.EndAll();
+  // Out of memory, the message itself may not be had: the rest of the end
+  // must come all the same.
+  try {
+    if (tell) tell();
+  } catch (...) {
+  }
+  Exit(ExitStatus::kFailure);
+}
+
 }  // namespace velm

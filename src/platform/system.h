@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ class System {
   // Removes the response file if this run made one, writes what the
   // console holds back, and ends the process.
   [[noreturn]] void Exit(ExitStatus status);
+  // The end of a run that something unexpected cut short (out of memory,
+  // an exception): as a fatal stop ends it, every running command is ended
+  // and waited for, tell shows why, the response file goes, and the exit
+  // status is 1.
+  [[noreturn]] void EndUnexpectedly(const std::function<void()>& tell);
 
  private:
   struct Run;

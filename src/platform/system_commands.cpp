@@ -31,6 +31,8 @@ void SystemCommands::InterruptCommands() { started_.InterruptAll(); }
 
 bool SystemCommands::InterruptReceived() { return started_.InterruptReceived(); }
 
+void SystemCommands::EndAll() { started_.EndAll(); }
+
 int SystemCommands::ProcessorCount() { return velm::ProcessorCount(); }
 
 std::string SystemCommands::InterpreterName() { return InterpreterPath(); }

@@ -32,6 +32,10 @@ class SystemCommands final : public Commands {
   int ProcessorCount() override;
   std::string InterpreterName() override;
 
+  // Ends every started command still running and waits for it: no command
+  // outlives a run that ends unexpectedly.
+  void EndAll();
+
  private:
   void BeforeWait() const;
   void FilesChanged() const;

@@ -8,6 +8,9 @@
 //   leave-behind FILE  starts "wait-for FILE" with its own standard handles,
 //                      says "left behind" and the new process's id, and ends
 //   ctrl-c             sends Ctrl-C to its console and waits to be ended by it
+//   pid-then-wait FILE writes its process id to FILE and waits to be ended
+//   unexpected-end     a part throws while a started command runs: the run
+//                      ends as a fatal stop ends it
 // With the platform on a console (the tests run these under a terminal):
 //   ctrl-c-while-writing       Ctrl-C while the response file is written
 //   ctrl-c-during-command      Ctrl-C reaching a command velm waits for
@@ -16,11 +19,14 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <new>
 #include <optional>
 #include <string>
 
-#include "platform/windows/wide_text.h"
+#include "platform/system.h"
 #include "platform/system_parts.h"
+#include "platform/windows/system_calls.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
@@ -85,6 +91,34 @@ int CtrlCToStartedCommands() {
   return 0;
 }
 
+int PidThenWait(const wchar_t* file) {
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(out, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  CloseHandle(out);
+  Sleep(INFINITE);
+  return kNotEnded;
+}
+
+// The lookup of the part fails as when memory runs out, while a started
+// command runs and the response file exists.
+int UnexpectedEnd() {
+  velm::System system(0, nullptr);
+  if (!system.files().CreateOutputFile("VELM.RSP")) return 2;
+  system.commands().StartCommand(Self() + " pid-then-wait started.pid");
+  for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10) Sleep(10);
+  Sleep(100);
+  velm::systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
+                                          LPVOID, DWORD) -> HANDLE { throw std::bad_alloc(); };
+  try {
+    system.files().FindEntry("main.c");
+  } catch (const std::bad_alloc&) {
+    system.EndUnexpectedly([&] { system.console().WriteText(" Out of memory.\r\n"); });
+  }
+  return kNotEnded;
+}
+
 // The process left behind holds the standard handles, a pipe velm reads
 // among them.
 int LeaveBehind(const wchar_t* file) {
@@ -143,6 +177,8 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exit" && argc == 3) return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
   if (mode == L"leave-behind" && argc == 3) return LeaveBehind(argv[2]);
   if (mode == L"ctrl-c") return SendCtrlCAndWait();
+  if (mode == L"pid-then-wait" && argc == 3) return PidThenWait(argv[2]);
+  if (mode == L"unexpected-end") return UnexpectedEnd();
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
   if (mode == L"ctrl-c-to-started-commands") return CtrlCToStartedCommands();

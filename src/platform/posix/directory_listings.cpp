@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/posix/system_calls.h"
 #include "platform/ascii.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/name_resolution.h"
+#include "platform/posix/system_calls.h"
 #include "platform/wildcard_match.h"
 
 namespace velm {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 

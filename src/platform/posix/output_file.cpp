@@ -10,9 +10,9 @@
 
 #include "platform/posix/file_identity.h"
 #include "platform/posix/output_cleanup.h"
-#include "platform/posix/system_calls.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 

@@ -9,8 +9,9 @@
 
 #include <cerrno>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_foreground.h"
 
 namespace velm {
@@ -173,6 +174,15 @@ void ForgetCommandGroup(pid_t leader) {
     if (--groupCount == 0) RemoveRelay();
     return;
   }
+}
+
+void EndCommandGroups() {
+  // A signal meanwhile must not end velm before the groups are gone.
+  SignalBlock block(kRelayedSignals);
+  AdoptOrphans();
+  SendToGroups(SIGTERM);
+  AwaitEmptyGroups();
+  if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
 }
 
 void NoteTerminalHandedOn(int fd) { terminalHandedOn = fd; }

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/broken_pipe.h"
+#include "platform/posix/system_calls.h"
 
 extern char** environ;
 

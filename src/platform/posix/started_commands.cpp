@@ -12,13 +12,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/posix/system_calls.h"
 #include "platform/output_collector.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 
@@ -215,6 +215,17 @@ void StartedCommands::InterruptAll() {
     // A compile stopped by reading the terminal ends only once it goes on.
     systemCalls.kill(-command.pid, SIGCONT);
   }
+}
+
+void StartedCommands::EndAll() {
+  EndCommandGroups();
+  // Every group is gone: what the pipes hold is read no more.
+  for (Command& command : running_->commands) {
+    ForgetCommandGroup(command.pid);
+    systemCalls.close(command.fd);
+    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+  }
+  running_->commands.clear();
 }
 
 bool StartedCommands::InterruptReceived() const { return InterruptRelayed(); }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/posix/system_calls.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
+#include "platform/posix/system_calls.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/posix/system_calls.h"
 #include "platform/current_folder_lock.h"
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
@@ -16,6 +15,7 @@
 #include "platform/posix/directory_listings.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/windows/system_calls.h"
 #include "platform/windows/path_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "platform/windows/system_calls.h"
 #include "platform/dos_stamp.h"
 #include "platform/path_names.h"
 #include "platform/wildcard_match.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
 #include "platform/windows/path_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

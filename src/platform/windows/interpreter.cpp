@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "platform/windows/system_calls.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/windows/system_calls.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/path_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

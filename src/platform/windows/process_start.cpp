@@ -53,9 +53,16 @@ DWORD StartProcess(const ProcessStart& start, PROCESS_INFORMATION& started) {
   started = PROCESS_INFORMATION{};
   // Inheritance is on for the three copies; velm opens every other handle
   // without it, so nothing else is passed on.
-  if (!systemCalls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE,
-                      start.creationFlags, nullptr, nullptr, &startup, &started)) {
+  const DWORD flags = start.creationFlags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
+  if (!systemCalls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE, flags,
+                                  nullptr, nullptr, &startup, &started)) {
     return GetLastError();
+  }
+  // A system that cannot nest jobs leaves the process outside: it runs all
+  // the same.
+  if (start.job != nullptr) {
+    systemCalls.AssignProcessToJobObject(start.job, started.hProcess);
+    systemCalls.ResumeThread(started.hThread);
   }
   systemCalls.CloseHandle(started.hThread);
   started.hThread = nullptr;

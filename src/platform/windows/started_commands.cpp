@@ -12,12 +12,12 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/windows/system_calls.h"
 #include "platform/output_collector.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
-#include "platform/windows/process_start.h"
 #include "platform/windows/interpreter_call.h"
+#include "platform/windows/process_start.h"
+#include "platform/windows/system_calls.h"
 
 namespace velm {
 
@@ -42,6 +42,8 @@ std::atomic<bool> interruptSeen{false};
 // nothing. A read is never left waiting on the pipe: a process the command
 // left behind may hold it open for good.
 constexpr DWORD kPipeCheckMilliseconds = 10;
+// How long a command is given to end by Ctrl-Break when velm must end.
+constexpr DWORD kEndWaitMilliseconds = 5000;
 // Room in the pipe for what a command writes between two looks.
 constexpr DWORD kPipeBytes = 65536;
 
@@ -107,6 +109,9 @@ struct Command {
 // once its process has ended.
 struct StartedCommands::Running {
   std::vector<std::unique_ptr<Command>> commands;
+  // Every started command and what it starts, so that all of it can be
+  // ended at once; created with the first command.
+  HANDLE job = nullptr;
   std::mutex lock;
   std::condition_variable finishedChanged;
   std::deque<FinishedCommand> finished;  // under lock
@@ -122,6 +127,7 @@ StartedCommands::~StartedCommands() {
     systemCalls.CloseHandle(command->process);
     Forget(command->group);
   }
+  if (running_->job != nullptr) systemCalls.CloseHandle(running_->job);
 }
 
 namespace {
@@ -162,6 +168,8 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   start.output = writeEnd;
   // Ctrl-C from the keyboard reaches velm alone, which passes it on.
   start.creationFlags = CREATE_NEW_PROCESS_GROUP;
+  if (running_->job == nullptr) running_->job = systemCalls.CreateJobObjectW(nullptr, nullptr);
+  start.job = running_->job;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
   systemCalls.CloseHandle(writeEnd);
@@ -219,6 +227,24 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 void StartedCommands::InterruptAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  }
+}
+
+void StartedCommands::EndAll() {
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  }
+  // What does not end by Ctrl-Break in a while is ended outright, with
+  // everything it started; the threads that collect the output end with
+  // the processes.
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
+  }
+  const auto ended = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
+  if (running_->job != nullptr) systemCalls.TerminateJobObject(running_->job, ended);
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.TerminateProcess(command->process, ended);
+    systemCalls.WaitForSingleObject(command->process, INFINITE);
   }
 }
 

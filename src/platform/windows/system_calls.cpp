@@ -40,6 +40,10 @@ const SystemCalls kSystemCalls = {
     ::ReadConsoleInputW,
     ::GetTempPathW,
     ::TerminateProcess,
+    ::CreateJobObjectW,
+    ::AssignProcessToJobObject,
+    ::TerminateJobObject,
+    ::ResumeThread,
 };
 
 SystemCalls systemCalls = kSystemCalls;

@@ -47,6 +47,10 @@ struct SystemCalls {
   decltype(&::ReadConsoleInputW) ReadConsoleInputW;
   decltype(&::GetTempPathW) GetTempPathW;
   decltype(&::TerminateProcess) TerminateProcess;
+  decltype(&::CreateJobObjectW) CreateJobObjectW;
+  decltype(&::AssignProcessToJobObject) AssignProcessToJobObject;
+  decltype(&::TerminateJobObject) TerminateJobObject;
+  decltype(&::ResumeThread) ResumeThread;
 };
 
 // The system's own calls.

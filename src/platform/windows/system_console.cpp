@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/windows/system_calls.h"
 #include "platform/screen_cells.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
@@ -13,6 +12,7 @@
 #include "platform/windows/console_attribute.h"
 #include "platform/windows/environment.h"
 #include "platform/windows/key_poll.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/windows/system_calls.h"
 #include "platform/current_folder_lock.h"
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
@@ -13,6 +12,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/find_entry.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {

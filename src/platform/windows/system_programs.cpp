@@ -5,10 +5,10 @@
 #include <csignal>
 #include <utility>
 
-#include "platform/windows/system_calls.h"
 #include "platform/windows/argument_quoting.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/process_start.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {
