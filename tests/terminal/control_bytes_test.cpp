@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/files.h"
+#include "hostile_name_project.h"
 #include "piped_run.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -14,22 +14,6 @@
 
 namespace velm::terminal_tests {
 namespace {
-
-// A header that would set the title and clear the screen, were its name
-// sent to the terminal as it is.
-constexpr char kHostileHeader[] = "h\x1b]2;TITLE\a\x1b[2J.h";
-
-// The module is up to date by its stamps, and its depfile names the header,
-// which does not exist: a dry run gives the header's name as the reason.
-void WriteProject(const ScratchDir& dir) {
-  dir.Write("main.c",
-            "/* BEGIN MAKE\n'  ./fakecc.sh\n'\n'  begin c\n'    main.c -o main.o\n"
-            "'  begin o\n'end make\n*/\n");
-  dir.Write("main.o", "");
-  dir.Write("main.d", std::string("main.o: main.c ") + kHostileHeader + "\n");
-  test_support::SetModificationTime(dir.path() + "/main.c", 1704103200);
-  test_support::SetModificationTime(dir.path() + "/main.o", 1704106800);
-}
 
 int Occurrences(const std::string& text, const std::string& part) {
   int count = 0;
@@ -41,7 +25,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 
 TEST(ControlBytes, ShowAsGlyphsOnTheTerminal) {
   ScratchDir dir;
-  WriteProject(dir);
+  WriteHostileNameProject(dir);
 
   const RunResult run = RunInTerminal({{"main.c", "/2/N"}, dir.path(), {}, ""});
   ASSERT_FALSE(run.timed_out);
@@ -49,12 +33,11 @@ TEST(ControlBytes, ShowAsGlyphsOnTheTerminal) {
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
 
-  // Escape is U+2190, the bell U+2022.
   const int reason = FindRowStarting(screen, "Reason:");
   ASSERT_GT(reason, 0) << run.output;
   std::string shown = screen.RowText(reason);
   shown.erase(shown.find_last_not_of(' ') + 1);
-  EXPECT_EQ(shown, "Reason:  h\u2190]2;TITLE\u2022\u2190[2J.h does not exist.");
+  EXPECT_EQ(shown, kShownReason);
   // Cleared once, by velm's banner screen, which stays.
   EXPECT_EQ(screen.RowText(1), kBannerRow);
   EXPECT_EQ(Occurrences(run.output, "\x1b[2J"), 1);
@@ -63,7 +46,7 @@ TEST(ControlBytes, ShowAsGlyphsOnTheTerminal) {
 
 TEST(ControlBytes, GoToAPipeAsTheyAre) {
   ScratchDir dir;
-  WriteProject(dir);
+  WriteHostileNameProject(dir);
 
   const RunResult run = RunWithPipedOutput({{"main.c", "/2/N"}, dir.path(), {}, ""});
   ASSERT_FALSE(run.timed_out);
