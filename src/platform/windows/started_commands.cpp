@@ -141,6 +141,12 @@ CommandOutcome RefusedStart(DWORD error) {
     case ERROR_NO_SYSTEM_RESOURCES:
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_COMMITMENT_LIMIT:
+    case ERROR_NO_PROC_SLOTS:
+    case ERROR_MAX_THRDS_REACHED:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_PAGEFILE_QUOTA:
       return {CommandOutcome::Kind::kNoResources, static_cast<int>(error), SystemErrorText(error)};
     default:
       return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error), {}};
