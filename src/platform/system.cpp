@@ -32,6 +32,7 @@ void System::Exit(ExitStatus status) {
   // No way out of a run leaves the response file behind.
   run_->parts.files.DiscardOutput();
   run_->parts.console.Flush();
+  run_->parts.console.LeaveKeyboard();
   EndProcess(static_cast<int>(status));
 }
 

@@ -33,6 +33,10 @@ class SystemConsole final : public Console {
   // Writes what is held back: what velm wrote shows before a command's
   // output, and while velm waits.
   void Flush();
+  // Gives the keyboard back as the user left it (POSIX: the terminal's
+  // modes; Windows: the console's input mode), which the run had changed
+  // so that typed keys are not echoed: at every end of the run.
+  void LeaveKeyboard();
 
  private:
   struct State;

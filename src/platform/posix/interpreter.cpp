@@ -14,6 +14,7 @@
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
 #include "platform/posix/terminal_foreground.h"
+#include "platform/keyboard_modes.h"
 
 namespace velm {
 
@@ -40,6 +41,8 @@ CommandOutcome RunInterpreter(const std::string& command) {
     SignalBlock block(kRelayedSignals);
     options.signal_mask = &block.Previous();
     options.foreground_terminal = terminal;
+    // The command gets the terminal as the user left it.
+    RestoreUserModes();
     int error = Spawn(call.argv, options, child);
     // A terminal velm lost meanwhile cannot be handed on: the command runs
     // without it.
@@ -49,6 +52,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
       error = Spawn(call.argv, options, child);
     }
     if (error != 0) {
+      ResumeRunModes();
       const auto kind =
           error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
       return {kind, error};
@@ -64,6 +68,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
     SignalBlock block(kRelayedSignals);
     // Back before velm writes anything more.
     if (terminal >= 0) TakeTerminalForeground(terminal);
+    ResumeRunModes();
     NoteTerminalHandedOn(-1);
     ForgetCommandGroup(child);
     if (ended) WaitForExit(child, status);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/posix/signal_block.h"
+#include "platform/keyboard_modes.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -38,6 +39,7 @@ void CleanupAndRaise(int signal) { RemoveOutputAndEndBy(signal); }
 
 void RemoveOutputAndEndBy(int signal) {
   if (armed) UnlinkIfStillOurs();
+  RestoreUserModes();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

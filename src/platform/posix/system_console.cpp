@@ -8,6 +8,7 @@
 
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
+#include "platform/keyboard_modes.h"
 #include "platform/posix/system_calls.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
@@ -49,9 +50,13 @@ struct SystemConsole::State {
 
 // A reader of standard output that goes away (a pager quit early) fails the
 // writes instead of ending velm in the middle of a run.
-SystemConsole::SystemConsole() : state_(std::make_unique<State>()) { IgnoreBrokenPipes(); }
+// The keyboard is velm's for the whole run: keys typed are not echoed.
+SystemConsole::SystemConsole() : state_(std::make_unique<State>()) {
+  IgnoreBrokenPipes();
+  TakeKeyboardModes();
+}
 
-SystemConsole::~SystemConsole() = default;
+SystemConsole::~SystemConsole() { LeaveKeyboard(); }
 
 void SystemConsole::WriteText(std::string_view text) {
   if (state_->terminal) {
@@ -109,5 +114,7 @@ int SystemConsole::KeyPoll() {
 }
 
 void SystemConsole::Flush() { state_->out.Flush(); }
+
+void SystemConsole::LeaveKeyboard() { RestoreUserModes(); }
 
 }  // namespace velm

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/keyboard_modes.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"
@@ -20,10 +21,15 @@ CommandOutcome RunInterpreter(const std::string& command) {
   start.commandLine = call.commandLine;
   PROCESS_INFORMATION started{};
   const ForegroundCommand owner;
-  if (const DWORD error = StartProcess(start, started); error != 0) {
+  // The command gets the console as the user left it.
+  RestoreUserModes();
+  const DWORD error = StartProcess(start, started);
+  if (error != 0) {
+    ResumeRunModes();
     return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)};
   }
   const DWORD code = WaitForExitCode(started.hProcess);
+  ResumeRunModes();
   systemCalls.CloseHandle(started.hProcess);
   return OutcomeFromExitCode(code);
 }

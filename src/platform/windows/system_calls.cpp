@@ -29,6 +29,7 @@ const SystemCalls kSystemCalls = {
     ::GetCurrentDirectoryW,
     ::CreateMutexW,
     ::GetConsoleMode,
+    ::SetConsoleMode,
     ::GetConsoleScreenBufferInfo,
     ::WriteConsoleW,
     ::WriteConsoleOutputW,

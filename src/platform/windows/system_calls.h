@@ -36,6 +36,7 @@ struct SystemCalls {
   decltype(&::GetCurrentDirectoryW) GetCurrentDirectoryW;
   decltype(&::CreateMutexW) CreateMutexW;
   decltype(&::GetConsoleMode) GetConsoleMode;
+  decltype(&::SetConsoleMode) SetConsoleMode;
   decltype(&::GetConsoleScreenBufferInfo) GetConsoleScreenBufferInfo;
   decltype(&::WriteConsoleW) WriteConsoleW;
   decltype(&::WriteConsoleOutputW) WriteConsoleOutputW;

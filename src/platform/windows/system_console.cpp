@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/keyboard_modes.h"
 #include "platform/screen_cells.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
@@ -93,11 +94,13 @@ struct SystemConsole::State {
   }
 };
 
+// The keyboard is velm's for the whole run: keys typed are not echoed.
 SystemConsole::SystemConsole() : state_(std::make_unique<State>()) {
   WatchConsoleInput(state_->input);
+  TakeKeyboardModes();
 }
 
-SystemConsole::~SystemConsole() = default;
+SystemConsole::~SystemConsole() { LeaveKeyboard(); }
 
 // On the console a control byte would move the cursor or sound the bell:
 // velm's own texts show it as its glyph.
@@ -185,5 +188,7 @@ int SystemConsole::KeyPoll() {
 }
 
 void SystemConsole::Flush() { state_->out.Flush(); }
+
+void SystemConsole::LeaveKeyboard() { RestoreUserModes(); }
 
 }  // namespace velm
