@@ -17,7 +17,7 @@ void OutputCollector::Append(std::string_view bytes) {
   }
   if (tail_.empty()) {
     if (!spill_ && !spill_failed_) {
-      spill_ = CreateSpillFile();
+      spill_ = SpillFile::Create();
       spill_failed_ = !spill_;
     }
     if (spill_) {

@@ -13,35 +13,6 @@ namespace velm {
 
 namespace {
 
-class PosixSpill final : public OutputSpill {
- public:
-  explicit PosixSpill(int fd) : fd_(fd) {}
-  ~PosixSpill() override { systemCalls.close(fd_); }
-  PosixSpill(const PosixSpill&) = delete;
-  PosixSpill& operator=(const PosixSpill&) = delete;
-
-  std::size_t Write(std::string_view bytes) override {
-    std::size_t kept = 0;
-    while (kept < bytes.size()) {
-      const ssize_t written = systemCalls.write(fd_, bytes.data() + kept, bytes.size() - kept);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      kept += static_cast<std::size_t>(written);
-    }
-    return kept;
-  }
-
-  std::int64_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-    for (;;) {
-      const ssize_t got = systemCalls.pread(fd_, buffer, count, static_cast<off_t>(offset));
-      if (got >= 0 || errno != EINTR) return got;
-    }
-  }
-
- private:
-  int fd_;
-};
-
 // A file no name leads to. O_TMPFILE makes none at all; where the file
 // system cannot, a name of its own is made and removed at once.
 int OpenUnnamed(const char* directory) {
@@ -58,14 +29,35 @@ int OpenUnnamed(const char* directory) {
 
 }  // namespace
 
-// The current directory first: it is on the disk the build writes to,
-// where /tmp may be memory.
-std::unique_ptr<OutputSpill> CreateSpillFile() {
+std::unique_ptr<SpillFile> SpillFile::Create() {
   for (const char* directory : {".", "/tmp"}) {
     const int fd = OpenUnnamed(directory);
-    if (fd >= 0) return std::make_unique<PosixSpill>(fd);
+    if (fd >= 0) return std::unique_ptr<SpillFile>(new SpillFile(fd));
   }
   return nullptr;
+}
+
+SpillFile::~SpillFile() { systemCalls.close(static_cast<int>(handle_)); }
+
+std::size_t SpillFile::Write(std::string_view bytes) {
+  const int fd = static_cast<int>(handle_);
+  std::size_t kept = 0;
+  while (kept < bytes.size()) {
+    const ssize_t written = systemCalls.write(fd, bytes.data() + kept, bytes.size() - kept);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    kept += static_cast<std::size_t>(written);
+  }
+  size_ += kept;
+  return kept;
+}
+
+std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got =
+        systemCalls.pread(static_cast<int>(handle_), buffer, count, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
 
 }  // namespace velm
