@@ -10,6 +10,9 @@ namespace velm::e2e {
 namespace {
 
 TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime and its loader need descriptors of their own";
+#endif
   TempDir dir;
   // Named in capitals on the command line, in small letters on disk: the
   // lookup must read the folder, with no descriptor left to do it.

@@ -49,8 +49,8 @@ struct SystemConsole::State {
 };
 
 // A reader of standard output that goes away (a pager quit early) fails the
-// writes instead of ending velm in the middle of a run.
-// The keyboard is velm's for the whole run: keys typed are not echoed.
+// writes instead of ending velm in the middle of a run. The keyboard is
+// velm's for the whole run: keys typed are not echoed.
 SystemConsole::SystemConsole() : state_(std::make_unique<State>()) {
   IgnoreBrokenPipes();
   TakeKeyboardModes();
