@@ -9,6 +9,8 @@
 //                      says "left behind" and the new process's id, and ends
 //   ctrl-c             sends Ctrl-C to its console and waits to be ended by it
 //   pid-then-wait FILE writes its process id to FILE and waits to be ended
+//   input-mode         says whether the console's input echoes and is read
+//                      line by line
 //   unexpected-end     a part throws while a started command runs: the run
 //                      ends as a fatal stop ends it
 // With the platform on a console (the tests run these under a terminal):
@@ -178,6 +180,13 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"leave-behind" && argc == 3) return LeaveBehind(argv[2]);
   if (mode == L"ctrl-c") return SendCtrlCAndWait();
   if (mode == L"pid-then-wait" && argc == 3) return PidThenWait(argv[2]);
+  if (mode == L"input-mode") {
+    DWORD input = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &input)) return 2;
+    Write(STD_OUTPUT_HANDLE, std::string("echo ") + ((input & ENABLE_ECHO_INPUT) ? "on" : "off") +
+                                 ", lines " + ((input & ENABLE_LINE_INPUT) ? "on" : "off") + "\r\n");
+    return 0;
+  }
   if (mode == L"unexpected-end") return UnexpectedEnd();
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
