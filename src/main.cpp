@@ -1,8 +1,24 @@
 #include <cstring>
+#include <exception>
+#include <new>
 
+#include "console/stop.h"
+#include "console/stop_screen.h"
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
+#include "platform/standard_output.h"
 #include "platform/system.h"
+
+namespace {
+
+// Whatever escapes the make ends the run as a fatal stop does, with the
+// fatal-stop line telling why.
+[[noreturn]] void EndUnexpectedly(velm::System& system, const char* reason) {
+  system.EndUnexpectedly(
+      [&] { velm::ShowStop(system.console(), velm::Stop::Fatal(reason)); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The command-line words that are not a make: they print and leave the
@@ -16,7 +32,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   velm::System system(argc, argv);
-  system.Exit(velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"),
-                             system.console(), system.files(), system.commands(),
-                             system.clock()}));
+  try {
+    system.Exit(velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"),
+                               system.console(), system.files(), system.commands(),
+                               system.clock()}));
+  } catch (const std::bad_alloc&) {
+    EndUnexpectedly(system, "Out of memory");
+  } catch (const std::exception& error) {
+    EndUnexpectedly(system, error.what());
+  } catch (...) {
+    EndUnexpectedly(system, "Unexpected error");
+  }
 }

@@ -126,13 +126,14 @@ void CompileBlocks::PrintHeldBack(Console& console, Commands& commands, const Op
 void CompileBlocks::Print(Block& block, Console& console, Commands& commands,
                           const Options& options) {
   PrintCompileBlockHead(console, options, block.job);
-  // What the compiler wrote goes out as it wrote it.
-  console.WriteBytes(block.finished->output);
+  // What the compiler wrote goes out as it wrote it, in pieces: it may be
+  // larger than velm would hold in memory.
+  block.finished->output.CopyOut([&console](std::string_view piece) { console.WriteBytes(piece); });
   const std::string start_failure = CommandStartFailure(commands, block.finished->outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);
   EmptyLine(console);
   // Printed once: the output is not needed any more.
-  std::string().swap(block.finished->output);
+  block.finished->output.Clear();
 }
 
 std::string CompileBlocks::FirstStopMessage() const {

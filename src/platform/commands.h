@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/captured_output.h"
+
 namespace velm {
 
 struct CommandOutcome {
@@ -34,7 +36,7 @@ using CommandId = int;
 struct FinishedCommand {
   CommandId id = 0;
   CommandOutcome outcome;
-  std::string output;  // standard output and standard error, in the order written
+  CapturedOutput output;  // standard output and standard error, in the order written
 };
 
 // The commands of a run, each through the command interpreter.

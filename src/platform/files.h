@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,9 @@ struct FileRead {
   };
   Status status = Status::kMissing;
   int error = 0;        // the system's error number
-  std::string failure;  // kLookupFailed: why, as the system says it
+  // Why the file was not read, as the system says it: always for
+  // kLookupFailed, and from the real platforms for every status but kRead.
+  std::string failure;
 };
 
 // Takes the next piece of a file; false when it wants no more.
@@ -53,6 +56,9 @@ class Files {
   virtual ~Files() = default;
 
   virtual FileLookup FindEntry(const std::string& name) = 0;
+  // The path of the entry a name stands for, found as FindEntry finds it,
+  // in the letter case found on disk; none when there is no such entry.
+  virtual std::optional<std::string> RealPath(const std::string& name) = 0;
 
   // A file read by name in pieces, to the size it had when it was opened,
   // so that neither a huge file nor one that keeps growing is held whole.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/commands.h"
@@ -34,17 +34,18 @@ class System {
   // The value of an environment variable; none when it is not set.
   std::optional<std::string> Variable(const char* name) const;
 
-  // Flushes output and ends the process.
+  // Removes the response file if this run made one, writes what the
+  // console holds back, and ends the process.
   [[noreturn]] void Exit(ExitStatus status);
+  // The end of a run that something unexpected cut short (out of memory,
+  // an exception): as a fatal stop ends it, every running command is ended
+  // and waited for, tell shows why, the response file goes, and the exit
+  // status is 1.
+  [[noreturn]] void EndUnexpectedly(const std::function<void()>& tell);
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  struct Run;
+  std::unique_ptr<Run> run_;
 };
-
-// Writes text to standard output as it stands, with no run made: what the
-// words that print instead of a make (--version, --help) show. No line end
-// is translated, as in every other output of velm.
-void WriteStandardOutput(std::string_view text);
 
 }  // namespace velm

@@ -36,17 +36,17 @@ std::vector<std::string> DriverArguments(const LinkRequest& request,
     argv.push_back(AsFileArgument(library));
   }
   argv.push_back("-o");
-  argv.push_back(AsFileArgument(request.runFile));
-  if (!request.mapFile.empty()) {
+  argv.push_back(AsFileArgument(request.run_file));
+  if (!request.map_file.empty()) {
     // -Wl, splits its argument at commas; -Xlinker hands it over whole.
-    if (request.mapFile.find(',') == std::string::npos) {
-      argv.push_back("-Wl,-Map=" + request.mapFile);
+    if (request.map_file.find(',') == std::string::npos) {
+      argv.push_back("-Wl,-Map=" + request.map_file);
     } else {
       argv.push_back("-Xlinker");
-      argv.push_back("-Map=" + request.mapFile);
+      argv.push_back("-Map=" + request.map_file);
     }
   }
-  argv.insert(argv.end(), request.options.begin(), request.options.end());
+  argv.insert(argv.end(), request.link_options.begin(), request.link_options.end());
   return argv;
 }
 

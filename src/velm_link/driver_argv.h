@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "velm_link/response_file.h"
+#include "make/response_file.h"
 
 namespace velm::link {
 

@@ -2,15 +2,14 @@
 // driver, so that velm works on POSIX without a period linker.
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/system_files.h"
+#include "platform/system_programs.h"
 #include "velm_link/driver_argv.h"
-#include "velm_link/name_lookup.h"
+#include "velm_link/link_request.h"
 #include "velm_link/resolve_request.h"
-#include "velm_link/response_file.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ int Usage(std::FILE* stream, int status) {
       "Usage: velm-link @RESPONSEFILE\n"
       "Links the objects and libraries that a response file in velm's layout\n"
       "names, with the C compiler driver $CC (else " +
-      velm::host::DefaultDriver() + "). See velm-link(1).\n";
+      velm::SystemPrograms::DefaultCompilerDriver() + "). See velm-link(1).\n";
   std::fputs(text.c_str(), stream);
   return status;
 }
@@ -34,33 +33,42 @@ int Fail(const std::string& message) {
 int Link(const std::string& written) {
   using namespace velm;
   using namespace velm::link;
-  const host::WholeFile file = host::ReadFile(written);
-  if (file.status != FileRead::Status::kRead) {
-    return Fail("cannot read " + written + ": " + host::ErrorText(file.error));
+  SystemFiles files;
+  // The driver may make, rename or remove files: what the lookups read
+  // before it no longer tells that a name is missing.
+  SystemPrograms programs([&files] { files.FilesChanged(); });
+
+  std::string bytes;
+  const FileRead read = files.ReadFile(written, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  if (read.status != FileRead::Status::kRead) {
+    return Fail("cannot read " + written + ": " + read.failure);
   }
-  ParsedResponse parsed = ParseResponseFile(file.bytes);
+  ParsedResponse parsed = ReadLinkRequest(bytes);
   if (!parsed.error.empty()) return Fail(parsed.error);
-  const std::vector<std::string> missing = ResolveRequest(parsed.request);
+  const std::vector<std::string> missing = ResolveRequest(files, parsed.request);
   for (const std::string& message : missing) Fail(message);
   if (!missing.empty()) return kFailure;
 
-  const std::vector<std::string> argv =
-      DriverArguments(parsed.request, DriverCommand(std::getenv("CC"), host::DefaultDriver()));
-  const host::ProgramOutcome outcome = host::RunProgram(argv);
+  const std::vector<std::string> argv = DriverArguments(
+      parsed.request, DriverCommand(std::getenv("CC"), SystemPrograms::DefaultCompilerDriver()));
+  const ProgramOutcome outcome = programs.RunProgram(argv);
   switch (outcome.kind) {
-    case host::ProgramOutcome::Kind::kExited:
+    case ProgramOutcome::Kind::kExited:
       return outcome.code;
-    case host::ProgramOutcome::Kind::kSignaled:
+    case ProgramOutcome::Kind::kSignaled:
       // Ctrl-C needs no word; any other signal would pass unexplained.
-      if (!host::IsInterrupt(outcome.code)) {
-        Fail(argv.front() + " was ended by signal " + std::to_string(outcome.code) +
-             " (" + host::SignalText(outcome.code) + ")");
-      }
-      host::EndBySignal(outcome.code);
-    case host::ProgramOutcome::Kind::kNotRun:
+      Fail(argv.front() + " was ended by signal " + std::to_string(outcome.code) + " (" +
+           outcome.reason + ")");
+      SystemPrograms::EndAs(outcome);
+    case ProgramOutcome::Kind::kInterrupted:
+      SystemPrograms::EndAs(outcome);
+    case ProgramOutcome::Kind::kNotRun:
       break;
   }
-  return Fail("cannot run " + argv.front() + ": " + host::ErrorText(outcome.code));
+  return Fail("cannot run " + argv.front() + ": " + outcome.reason);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 namespace velm::link {
 namespace {
 
-void ResolveInputs(std::vector<std::string>& names, const char* kind,
+void ResolveInputs(Files& files, std::vector<std::string>& names, const char* kind,
                    std::vector<std::string>& missing) {
   for (std::string& name : names) {
-    if (std::optional<std::string> found = FindExisting(name)) {
+    if (std::optional<std::string> found = FindExisting(files, name)) {
       name = *found;
     } else {
       missing.push_back(std::string("cannot find ") + kind + " " + name);
@@ -20,12 +20,12 @@ void ResolveInputs(std::vector<std::string>& names, const char* kind,
 
 }  // namespace
 
-std::vector<std::string> ResolveRequest(LinkRequest& request) {
+std::vector<std::string> ResolveRequest(Files& files, LinkRequest& request) {
   std::vector<std::string> missing;
-  ResolveInputs(request.objects, "object", missing);
-  ResolveInputs(request.libraries, "library", missing);
-  request.runFile = OutputName(request.runFile);
-  if (!request.mapFile.empty()) request.mapFile = OutputName(request.mapFile);
+  ResolveInputs(files, request.objects, "object", missing);
+  ResolveInputs(files, request.libraries, "library", missing);
+  request.run_file = OutputName(files, request.run_file);
+  if (!request.map_file.empty()) request.map_file = OutputName(files, request.map_file);
   return missing;
 }
 

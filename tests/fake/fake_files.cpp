@@ -46,6 +46,12 @@ FileLookup FakeFiles::FindEntry(const std::string& name) {
   return lookup;
 }
 
+std::optional<std::string> FakeFiles::RealPath(const std::string& name) {
+  lookups.push_back(name);
+  if (!files.contains(name)) return std::nullopt;
+  return name;
+}
+
 FileRead FakeFiles::ReadFile(const std::string& name, const FilePieces& take) {
   lookups.push_back(name);
   FileRead read;

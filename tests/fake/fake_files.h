@@ -42,6 +42,8 @@ class FakeFiles final : public Files {
   void AddDirectory(const std::string& name, FileStamp stamp);
 
   FileLookup FindEntry(const std::string& name) override;
+  // The name itself when a file of that name is held.
+  std::optional<std::string> RealPath(const std::string& name) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;

@@ -20,8 +20,8 @@
 #include "common/files.h"
 #include "common/child_status.h"
 #include "common/temp_dir.h"
-#include "platform/posix/output_file_calls.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/system_calls.h"
+#include "platform/system_parts.h"
 
 namespace velm {
 namespace {
@@ -54,7 +54,7 @@ using test_support::StatusOfChild;
 // Puts the system's calls back, whatever a test replaced.
 class OutputFileTest : public testing::Test {
  protected:
-  ~OutputFileTest() override { outputFileCalls = kSystemOutputFileCalls; }
+  ~OutputFileTest() override { systemCalls = kSystemCalls; }
 
   TempDir dir_;
   const std::string path_ = dir_.Path("VELM.RSP");
@@ -65,50 +65,50 @@ class OutputFileTest : public testing::Test {
 using OutputLockTest = OutputFileTest;
 
 TEST_F(OutputLockTest, SecondRunLeavesAHeldFileAloneUntilItIsDeleted) {
-  PosixPlatform first;
-  PosixPlatform second;
-  ASSERT_TRUE(first.CreateOutputFile(path_));
-  ASSERT_TRUE(first.WriteOutput("FIRST.OBJ\r\n"));
-  ASSERT_TRUE(first.CloseOutputFile());
+  SystemParts first;
+  SystemParts second;
+  ASSERT_TRUE(first.files.CreateOutputFile(path_));
+  ASSERT_TRUE(first.files.WriteOutput("FIRST.OBJ\r\n"));
+  ASSERT_TRUE(first.files.CloseOutputFile());
 
   // Closed for the linker, but still held.
-  EXPECT_FALSE(second.CreateOutputFile(path_));
-  EXPECT_FALSE(second.WriteOutput("SECOND.OBJ\r\n"));
-  EXPECT_TRUE(second.CloseOutputFile());
-  second.RemoveOutputFile(path_);
+  EXPECT_FALSE(second.files.CreateOutputFile(path_));
+  EXPECT_FALSE(second.files.WriteOutput("SECOND.OBJ\r\n"));
+  EXPECT_TRUE(second.files.CloseOutputFile());
+  second.files.RemoveOutputFile(path_);
   EXPECT_EQ(ReadFile(path_), "FIRST.OBJ\r\n");
 
-  first.RemoveOutputFile(path_);
+  first.files.RemoveOutputFile(path_);
   EXPECT_FALSE(EntryExists(path_));
-  EXPECT_TRUE(second.CreateOutputFile(path_));
+  EXPECT_TRUE(second.files.CreateOutputFile(path_));
 }
 
 // The linker, another process, finds the file locked while it runs.
 TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.CloseOutputFile());
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
   const std::string try_lock = "flock -n -E 7 '" + path_ + "' true";
-  EXPECT_EQ(platform.RunCommand(try_lock).code, 7);
-  platform.RemoveOutputFile(path_);
+  EXPECT_EQ(platform.commands.RunCommand(try_lock).code, 7);
+  platform.files.RemoveOutputFile(path_);
 
   // A command that outlives the run cannot keep the next run out.
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.CloseOutputFile());
-  ASSERT_TRUE(platform.RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.commands.RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
                                   dir_.Path("sleeper") + "'")
                   .Succeeded());
-  platform.RemoveOutputFile(path_);
-  PosixPlatform next;
-  EXPECT_TRUE(next.CreateOutputFile(path_));
+  platform.files.RemoveOutputFile(path_);
+  SystemParts next;
+  EXPECT_TRUE(next.files.CreateOutputFile(path_));
   kill(static_cast<pid_t>(std::stol(ReadFile(dir_.Path("sleeper")))), SIGKILL);
 }
 
 TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   const int status = StatusOfChild([&] {
-    PosixPlatform platform;
-    if (!platform.CreateOutputFile(path_) || !platform.WriteOutput("LEFT OVER\r\n") ||
-        !platform.CloseOutputFile()) {
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path_) || !platform.files.WriteOutput("LEFT OVER\r\n") ||
+        !platform.files.CloseOutputFile()) {
       _exit(2);
     }
     raise(SIGKILL);
@@ -116,10 +116,10 @@ TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(ReadFile(path_), "LEFT OVER\r\n");
 
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.WriteOutput("NEW\r\n"));
-  ASSERT_TRUE(platform.CloseOutputFile());
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.WriteOutput("NEW\r\n"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
   EXPECT_EQ(ReadFile(path_), "NEW\r\n");
 }
 
@@ -133,9 +133,9 @@ int CloseThenSecondRun(int fd) {
   if (second_run_at_next_close) {
     second_run_at_next_close = false;
     const int status = StatusOfChild([] {
-      PosixPlatform platform;
-      if (!platform.CreateOutputFile(second_run_path) || !platform.WriteOutput("SECOND\r\n") ||
-          !platform.CloseOutputFile()) {
+      SystemParts platform;
+      if (!platform.files.CreateOutputFile(second_run_path) || !platform.files.WriteOutput("SECOND\r\n") ||
+          !platform.files.CloseOutputFile()) {
         _exit(2);
       }
       _exit(0);
@@ -147,14 +147,14 @@ int CloseThenSecondRun(int fd) {
 
 TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
   second_run_path = path_;
-  outputFileCalls.close = CloseThenSecondRun;
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.WriteOutput("FIRST\r\n"));
-  ASSERT_TRUE(platform.CloseOutputFile());
+  systemCalls.close = CloseThenSecondRun;
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.WriteOutput("FIRST\r\n"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
 
   second_run_at_next_close = true;
-  platform.RemoveOutputFile(path_);
+  platform.files.RemoveOutputFile(path_);
   EXPECT_FALSE(second_run_at_next_close) << "the lock was never let go";
   EXPECT_EQ(ReadFile(path_), "SECOND\r\n");
 }
@@ -180,22 +180,22 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   raced_path = path_;
   deletions_before_lock = 1;
   lock_calls = 0;
-  outputFileCalls.flock = LockAfterTheNameMoved;
-  PosixPlatform platform;
+  systemCalls.flock = LockAfterTheNameMoved;
+  SystemParts platform;
 
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
   const ino_t created = InodeOf(path_);
-  ASSERT_TRUE(platform.WriteOutput("MINE\r\n"));
-  ASSERT_TRUE(platform.CloseOutputFile());
+  ASSERT_TRUE(platform.files.WriteOutput("MINE\r\n"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
 
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
-  outputFileCalls = kSystemOutputFileCalls;
-  PosixPlatform second;
-  EXPECT_FALSE(second.CreateOutputFile(path_));
+  systemCalls = kSystemCalls;
+  SystemParts second;
+  EXPECT_FALSE(second.files.CreateOutputFile(path_));
   EXPECT_EQ(InodeOf(path_), created);
-  platform.RemoveOutputFile(path_);
+  platform.files.RemoveOutputFile(path_);
   EXPECT_FALSE(EntryExists(path_));
 }
 
@@ -203,10 +203,10 @@ TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   raced_path = path_;
   deletions_before_lock = 1000;
   lock_calls = 0;
-  outputFileCalls.flock = LockAfterTheNameMoved;
-  PosixPlatform platform;
+  systemCalls.flock = LockAfterTheNameMoved;
+  SystemParts platform;
 
-  EXPECT_FALSE(platform.CreateOutputFile(path_));
+  EXPECT_FALSE(platform.files.CreateOutputFile(path_));
   EXPECT_GT(lock_calls, 1);
   EXPECT_LT(lock_calls, 1000);
   EXPECT_FALSE(CleanupArmed());
@@ -232,15 +232,15 @@ TEST_P(OutputNeverTheInputTest, LeavesTheScriptAsItIs) {
   const std::string bytes = "'begin make\r\n'\r\n'LINK\r\n";
   WriteFile(path_, bytes);
   c.plant(script, path_);
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.OpenInputFile(script));
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.OpenInputFile(script));
   char buffer[128];
-  ASSERT_GT(platform.ReadInput(buffer, sizeof buffer), 0);
+  ASSERT_GT(platform.files.ReadInput(buffer, sizeof buffer), 0);
   // The compile stage closes the script before the link stage begins.
-  platform.CloseInputFile();
+  platform.files.CloseInputFile();
 
-  EXPECT_FALSE(platform.CreateOutputFile(path_));
-  platform.RemoveOutputFile(path_);
+  EXPECT_FALSE(platform.files.CreateOutputFile(path_));
+  platform.files.RemoveOutputFile(path_);
   EXPECT_EQ(ReadFile(path_), bytes);
 }
 
@@ -257,11 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
   WriteFile(path_, "LEFT OVER\r\n");
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.OpenInputFile(dir_.Path("main.bas")));
-  platform.CloseInputFile();
-  EXPECT_TRUE(platform.CreateOutputFile(path_));
-  EXPECT_TRUE(platform.CloseOutputFile());
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.OpenInputFile(dir_.Path("main.bas")));
+  platform.files.CloseInputFile();
+  EXPECT_TRUE(platform.files.CreateOutputFile(path_));
+  EXPECT_TRUE(platform.files.CloseOutputFile());
   EXPECT_EQ(ReadFile(path_), "");
 }
 
@@ -276,14 +276,14 @@ ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
 
 TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
   write_calls = 0;
-  outputFileCalls.write = CountedWrite;
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
+  systemCalls.write = CountedWrite;
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
-    ASSERT_TRUE(platform.WriteOutput(line));
+    ASSERT_TRUE(platform.files.WriteOutput(line));
   }
   EXPECT_EQ(write_calls, 0);
-  ASSERT_TRUE(platform.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CloseOutputFile());
   EXPECT_EQ(write_calls, 1);
   EXPECT_EQ(ReadFile(path_), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
 }
@@ -328,17 +328,17 @@ class OutputWriteTest : public OutputFileTest, public testing::WithParamInterfac
 TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
   write_case = &GetParam();
   write_number = 0;
-  outputFileCalls.write = ScriptedWrite;
+  systemCalls.write = ScriptedWrite;
   const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
-  PosixPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.WriteOutput(content));
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.WriteOutput(content));
 
-  EXPECT_EQ(platform.CloseOutputFile(), GetParam().written);
+  EXPECT_EQ(platform.files.CloseOutputFile(), GetParam().written);
   if (GetParam().written) {
     EXPECT_EQ(ReadFile(path_), content);
   }
-  platform.RemoveOutputFile(path_);
+  platform.files.RemoveOutputFile(path_);
   EXPECT_FALSE(EntryExists(path_));
   EXPECT_FALSE(CleanupArmed());
 }
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CallCase {
   const char* label;
-  void (*fail)(OutputFileCalls& calls);
+  void (*fail)(SystemCalls& calls);
   bool created;  // CreateOutputFile still succeeds; the close fails
   // Before the lock is taken the file may be another run's, so a file the
   // open created stays, empty, for the next run to take over; once locked
@@ -374,15 +374,15 @@ class OutputCallFailureTest : public OutputFileTest,
 TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   const CallCase& c = GetParam();
   if (!c.leftover.empty()) WriteFile(path_, c.leftover);
-  c.fail(outputFileCalls);
-  PosixPlatform platform;
+  c.fail(systemCalls);
+  SystemParts platform;
 
-  EXPECT_EQ(platform.CreateOutputFile(path_), c.created);
+  EXPECT_EQ(platform.files.CreateOutputFile(path_), c.created);
   if (c.created) {
-    EXPECT_TRUE(platform.WriteOutput("MAIN.OBJ\r\n"));
-    EXPECT_FALSE(platform.CloseOutputFile());
+    EXPECT_TRUE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
+    EXPECT_FALSE(platform.files.CloseOutputFile());
   }
-  platform.RemoveOutputFile(path_);
+  platform.files.RemoveOutputFile(path_);
   EXPECT_EQ(EntryExists(path_), c.empty_file_stays);
   EXPECT_EQ(ReadFile(path_), "");
   EXPECT_FALSE(CleanupArmed());
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, OutputCallFailureTest,
     testing::Values(
         CallCase{"Open",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.open = [](const char*, int, mode_t) {
                      errno = EACCES;
                      return -1;
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, false},
         CallCase{"Status",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.fstat = [](int, struct stat*) {
                      errno = EIO;
                      return -1;
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, true},
         CallCase{"Lock",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.flock = [](int, int) {
                      errno = ENOLCK;
                      return -1;
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, true},
         CallCase{"SecondDescriptor",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.dup = [](int) {
                      errno = EMFILE;
                      return -1;
@@ -425,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false},
         // Only a leftover file needs emptying; a new one is empty already.
         CallCase{"Emptying",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.ftruncate = [](int, off_t) {
                      errno = EIO;
                      return -1;
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, false, "LEFT.OBJ\r\n"},
         CallCase{"Close",
-                 [](OutputFileCalls& calls) {
+                 [](SystemCalls& calls) {
                    calls.close = [](int fd) {
                      close(fd);
                      errno = EIO;
@@ -448,15 +448,15 @@ TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {
   const int status = StatusOfChild([&] {
     const struct rlimit two_kib = {2048, 2048};
     if (setrlimit(RLIMIT_FSIZE, &two_kib) != 0) _exit(2);
-    PosixPlatform platform;
-    if (!platform.CreateOutputFile(path_)) _exit(3);
-    platform.WriteOutput(std::string(5800, 'x'));
-    if (platform.CloseOutputFile()) _exit(4);
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path_)) _exit(3);
+    platform.files.WriteOutput(std::string(5800, 'x'));
+    if (platform.files.CloseOutputFile()) _exit(4);
     // A SIGXFSZ from elsewhere still deletes the file.
     struct sigaction action {};
     sigaction(SIGXFSZ, nullptr, &action);
     if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) _exit(5);
-    platform.RemoveOutputFile(path_);
+    platform.files.RemoveOutputFile(path_);
   });
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);

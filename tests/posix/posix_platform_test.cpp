@@ -1,6 +1,6 @@
 // The POSIX platform on real files, processes, pipes and pseudo-terminals.
 
-#include "platform/posix/posix_platform.h"
+#include "platform/system_parts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -103,9 +103,9 @@ TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
   TempDir dir;
   WriteFile(dir.Path("file.bas"), "x");
   SetModificationTime(dir.Path("file.bas"), c.modified);
-  PosixPlatform platform;
+  SystemParts platform;
 
-  const FileLookup entry = platform.FindEntry(dir.Path("file.bas"));
+  const FileLookup entry = platform.files.FindEntry(dir.Path("file.bas"));
 
   ASSERT_TRUE(Found(entry));
   EXPECT_EQ(entry.stamp, StampOf(c.date, c.time));
@@ -142,11 +142,11 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   TempDir dir;
   WriteFile(dir.Path("a"), "");
   WriteFile(dir.Path("b"), "");
-  PosixPlatform platform;
+  SystemParts platform;
   for (const auto& c : cases) {
     SetModificationTime(dir.Path("a"), c.first);
     SetModificationTime(dir.Path("b"), c.second);
-    EXPECT_EQ(platform.FindEntry(dir.Path("a")).stamp == platform.FindEntry(dir.Path("b")).stamp,
+    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp == platform.files.FindEntry(dir.Path("b")).stamp,
               c.equal)
         << c.first << " and " << c.second;
   }
@@ -160,12 +160,12 @@ TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
   const std::time_t before1980 = 157766400;    // 1975-01-01 00:00:00
   TempDir dir;
   WriteFile(dir.Path("a"), "");
-  PosixPlatform platform;
+  SystemParts platform;
   for (const std::time_t when : {halfPastTen, before1980}) {
     for (const long nanoseconds : {0L, 1L, 999999999L}) {
       const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
       ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);
-      EXPECT_EQ(platform.FindEntry(dir.Path("a")).fine_time,
+      EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).fine_time,
                 static_cast<FineTime>(when) * 1000000000 + nanoseconds)
           << when << " and " << nanoseconds << " ns";
     }
@@ -201,16 +201,16 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
   }
 
   // Looks the case's name up and checks what is found.
-  void ExpectFound(PosixPlatform& platform);
+  void ExpectFound(SystemParts& platform);
 
   ScopedTimeZone zone_{"UTC0"};
   TempDir dir_;
   std::map<std::string, std::time_t> modified_;
 };
 
-void FindEntryTest::ExpectFound(PosixPlatform& platform) {
+void FindEntryTest::ExpectFound(SystemParts& platform) {
   const LookupCase& c = GetParam();
-  const FileLookup entry = platform.FindEntry(dir_.Path(c.label));
+  const FileLookup entry = platform.files.FindEntry(dir_.Path(c.label));
 
   if (c.expected == nullptr) {
     EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
@@ -244,16 +244,16 @@ const LookupCase kLookupCases[] = {
     LookupCase{"nosuch/main.bas", nullptr}};
 
 TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
-  PosixPlatform platform;
+  SystemParts platform;
   ExpectFound(platform);
 }
 
 // Once a directory has been read, a name it lists in no letter case is
 // missing without a look on disk: the answers stay those of a fresh lookup.
 TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
-  PosixPlatform platform;
+  SystemParts platform;
   for (const LookupCase& other : kLookupCases) {
-    platform.FindEntry(dir_.Path(other.label));
+    platform.files.FindEntry(dir_.Path(other.label));
   }
   ExpectFound(platform);
 }
@@ -269,15 +269,15 @@ struct ListingCase {
   const char* label;
   // Changes the directory through the platform: "new.bas" appears,
   // "old.bas" goes.
-  void (*change)(PosixPlatform& platform, const std::string& directory);
+  void (*change)(SystemParts& platform, const std::string& directory);
 };
 
 class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
  protected:
   void SetUp() override { WriteFile(dir_.Path("old.bas"), "x"); }
 
-  bool FoundIn(PosixPlatform& platform, const char* name) {
-    return Found(platform.FindEntry(dir_.Path(name)));
+  bool FoundIn(SystemParts& platform, const char* name) {
+    return Found(platform.files.FindEntry(dir_.Path(name)));
   }
 
   TempDir dir_;
@@ -286,17 +286,17 @@ class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
 TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
   TempDir dir;
   WriteFile(dir.Path("old.bas"), "x");
-  PosixPlatform platform;
-  ASSERT_TRUE(Found(platform.FindEntry(dir.Path("OLD.BAS"))));
+  SystemParts platform;
+  ASSERT_TRUE(Found(platform.files.FindEntry(dir.Path("OLD.BAS"))));
 
   // Made behind velm's back: the listing read for OLD.BAS does not show it,
   // in any letter case, until velm runs a command or writes a file.
   WriteFile(dir.Path("new.bas"), "x");
-  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("NEW.BAS"))));
-  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("new.bas"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("NEW.BAS"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("new.bas"))));
   // A name it holds is still looked up on disk.
   ASSERT_EQ(unlink(dir.Path("old.bas").c_str()), 0);
-  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("old.bas"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("old.bas"))));
 }
 
 // After a change the listing is kept, not read again (a first build of
@@ -306,7 +306,7 @@ TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
 // there. A name a command made in another letter case than it is asked for
 // is not found until the next run.
 TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
-  PosixPlatform platform;
+  SystemParts platform;
   ASSERT_TRUE(FoundIn(platform, "OLD.BAS"));
   ASSERT_FALSE(FoundIn(platform, "NEW.BAS"));
 
@@ -318,34 +318,34 @@ TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
   EXPECT_FALSE(FoundIn(platform, "old.bas"));
 }
 
-void RunInShell(PosixPlatform& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.RunCommand("cd " + directory + " && touch new.bas && rm old.bas")
+void RunInShell(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.commands.RunCommand("cd " + directory + " && touch new.bas && rm old.bas")
                   .Succeeded());
 }
 
-void StartAndWait(PosixPlatform& platform, const std::string& directory) {
-  platform.StartCommand("cd " + directory + " && touch new.bas && rm old.bas");
+void StartAndWait(SystemParts& platform, const std::string& directory) {
+  platform.commands.StartCommand("cd " + directory + " && touch new.bas && rm old.bas");
   std::optional<FinishedCommand> finished;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!finished && std::chrono::steady_clock::now() < deadline) {
-    finished = platform.WaitForCommand(100);
+    finished = platform.commands.WaitForCommand(100);
   }
   ASSERT_TRUE(finished && finished->outcome.Succeeded());
 }
 
-void CreateOutputAndRemoveOld(PosixPlatform& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.CreateOutputFile(directory + "/new.bas"));
-  ASSERT_TRUE(platform.CloseOutputFile());
+void CreateOutputAndRemoveOld(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/new.bas"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
   // Not velm's own doing, but the lookup after its output file sees it.
   ASSERT_EQ(unlink((directory + "/old.bas").c_str()), 0);
 }
 
-void RemoveOutputAfterOld(PosixPlatform& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.CreateOutputFile(directory + "/old.bas"));
-  ASSERT_TRUE(platform.CloseOutputFile());
-  ASSERT_FALSE(Found(platform.FindEntry(directory + "/NEW.BAS")));
+void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/old.bas"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEW.BAS")));
   WriteFile(directory + "/new.bas", "x");
-  platform.RemoveOutputFile(directory + "/old.bas");
+  platform.files.RemoveOutputFile(directory + "/old.bas");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,10 +366,10 @@ TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
   ASSERT_EQ(mkdir(dir.Path("locked/sub").c_str(), 0755), 0);
   WriteFile(dir.Path("locked/sub/main.bas"), "x");
   ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
-  PosixPlatform platform;
+  SystemParts platform;
 
-  EXPECT_FALSE(Found(platform.FindEntry(dir.Path("locked/SUB"))));
-  EXPECT_TRUE(Found(platform.FindEntry(dir.Path("locked/sub/MAIN.BAS"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("locked/SUB"))));
+  EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/sub/MAIN.BAS"))));
   chmod(dir.Path("locked").c_str(), 0755);
 }
 
@@ -384,20 +384,20 @@ class InputFileTest : public testing::Test {
     WriteFile(dir_.Path("big.txt"), content_);
   }
 
-  std::string ReadNext(PosixPlatform& platform, int count) {
+  std::string ReadNext(SystemParts& platform, int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
-    int got = platform.ReadInput(piece.data(), count);
+    int got = platform.files.ReadInput(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return piece;
   }
 
   TempDir dir_;
   std::string content_;
-  PosixPlatform platform_;
+  SystemParts platform_;
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.OpenInputFile(dir_.Path("BIG.TXT")));
+  ASSERT_TRUE(platform_.files.OpenInputFile(dir_.Path("BIG.TXT")));
   const int counts[] = {
       1,            // the first byte
       127,          // a piece's worth
@@ -416,16 +416,16 @@ TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.OpenInputFile(dir_.Path("big.txt")));
+  ASSERT_TRUE(platform_.files.OpenInputFile(dir_.Path("big.txt")));
   EXPECT_EQ(ReadNext(platform_, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
   char buffer[128];
-  EXPECT_FALSE(platform_.OpenInputFile(dir_.Path("none.txt")));
+  EXPECT_FALSE(platform_.files.OpenInputFile(dir_.Path("none.txt")));
   ASSERT_EQ(mkdir((dir_.Path("dir.bas")).c_str(), 0755), 0);
-  EXPECT_TRUE(!platform_.OpenInputFile(dir_.Path("DIR.BAS")) ||
-              platform_.ReadInput(buffer, 128) == -1);
+  EXPECT_TRUE(!platform_.files.OpenInputFile(dir_.Path("DIR.BAS")) ||
+              platform_.files.ReadInput(buffer, 128) == -1);
 }
 
 // ---------------------------------------------------------------- output
@@ -434,14 +434,14 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   TempDir dir;
   const std::string path = dir.Path("VELM.RSP");
   WriteFile(path, "an older and longer content");
-  PosixPlatform platform;
+  SystemParts platform;
 
-  ASSERT_TRUE(platform.CreateOutputFile(path));
-  EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
+  EXPECT_TRUE(platform.files.CloseOutputFile());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
-  platform.RemoveOutputFile(path);
+  platform.files.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));
   struct sigaction action {};
   sigaction(SIGTERM, nullptr, &action);
@@ -463,11 +463,11 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
   const std::optional<std::string> targetBefore = ReadFile(target);
-  PosixPlatform platform;
+  SystemParts platform;
 
-  EXPECT_FALSE(platform.CreateOutputFile(path));
-  EXPECT_FALSE(platform.WriteOutput("written"));
-  platform.RemoveOutputFile(path);
+  EXPECT_FALSE(platform.files.CreateOutputFile(path));
+  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  platform.files.RemoveOutputFile(path);
 
   struct stat after {};
   ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
@@ -506,8 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
   ASSERT_EQ(symlink((dir.Path("created")).c_str(), (dir.Path("VELM.RSP")).c_str()), 0);
-  PosixPlatform platform;
-  EXPECT_FALSE(platform.CreateOutputFile(dir.Path("VELM.RSP")));
+  SystemParts platform;
+  EXPECT_FALSE(platform.files.CreateOutputFile(dir.Path("VELM.RSP")));
   EXPECT_FALSE(EntryExists(dir.Path("created")));
 }
 
@@ -526,11 +526,11 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
 
   int status = StatusOfChild([&] {
     signal(c.signal, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform;
-    if (!platform.CreateOutputFile(path)) _exit(2);
-    platform.WriteOutput("partial");
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path)) _exit(2);
+    platform.files.WriteOutput("partial");
     if (c.duringCommand) {
-      platform.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
+      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
     } else {
       raise(c.signal);
     }
@@ -558,13 +558,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
   int status = StatusOfChild([&] {
     signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform;
+    SystemParts platform;
     raise(SIGPIPE);
-    const CommandOutcome run = platform.RunCommand("kill -PIPE $$");
+    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$");
     if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
-    platform.StartCommand("kill -PIPE $$");
+    platform.commands.StartCommand("kill -PIPE $$");
     std::optional<FinishedCommand> started;
-    while (!(started = platform.WaitForCommand(100))) {
+    while (!(started = platform.commands.WaitForCommand(100))) {
     }
     if (started->outcome.kind != Kind::kSignaled || started->outcome.code != SIGPIPE) _exit(3);
   });
@@ -580,11 +580,11 @@ TEST(OutputSignal, SignalIgnoredFromTheStartStaysIgnored) {
 
   int status = StatusOfChild([&] {
     signal(SIGHUP, SIG_IGN);
-    PosixPlatform platform;
-    if (!platform.CreateOutputFile(path)) _exit(2);
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path)) _exit(2);
     raise(SIGHUP);
     if (!EntryExists(path)) _exit(3);
-    platform.RemoveOutputFile(path);
+    platform.files.RemoveOutputFile(path);
     struct sigaction action {};
     sigaction(SIGHUP, nullptr, &action);
     if (action.sa_handler != SIG_IGN) _exit(4);
@@ -611,15 +611,15 @@ class RunCommandTest : public testing::TestWithParam<CommandCase> {};
 TEST_P(RunCommandTest, DeliversTheOutcome) {
   const CommandCase& c = GetParam();
   ScopedEnv comspec("COMSPEC", c.comspec);
-  PosixPlatform platform;
+  SystemParts platform;
 
-  CommandOutcome outcome = platform.RunCommand(c.command);
+  CommandOutcome outcome = platform.commands.RunCommand(c.command);
 
   EXPECT_EQ(outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
     EXPECT_EQ(outcome.code, c.code);
   }
-  EXPECT_EQ(platform.InterpreterName(), c.interpreter);
+  EXPECT_EQ(platform.commands.InterpreterName(), c.interpreter);
   struct sigaction action {};
   sigaction(SIGINT, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL) << "SIGINT not restored";
@@ -677,11 +677,11 @@ class StartedCommandTest : public testing::TestWithParam<StartedCase> {};
 TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   const StartedCase& c = GetParam();
   ScopedEnv comspec("COMSPEC", c.comspec);
-  PosixPlatform platform;
+  SystemParts platform;
 
-  const CommandId id = platform.StartCommand(c.command);
+  const CommandId id = platform.commands.StartCommand(c.command);
   std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.WaitForCommand(100);
+  while (!finished) finished = platform.commands.WaitForCommand(100);
 
   EXPECT_EQ(finished->id, id);
   EXPECT_EQ(finished->outcome.kind, c.kind);
@@ -689,7 +689,7 @@ TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
     EXPECT_EQ(finished->outcome.code, c.code);
   }
   EXPECT_EQ(finished->output, c.output);
-  EXPECT_EQ(platform.WaitForCommand(0), std::nullopt) << "nothing else runs";
+  EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt) << "nothing else runs";
   struct sigaction action {};
   sigaction(SIGINT, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL) << "SIGINT not restored";
@@ -725,10 +725,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
   const int status = StatusOfChild([] {
     signal(SIGCHLD, SIG_IGN);
-    PosixPlatform platform;
-    platform.StartCommand("exit 3");
+    SystemParts platform;
+    platform.commands.StartCommand("exit 3");
     std::optional<FinishedCommand> finished;
-    while (!finished) finished = platform.WaitForCommand(100);
+    while (!finished) finished = platform.commands.WaitForCommand(100);
     _exit(finished->outcome.kind == Kind::kExited && finished->outcome.code == 3 ? 0 : 1);
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -738,13 +738,13 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
 TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   TempDir dir;
   const std::string go = dir.Path("go");
-  PosixPlatform platform;
-  platform.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done");
-  EXPECT_EQ(platform.WaitForCommand(0), std::nullopt);
-  EXPECT_EQ(platform.WaitForCommand(20), std::nullopt);
+  SystemParts platform;
+  platform.commands.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done");
+  EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
+  EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
   WriteFile(go, "");
   std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.WaitForCommand(100);
+  while (!finished) finished = platform.commands.WaitForCommand(100);
   EXPECT_TRUE(finished->outcome.Succeeded());
 }
 
@@ -753,7 +753,7 @@ TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
 // passes it on itself or the Ctrl-C reached velm.
 struct StoppedCase {
   const char* label;
-  void (*interrupt)(PosixPlatform& platform);
+  void (*interrupt)(SystemParts& platform);
 };
 
 class StoppedCommandTest : public testing::TestWithParam<StoppedCase> {};
@@ -763,8 +763,8 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
   const std::string pid_file = dir.Path("pid");
   const int status = StatusOfChild([&] {
     signal(SIGINT, SIG_DFL);  // as a run started from a shell has it
-    PosixPlatform platform;
-    platform.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4");
+    SystemParts platform;
+    platform.commands.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4");
     // Until the command has stopped itself: state T in its stat line.
     for (int tries = 0; tries < 1000; ++tries) {
       const std::optional<std::string> pid = ReadFile(pid_file);
@@ -777,7 +777,7 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
     GetParam().interrupt(platform);
     std::optional<FinishedCommand> finished;
     for (int tries = 0; tries < 100 && !finished; ++tries) {
-      finished = platform.WaitForCommand(100);
+      finished = platform.commands.WaitForCommand(100);
     }
     if (!finished) _exit(2);
     _exit(finished->outcome.kind == Kind::kInterrupted ? 0 : 3);
@@ -789,8 +789,8 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, StoppedCommandTest,
     testing::Values(StoppedCase{"PassedOnByVelm",
-                                [](PosixPlatform& platform) { platform.InterruptCommands(); }},
-                    StoppedCase{"ReachingVelm", [](PosixPlatform&) { raise(SIGINT); }}),
+                                [](SystemParts& platform) { platform.commands.InterruptCommands(); }},
+                    StoppedCase{"ReachingVelm", [](SystemParts&) { raise(SIGINT); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Plain mode on a pipe: the screen writes nothing, text at the cursor is
@@ -803,14 +803,14 @@ TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    PosixPlatform platform;
-    platform.ClearScreen();
-    platform.ScreenWrite(1, 1, 112, "banner");
-    platform.SetCursor(6, 1);
-    platform.WriteBytes("before\r\n");
-    platform.WriteAtCursor("Linking:  ", 15);
-    platform.RunCommand("echo after");
-    platform.WriteBytes("end");
+    System platform(0, nullptr);
+    platform.console().ClearScreen();
+    platform.console().ScreenWrite(1, 1, 112, "banner");
+    platform.console().SetCursor(6, 1);
+    platform.console().WriteBytes("before\r\n");
+    platform.console().WriteAtCursor("Linking:  ", 15);
+    platform.commands().RunCommand("echo after");
+    platform.console().WriteBytes("end");
     platform.Exit(ExitStatus::kFailure);
   }
   close(pipeFds[1]);
@@ -957,13 +957,13 @@ TEST(TerminalConsole, DrawsWithEscapeSequences) {
     unsetenv("LC_CTYPE");
     unsetenv("NO_COLOR");
     dup2(terminal.slave(), STDOUT_FILENO);
-    PosixPlatform platform;
-    platform.ClearScreen();
-    platform.ScreenWrite(30, 80, 7, "\xC4\xC4");
-    platform.ScreenWrite(31, 1, 112, "below the screen");
-    platform.SetCursor(6, 1);
-    platform.WriteBytes("ok");
-    platform.WriteAtCursor("Hi", 15);
+    System platform(0, nullptr);
+    platform.console().ClearScreen();
+    platform.console().ScreenWrite(30, 80, 7, "\xC4\xC4");
+    platform.console().ScreenWrite(31, 1, 112, "below the screen");
+    platform.console().SetCursor(6, 1);
+    platform.console().WriteBytes("ok");
+    platform.console().WriteAtCursor("Hi", 15);
     platform.Exit(ExitStatus::kSuccess);
   });
   ASSERT_TRUE(WIFEXITED(status));

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/system_parts.h"
 
 namespace velm {
 namespace {
@@ -33,10 +33,10 @@ TEST_P(ScriptInputTest, OpensOnlyARegularFile) {
   TempDir dir;
   const std::string path = dir.Path("main.bas");
   if (!GetParam().plant(path)) GTEST_SKIP() << "cannot make the entry here";
-  PosixPlatform platform;
-  EXPECT_EQ(platform.OpenInputFile(path), GetParam().opens);
+  SystemParts platform;
+  EXPECT_EQ(platform.files.OpenInputFile(path), GetParam().opens);
   char buffer[128];
-  EXPECT_EQ(platform.ReadInput(buffer, sizeof buffer) > 0, GetParam().opens);
+  EXPECT_EQ(platform.files.ReadInput(buffer, sizeof buffer) > 0, GetParam().opens);
 }
 
 bool LinkTo(const char* target, const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/temp_dir.h"
+#include "platform/system_files.h"
 #include "velm_link/name_lookup.h"
 
 namespace velm::link {
@@ -55,9 +56,10 @@ TEST_F(NameLookupTest, FindsExactThenFirstCaseInsensitiveMatch) {
       {"DANGLING", nullptr},
       {"nothing", nullptr},
   };
+  SystemFiles files;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    const std::optional<std::string> found = FindExisting(root_ + c.written);
+    const std::optional<std::string> found = FindExisting(files, root_ + c.written);
     if (c.found == nullptr) {
       EXPECT_EQ(found, std::nullopt);
     } else {
@@ -76,9 +78,10 @@ TEST_F(NameLookupTest, OutputKeepsItsOwnNameInAFoundDirectory) {
       {"PROG.EXE", "PROG.EXE"},
       {"NEW/PROG.EXE", "NEW/PROG.EXE"},
   };
+  SystemFiles files;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
-    EXPECT_EQ(OutputName(root_ + c.written), root_ + c.used);
+    EXPECT_EQ(OutputName(files, root_ + c.written), root_ + c.used);
   }
 }
 

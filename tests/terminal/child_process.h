@@ -20,6 +20,9 @@ struct RunOptions {
   std::string typed_ahead;
   // The program to run in velm's place; empty: the velm binary.
   std::string program = {};
+  // The terminal echoes what is typed, as a user's does (pty runs only);
+  // otherwise it does not, so typed-ahead keys do not show in the output.
+  bool echo = false;
 };
 
 inline constexpr int kNoExitStatus = -1;
@@ -33,6 +36,9 @@ struct RunResult {
   int exit_status = kNoExitStatus;
   // velm's process id, which is also its process group's.
   pid_t process_id = 0;
+  // The terminal's modes after the run are those it had before (pty runs
+  // only).
+  bool modes_kept = true;
 };
 
 using Deadline = std::chrono::steady_clock::time_point;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -77,6 +78,11 @@ void TypeAhead(int master, int slave, const std::string& keys) {
   SetLocalModes(slave, ICANON, 0);
 }
 
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 }  // namespace
 
 bool TerminalControl::WaitForOutput(std::string_view text) {
@@ -116,6 +122,8 @@ bool TerminalControl::WaitUntilTypedIsRead() {
   });
 }
 
+void TerminalControl::Signal(int signal) const { kill(program_, signal); }
+
 bool TerminalControl::WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline_) return false;
@@ -137,9 +145,12 @@ RunResult RunUnderTerminal(const RunOptions& options,
             0,
         "openpty");
   Check(fcntl(master.get(), F_SETFD, FD_CLOEXEC) == 0, "fcntl");
-  SetLocalModes(slave.get(), 0, ECHO);
+  if (!options.echo) SetLocalModes(slave.get(), 0, ECHO);
   TypeAhead(master.get(), slave.get(), options.typed_ahead);
   if (act != nullptr) SetLocalModes(slave.get(), TOSTOP, ICANON);
+  // Asked of the master: the terminal side may be hung up once velm ends.
+  termios before{};
+  Check(tcgetattr(master.get(), &before) == 0, "tcgetattr");
 
   // A session of its own with the terminal as controlling terminal, so velm
   // runs in the foreground process group as from a shell.
@@ -151,12 +162,15 @@ RunResult RunUnderTerminal(const RunOptions& options,
   if (act != nullptr) {
     launch.while_running = [&](pid_t program, std::string& output) {
       velm = program;
-      TerminalControl control(master.get(), deadline, output);
+      TerminalControl control(master.get(), deadline, output, program);
       (*act)(control);
     };
   }
   RunResult result = ResultOf(test_support::RunProcess(launch));
   result.process_id = velm;
+  termios after{};
+  Check(tcgetattr(master.get(), &after) == 0, "tcgetattr");
+  result.modes_kept = SameModes(before, after);
   return result;
 }
 

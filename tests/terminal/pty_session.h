@@ -13,7 +13,8 @@ inline constexpr int kTerminalColumns = 80;
 
 // Runs the velm binary with a pseudo-terminal of 80 x 25 as its controlling
 // terminal and standard input, output and error, in the terminal's usual
-// modes but without echo (so typed-ahead keys do not show up in the output).
+// modes but without echo unless the options ask for it (so typed-ahead keys
+// do not show up in the output).
 // Returns everything velm wrote, until it exited.
 RunResult RunInTerminal(const RunOptions& options);
 
@@ -21,8 +22,8 @@ RunResult RunInTerminal(const RunOptions& options);
 // acts while velm runs. Each wait gives up at the run's deadline.
 class TerminalControl {
  public:
-  TerminalControl(int master, Deadline deadline, std::string& output)
-      : master_(master), deadline_(deadline), output_(output) {}
+  TerminalControl(int master, Deadline deadline, std::string& output, pid_t program)
+      : master_(master), deadline_(deadline), output_(output), program_(program) {}
 
   // Reads what velm and its commands write until the output so far holds
   // the text; false when it never came.
@@ -33,11 +34,14 @@ class TerminalControl {
   bool WaitUntilTypedIsRead();
   // Waits until the condition holds.
   bool WaitUntil(const std::function<bool()>& condition);
+  // Sends the signal to the program that runs (velm).
+  void Signal(int signal) const;
 
  private:
   int master_;
   Deadline deadline_;
   std::string& output_;
+  pid_t program_;
 };
 
 // Runs velm as RunInTerminal does, and runs `act` while it runs. The

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_mode.h"
-#include "platform/cp437.h"
-#include "platform/sgr_attribute.h"
-#include "platform/terminal_sequences.h"
+#include "platform/terminal/console_mode.h"
+#include "platform/terminal/cp437_glyphs.h"
+#include "platform/terminal/sgr_sequence.h"
+#include "platform/terminal/terminal_sequences.h"
 #include "platform/tick_clock.h"
 
 namespace velm {

@@ -1,5 +1,5 @@
-// Response files in the layout velm writes, and faulty ones, through the
-// parser and the argument builder: the driver's argv or the message.
+// Response files in the layout velm writes, and faulty ones, as velm-link
+// reads them and builds the driver's arguments: the driver's argv or the message.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "velm_link/driver_argv.h"
-#include "velm_link/response_file.h"
+#include "velm_link/link_request.h"
 
 namespace velm::link {
 namespace {
@@ -35,13 +35,13 @@ class MalformedResponseTest : public testing::TestWithParam<MalformedCase> {};
 auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 TEST_P(WellFormedResponseTest, GivesDriverArguments) {
-  const ParsedResponse parsed = ParseResponseFile(GetParam().bytes);
+  const ParsedResponse parsed = ReadLinkRequest(GetParam().bytes);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(DriverArguments(parsed.request, {"cc"}), GetParam().argv);
 }
 
 TEST_P(MalformedResponseTest, GivesMessage) {
-  EXPECT_EQ(ParseResponseFile(GetParam().bytes).error, GetParam().error);
+  EXPECT_EQ(ReadLinkRequest(GetParam().bytes).error, GetParam().error);
 }
 
 const WellFormedCase kWellFormed[] = {

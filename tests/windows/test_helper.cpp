@@ -8,6 +8,11 @@
 //   leave-behind FILE  starts "wait-for FILE" with its own standard handles,
 //                      says "left behind" and the new process's id, and ends
 //   ctrl-c             sends Ctrl-C to its console and waits to be ended by it
+//   pid-then-wait FILE writes its process id to FILE and waits to be ended
+//   input-mode         says whether the console's input echoes and is read
+//                      line by line
+//   unexpected-end     a part throws while a started command runs: the run
+//                      ends as a fatal stop ends it
 // With the platform on a console (the tests run these under a terminal):
 //   ctrl-c-while-writing       Ctrl-C while the response file is written
 //   ctrl-c-during-command      Ctrl-C reaching a command velm waits for
@@ -16,15 +21,18 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <new>
 #include <optional>
 #include <string>
 
+#include "platform/system.h"
+#include "platform/system_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
-#include "platform/windows/windows_platform.h"
 
 namespace {
 
-using velm::WindowsPlatform;
+using velm::SystemParts;
 
 void Write(DWORD standard, const std::string& text) {
   DWORD written = 0;
@@ -50,18 +58,18 @@ std::string Self() {
 }
 
 int CtrlCWhileWriting() {
-  WindowsPlatform platform;
-  if (!platform.CreateOutputFile("VELM.RSP") || !platform.WriteOutput("MAIN.OBJ+\r\n")) return 2;
+  SystemParts platform;
+  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n")) return 2;
   return SendCtrlCAndWait();
 }
 
 int CtrlCDuringCommand() {
-  WindowsPlatform platform;
-  if (!platform.CreateOutputFile("VELM.RSP") || !platform.CloseOutputFile()) return 2;
-  platform.RunCommand(Self() + " ctrl-c");
+  SystemParts platform;
+  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
+  platform.commands.RunCommand(Self() + " ctrl-c");
   Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
                                (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
-  platform.RemoveOutputFile("VELM.RSP");
+  platform.files.RemoveOutputFile("VELM.RSP");
   return 0;
 }
 
@@ -69,20 +77,48 @@ int CtrlCDuringCommand() {
 // passes on, or, where that does not reach them (Wine 8 lets a new process
 // group ignore Ctrl-Break too), when the file they wait for appears.
 int CtrlCToStartedCommands() {
-  WindowsPlatform platform;
-  platform.StartCommand(Self() + " wait-for go.flag");
-  platform.StartCommand(Self() + " wait-for go.flag");
+  SystemParts platform;
+  platform.commands.StartCommand(Self() + " wait-for go.flag");
+  platform.commands.StartCommand(Self() + " wait-for go.flag");
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   // The handler runs on a thread of its own.
-  for (DWORD waited = 0; !platform.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
+  for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
     Sleep(10);
   }
   CloseHandle(CreateFileW(L"go.flag", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   int finished = 0;
-  while (finished < 2 && platform.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
+  while (finished < 2 && platform.commands.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
   Write(STD_OUTPUT_HANDLE, "finished " + std::to_string(finished) + ", interrupt received: " +
-                               (platform.InterruptReceived() ? "yes" : "no") + "\r\n");
+                               (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
   return 0;
+}
+
+int PidThenWait(const wchar_t* file) {
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(out, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  CloseHandle(out);
+  Sleep(INFINITE);
+  return kNotEnded;
+}
+
+// The lookup of the part fails as when memory runs out, while a started
+// command runs and the response file exists.
+int UnexpectedEnd() {
+  velm::System system(0, nullptr);
+  if (!system.files().CreateOutputFile("VELM.RSP")) return 2;
+  system.commands().StartCommand(Self() + " pid-then-wait started.pid");
+  for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10) Sleep(10);
+  Sleep(100);
+  velm::systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
+                                          LPVOID, DWORD) -> HANDLE { throw std::bad_alloc(); };
+  try {
+    system.files().FindEntry("main.c");
+  } catch (const std::bad_alloc&) {
+    system.EndUnexpectedly([&] { system.console().WriteText(" Out of memory.\r\n"); });
+  }
+  return kNotEnded;
 }
 
 // The process left behind holds the standard handles, a pipe velm reads
@@ -143,6 +179,15 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"exit" && argc == 3) return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
   if (mode == L"leave-behind" && argc == 3) return LeaveBehind(argv[2]);
   if (mode == L"ctrl-c") return SendCtrlCAndWait();
+  if (mode == L"pid-then-wait" && argc == 3) return PidThenWait(argv[2]);
+  if (mode == L"input-mode") {
+    DWORD input = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &input)) return 2;
+    Write(STD_OUTPUT_HANDLE, std::string("echo ") + ((input & ENABLE_ECHO_INPUT) ? "on" : "off") +
+                                 ", lines " + ((input & ENABLE_LINE_INPUT) ? "on" : "off") + "\r\n");
+    return 0;
+  }
+  if (mode == L"unexpected-end") return UnexpectedEnd();
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
   if (mode == L"ctrl-c-to-started-commands") return CtrlCToStartedCommands();

@@ -11,7 +11,7 @@
 
 #include "platform/windows/wide_text.h"
 #include "platform/windows/command_tail.h"
-#include "platform/windows/windows_platform.h"
+#include "platform/system_parts.h"
 #include "windows_test_support.h"
 
 namespace velm {
@@ -77,15 +77,15 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
   const std::wstring comspec = c.comspec == nullptr ? L"" : c.comspec;
   ScopedEnvironment environment(
       L"COMSPEC", c.comspec == nullptr ? nullptr : comspec == L"system" ? system.c_str() : c.comspec);
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  const CommandOutcome outcome = platform.RunCommand(c.command);
+  const CommandOutcome outcome = platform.commands.RunCommand(c.command);
 
   EXPECT_EQ(outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
     EXPECT_EQ(outcome.code, c.code);
   }
-  EXPECT_EQ(platform.InterpreterName(), c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
+  EXPECT_EQ(platform.commands.InterpreterName(), c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunCommand, PassesTheCommandTextWhole) {
   InFreshFolder here;
   WriteFile(here.folder().Path("tool.cmd"), kExitTool);
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  EXPECT_TRUE(platform.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
+  EXPECT_TRUE(platform.commands.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
 
   EXPECT_EQ(ReadFile(here.folder().Path("args.txt")), "0 /A MAIN.BAS, MAIN.OBJ /Q;\r\n");
 }
@@ -163,14 +163,14 @@ class PipedStdout {
 TEST(PlainConsole, WritesTheBytesInOrderAroundACommand) {
   PipedStdout piped;
   {
-    WindowsPlatform platform;
-    platform.ClearScreen();
-    platform.ScreenWrite(1, 1, 112, "banner");
-    platform.SetCursor(6, 1);
-    platform.WriteBytes("before\r\n");
-    platform.WriteAtCursor("Linking:  ", 15);
-    platform.RunCommand("echo after");
-    platform.WriteBytes("lone\n\xC4 \xE2\x94\x80\r\n");
+    SystemParts platform;
+    platform.console.ClearScreen();
+    platform.console.ScreenWrite(1, 1, 112, "banner");
+    platform.console.SetCursor(6, 1);
+    platform.console.WriteBytes("before\r\n");
+    platform.console.WriteAtCursor("Linking:  ", 15);
+    platform.commands.RunCommand("echo after");
+    platform.console.WriteBytes("lone\n\xC4 \xE2\x94\x80\r\n");
   }
   EXPECT_EQ(piped.Received(), "before\r\nLinking:  after\r\nlone\n\xC4 \xE2\x94\x80\r\n");
 }
@@ -204,32 +204,32 @@ class WaitingInput {
 TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   InFreshFolder here;
   WaitingInput velmInput;
-  WindowsPlatform platform;
+  SystemParts platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
-      {platform.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
-      {platform.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
-      {platform.StartCommand("echo three& exit 3"), {"three\r\n", 3}},
+      {platform.commands.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
+      {platform.commands.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
+      {platform.commands.StartCommand("echo three& exit 3"), {"three\r\n", 3}},
   };
 
   std::map<CommandId, std::pair<std::string, int>> finished;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const std::optional<FinishedCommand> next = platform.WaitForCommand(60000);
+    const std::optional<FinishedCommand> next = platform.commands.WaitForCommand(60000);
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->outcome.kind, Kind::kExited);
-    finished[next->id] = {next->output, next->outcome.code};
+    finished[next->id] = {next->output.Text(), next->outcome.code};
   }
   EXPECT_EQ(finished, expected);
-  EXPECT_FALSE(platform.WaitForCommand(0).has_value()) << "none is running";
+  EXPECT_FALSE(platform.commands.WaitForCommand(0).has_value()) << "none is running";
 }
 
 TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   InFreshFolder here;
-  WindowsPlatform platform;
-  const CommandId id = platform.StartCommand(Helper("wait-for go.txt"));
+  SystemParts platform;
+  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"));
 
-  EXPECT_FALSE(platform.WaitForCommand(20).has_value());
+  EXPECT_FALSE(platform.commands.WaitForCommand(20).has_value());
   WriteFile(here.folder().Path("go.txt"), "");
-  const std::optional<FinishedCommand> finished = platform.WaitForCommand(60000);
+  const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(60000);
 
   ASSERT_TRUE(finished.has_value());
   EXPECT_EQ(finished->id, id);
@@ -240,16 +240,16 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
 // holds its pipe: what the command wrote is all there.
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
   InFreshFolder here;
-  WindowsPlatform platform;
-  const CommandId id = platform.StartCommand(Helper("leave-behind go.txt"));
+  SystemParts platform;
+  const CommandId id = platform.commands.StartCommand(Helper("leave-behind go.txt"));
 
-  const std::optional<FinishedCommand> finished = platform.WaitForCommand(20000);
+  const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(20000);
   WriteFile(here.folder().Path("go.txt"), "");
 
   ASSERT_TRUE(finished.has_value()) << "waited for the process left behind";
   EXPECT_EQ(finished->id, id);
   EXPECT_TRUE(finished->outcome.Succeeded());
-  const std::string& output = finished->output;
+  const std::string output = finished->output.Text();
   ASSERT_EQ(output.rfind("left behind ", 0), 0u) << output;
   ASSERT_EQ(output.substr(output.size() - 2), "\r\n") << output;
   // Gone before its folder is.
@@ -262,19 +262,19 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
-  WindowsPlatform platform;
-  const CommandId missing = platform.StartCommand("exit 0");
-  const CommandId tooLong = platform.StartCommand(std::string(33000, 'a'));
+  SystemParts platform;
+  const CommandId missing = platform.commands.StartCommand("exit 0");
+  const CommandId tooLong = platform.commands.StartCommand(std::string(33000, 'a'));
 
-  const std::optional<FinishedCommand> first = platform.WaitForCommand(0);
-  const std::optional<FinishedCommand> second = platform.WaitForCommand(0);
+  const std::optional<FinishedCommand> first = platform.commands.WaitForCommand(0);
+  const std::optional<FinishedCommand> second = platform.commands.WaitForCommand(0);
 
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->id, missing);
   EXPECT_EQ(first->outcome.kind, Kind::kCouldNotStart);
   EXPECT_EQ(second->id, tooLong);
   EXPECT_EQ(second->outcome.kind, Kind::kTooLong);
-  EXPECT_FALSE(platform.InterruptReceived());
+  EXPECT_FALSE(platform.commands.InterruptReceived());
 }
 
 // ---------------------------------------------------------------- misc
@@ -294,6 +294,31 @@ TEST(CommandTail, IsTheCommandLineAfterTheProgramName) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8FromWide(TailAfterProgramName(c.line)), c.tail) << Utf8FromWide(c.line);
+  }
+}
+
+// ---------------------------------------------------------------- unexpected end
+
+// A part that throws while a started command runs: the command is ended and
+// waited for, the response file goes, a line says why, and the status is 1.
+TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
+  InFreshFolder here;
+  SystemParts platform;
+
+  platform.commands.StartCommand(Helper("unexpected-end"));
+  std::optional<FinishedCommand> finished;
+  while (!finished) finished = platform.commands.WaitForCommand(100);
+
+  EXPECT_EQ(finished->outcome.kind, Kind::kExited);
+  EXPECT_EQ(finished->outcome.code, 1);
+  EXPECT_EQ(finished->output, " Out of memory.\r\n");
+  EXPECT_FALSE(EntryExists(here.folder().Path("VELM.RSP")));
+  const std::optional<std::string> pid = ReadFile(here.folder().Path("started.pid"));
+  ASSERT_TRUE(pid.has_value());
+  HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(*pid));
+  if (started != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(started, 0), WAIT_OBJECT_0) << "the command outlived velm";
+    CloseHandle(started);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/windows/wide_text.h"
-#include "platform/windows/windows_platform.h"
+#include "platform/system_parts.h"
 #include "windows_test_support.h"
 
 namespace velm {
@@ -46,9 +46,9 @@ TEST_P(StampTest, PacksTheLastWriteTimeAsDosWordsAndKeepsTheFineTime) {
   TempFolder folder;
   WriteFile(folder.Path("file.bas"), "x");
   SetLastWriteTime(folder.Path("file.bas"), c.written);
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  const FileLookup entry = platform.FindEntry(folder.Path("FILE.BAS"));
+  const FileLookup entry = platform.files.FindEntry(folder.Path("FILE.BAS"));
 
   ASSERT_TRUE(Found(entry));
   EXPECT_EQ(entry.stamp, static_cast<FileStamp>(static_cast<std::uint32_t>(c.date) << 16 | c.time));
@@ -75,10 +75,10 @@ TEST(StampResolution, FineTimeOrdersEqualStamps) {
   WriteFile(folder.Path("b"), "");
   SetLastWriteTime(folder.Path("a"), FileTimeOf(2024, 3, 15, 10, 30, 0, 100));
   SetLastWriteTime(folder.Path("b"), FileTimeOf(2024, 3, 15, 10, 30, 1, 900));
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  const FileLookup a = platform.FindEntry(folder.Path("a"));
-  const FileLookup b = platform.FindEntry(folder.Path("b"));
+  const FileLookup a = platform.files.FindEntry(folder.Path("a"));
+  const FileLookup b = platform.files.FindEntry(folder.Path("b"));
 
   EXPECT_EQ(a.stamp, b.stamp);
   EXPECT_LT(a.fine_time, b.fine_time);
@@ -120,9 +120,9 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
 
 TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
   const LookupCase& c = GetParam();
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  const FileLookup entry = platform.FindEntry(folder_.Path(c.label));
+  const FileLookup entry = platform.files.FindEntry(folder_.Path(c.label));
 
   if (c.entry < 0) {
     EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
@@ -166,18 +166,18 @@ class InputFileTest : public testing::Test {
 
   std::string ReadNext(int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
-    const int got = platform_.ReadInput(piece.data(), count);
+    const int got = platform_.files.ReadInput(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return piece;
   }
 
   TempFolder folder_;
   std::string content_;
-  WindowsPlatform platform_;
+  SystemParts platform_;
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.OpenInputFile(folder_.Path("BIG.TXT")));
+  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("BIG.TXT")));
   std::size_t position = 0;
   for (int count : {1, 65535, 131072, 10000, 128}) {
     const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
@@ -187,33 +187,33 @@ TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.OpenInputFile(folder_.Path("big.txt")));
+  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("big.txt")));
   EXPECT_EQ(ReadNext(300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, OnlyARegularFileOpens) {
   MakeFolder(folder_.Path("dir.bas"));
-  EXPECT_FALSE(platform_.OpenInputFile(folder_.Path("none.txt")));
-  EXPECT_FALSE(platform_.OpenInputFile(folder_.Path("DIR.BAS")));
+  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("none.txt")));
+  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("DIR.BAS")));
   char buffer[16];
-  EXPECT_EQ(platform_.ReadInput(buffer, 16), -1);
+  EXPECT_EQ(platform_.files.ReadInput(buffer, 16), -1);
 }
 
 TEST(ReadFile, ReadsAFileAndRefusesAFolder) {
   TempFolder folder;
   WriteFile(folder.Path("Main.d"), "main.o: main.c\r\n");
   MakeFolder(folder.Path("dir.d"));
-  WindowsPlatform platform;
+  SystemParts platform;
   std::string bytes;
   const auto take = [&bytes](std::string_view piece) {
     bytes.append(piece);
     return true;
   };
 
-  EXPECT_EQ(platform.ReadFile(folder.Path("MAIN.D"), take).status, FileRead::Status::kRead);
+  EXPECT_EQ(platform.files.ReadFile(folder.Path("MAIN.D"), take).status, FileRead::Status::kRead);
   EXPECT_EQ(bytes, "main.o: main.c\r\n");
-  EXPECT_EQ(platform.ReadFile(folder.Path("dir.d"), take).status, FileRead::Status::kNotRegular);
-  EXPECT_EQ(platform.ReadFile(folder.Path("none.d"), take).status, FileRead::Status::kMissing);
+  EXPECT_EQ(platform.files.ReadFile(folder.Path("dir.d"), take).status, FileRead::Status::kNotRegular);
+  EXPECT_EQ(platform.files.ReadFile(folder.Path("none.d"), take).status, FileRead::Status::kMissing);
 }
 
 // ---------------------------------------------------------------- output
@@ -222,14 +222,14 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   WriteFile(path, "an older and longer content");
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  ASSERT_TRUE(platform.CreateOutputFile(path));
-  EXPECT_TRUE(platform.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
+  EXPECT_TRUE(platform.files.CloseOutputFile());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
-  platform.RemoveOutputFile(path);
+  platform.files.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));
 }
 
@@ -246,24 +246,24 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
     CloseHandle(file);
     return true;
   };
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  ASSERT_TRUE(platform.CreateOutputFile(folder.Path("VELM.RSP")));
-  ASSERT_TRUE(platform.WriteOutput("A.OBJ\r\n"));
+  ASSERT_TRUE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
+  ASSERT_TRUE(platform.files.WriteOutput("A.OBJ\r\n"));
   EXPECT_FALSE(opens(GENERIC_READ, kShareAll)) << "read while written";
-  ASSERT_TRUE(platform.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CloseOutputFile());
   // As the C runtime opens a file to read it.
   EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
   EXPECT_FALSE(opens(GENERIC_WRITE, 0)) << "another run could write it";
   EXPECT_EQ(ReadFile(folder.Path("VELM.RSP")), "A.OBJ\r\n");
 
-  platform.RemoveOutputFile(folder.Path("VELM.RSP"));
+  platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
   EXPECT_FALSE(EntryExists(folder.Path("VELM.RSP")));
 }
 
 struct RefusedCase {
   const char* label;
-  void (*plant)(const TempFolder& folder, WindowsPlatform& platform);
+  void (*plant)(const TempFolder& folder, SystemParts& platform);
 };
 
 class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
@@ -271,15 +271,15 @@ class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
 TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   TempFolder folder;
   WriteFile(folder.Path("precious"), "keep me");
-  WindowsPlatform platform;
+  SystemParts platform;
   GetParam().plant(folder, platform);
   const std::wstring name = Wide(folder.Path("VELM.RSP"));
   const DWORD attributesBefore = GetFileAttributesW(name.c_str());
   const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
 
-  EXPECT_FALSE(platform.CreateOutputFile(folder.Path("VELM.RSP")));
-  EXPECT_FALSE(platform.WriteOutput("written"));
-  platform.RemoveOutputFile(folder.Path("VELM.RSP"));
+  EXPECT_FALSE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
+  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 
   ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
   EXPECT_EQ(GetFileAttributesW(name.c_str()), attributesBefore);
@@ -291,11 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
     testing::Values(
         RefusedCase{"Folder",
-                    [](const TempFolder& folder, WindowsPlatform&) {
+                    [](const TempFolder& folder, SystemParts&) {
                       MakeFolder(folder.Path("VELM.RSP"));
                     }},
         RefusedCase{"SecondName",
-                    [](const TempFolder& folder, WindowsPlatform&) {
+                    [](const TempFolder& folder, SystemParts&) {
                       ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
                                                   Wide(folder.Path("precious")).c_str(),
                                                   nullptr));
@@ -303,12 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The response file named like the script: velm must not overwrite
         // the file it reads.
         RefusedCase{"TheInputFile",
-                    [](const TempFolder& folder, WindowsPlatform& platform) {
+                    [](const TempFolder& folder, SystemParts& platform) {
                       WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
-                      ASSERT_TRUE(platform.OpenInputFile(folder.Path("velm.rsp")));
+                      ASSERT_TRUE(platform.files.OpenInputFile(folder.Path("velm.rsp")));
                       char buffer[64];
-                      platform.ReadInput(buffer, 64);
-                      platform.CloseInputFile();
+                      platform.files.ReadInput(buffer, 64);
+                      platform.files.CloseInputFile();
                     }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -321,10 +321,10 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  WindowsPlatform platform;
+  SystemParts platform;
 
-  EXPECT_FALSE(platform.CreateOutputFile(path));
-  platform.RemoveOutputFile(path);
+  EXPECT_FALSE(platform.files.CreateOutputFile(path));
+  platform.files.RemoveOutputFile(path);
   CloseHandle(held);
 
   EXPECT_EQ(ReadFile(path), "another run's");
@@ -334,13 +334,13 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
 TEST(OutputFile, AReplacedFileIsLeftAlone) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
-  WindowsPlatform platform;
-  ASSERT_TRUE(platform.CreateOutputFile(path));
-  ASSERT_TRUE(platform.CloseOutputFile());
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
 
   ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
   WriteFile(path, "another run's");
-  platform.RemoveOutputFile(path);
+  platform.files.RemoveOutputFile(path);
 
   EXPECT_EQ(ReadFile(path), "another run's");
 }

@@ -3,12 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
 
 #include <cerrno>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_foreground.h"
 
 namespace velm {
@@ -16,14 +14,14 @@ namespace velm {
 namespace {
 
 void StopBesideCommand(pid_t pid, int terminal) {
-  if (tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
+  if (systemCalls.tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
   // velm's own group stops, as it would have from the key had the command
   // not had the terminal: the shell above sees its job stopped and takes
   // the terminal. A group without job control above it (orphaned, or with
   // SIGTSTP ignored) goes straight on.
-  kill(0, SIGTSTP);
-  if (HoldsTerminalForeground(terminal)) tcsetpgrp(terminal, pid);
-  kill(-pid, SIGCONT);
+  systemCalls.kill(0, SIGTSTP);
+  if (HoldsTerminalForeground(terminal)) systemCalls.tcsetpgrp(terminal, pid);
+  systemCalls.kill(-pid, SIGCONT);
 }
 
 }  // namespace
@@ -32,20 +30,20 @@ bool AwaitEnd(pid_t pid, int terminal) {
   const int flags = WEXITED | WNOWAIT | (terminal >= 0 ? WSTOPPED : 0);
   for (;;) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
+    if (systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (info.si_code != CLD_STOPPED) return true;
     // Taken, so that the next wait does not report the same stop again.
-    waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);
+    systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);
     StopBesideCommand(pid, terminal);
   }
 }
 
 bool HasEnded(pid_t pid) {
   siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+  if (systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno != EINTR;
   }
   return info.si_pid == pid;
@@ -53,12 +51,7 @@ bool HasEnded(pid_t pid) {
 
 int OpenExitWatch(pid_t pid) {
   // A process descriptor (Linux 5.3); the C library may not wrap it.
-#if defined(__linux__) && defined(SYS_pidfd_open)
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  static_cast<void>(pid);
-  return -1;
-#endif
+  return systemCalls.pidfd_open(pid);
 }
 
 }  // namespace velm

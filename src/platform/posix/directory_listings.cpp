@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 
@@ -15,18 +16,18 @@ unsigned char Folded(char c) { return static_cast<unsigned char>(UpperAscii(c));
 
 DirectoryListing ReadListing(const std::string& directory) {
   std::vector<std::string> names;
-  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  DIR* stream = systemCalls.opendir(directory.empty() ? "." : directory.c_str());
   if (stream == nullptr) return DirectoryListing(std::move(names), errno);
   for (;;) {
     // readdir tells its end from a failure by errno alone.
     errno = 0;
-    const dirent* entry = readdir(stream);
+    const dirent* entry = systemCalls.readdir(stream);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
   const int error = errno;
-  closedir(stream);
+  systemCalls.closedir(stream);
   return DirectoryListing(std::move(names), error);
 }
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
+
+#include "platform/file_identity.h"
 
 namespace velm {
 
-// What makes a file the same file under any of its names.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static FileIdentity Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-  bool operator==(const FileIdentity&) const = default;
-};
+inline FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/posix/name_resolution.h"
+#include "platform/posix/system_calls.h"
 #include "platform/wildcard_match.h"
 
 namespace velm {
@@ -16,7 +17,7 @@ namespace {
 // tell.
 std::optional<LocatedEntry> Examine(std::string path, int& failure) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+  if (systemCalls.stat(path.c_str(), &status) != 0) {
     if (!MeansMissing(errno) && failure == 0) failure = errno;
     return std::nullopt;
   }

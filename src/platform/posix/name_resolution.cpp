@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/system_calls.h"
 #include "platform/wildcard_match.h"
 
 namespace velm {
@@ -23,7 +24,7 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 bool EntryExists(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return systemCalls.lstat(path.c_str(), &status) == 0;
 }
 
 // The listing of the directory, read when none is kept; failure tells why

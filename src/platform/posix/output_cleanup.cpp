@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/posix/signal_block.h"
+#include "platform/keyboard_modes.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 
@@ -25,9 +27,9 @@ std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
 // Async-signal-safe: fstatat, unlink and raise only.
 void UnlinkIfStillOurs() {
   struct stat status {};
-  if (fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (systemCalls.fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       status.st_dev == armedDevice && status.st_ino == armedInode) {
-    unlink(armedPath);
+    systemCalls.unlink(armedPath);
   }
 }
 
@@ -37,6 +39,7 @@ void CleanupAndRaise(int signal) { RemoveOutputAndEndBy(signal); }
 
 void RemoveOutputAndEndBy(int signal) {
   if (armed) UnlinkIfStillOurs();
+  RestoreUserModes();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -1,4 +1,4 @@
-#include "platform/posix/output_file.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,9 +8,11 @@
 
 #include <cerrno>
 
+#include "platform/posix/file_identity.h"
 #include "platform/posix/output_cleanup.h"
-#include "platform/posix/output_file_calls.h"
+#include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 
@@ -22,32 +24,33 @@ namespace {
 // few suffice.
 constexpr int kOpenAttempts = 8;
 
-// A file-size limit must fail the write rather than end velm: with SIGXFSZ
-// ignored the write reports EFBIG instead. The former action (the output
-// cleanup's) comes back afterwards.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &previous_);
-  }
-  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
 void CloseQuietly(int& fd) {
   if (fd < 0) return;
-  outputFileCalls.close(fd);
+  systemCalls.close(fd);
   fd = -1;
 }
 
+enum class Opening { kLocked, kRefused, kNameMoved };
+
 }  // namespace
+
+struct OutputFile::State {
+  int fd = -1;          // for the writes, until Close
+  int lockFd = -1;      // holds the lock until the file is deleted
+  bool armed = false;   // the cleanup stands for this file
+  std::string pending;  // written at the close, in one call
+
+  // Opens the name and locks what it opened, changing nothing in the file;
+  // on kLocked, fd is open, locked names the file and empty tells whether
+  // it holds no bytes.
+  Opening OpenLocked(const std::string& path, std::optional<FileIdentity> input,
+                     FileIdentity& locked, bool& empty);
+  bool WritePending();
+};
+
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+
+OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
@@ -59,89 +62,92 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
   FileIdentity locked;
   bool empty = false;
   for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
-    opening = OpenLocked(path, input, locked, empty);
+    opening = state_->OpenLocked(path, input, locked, empty);
   }
   if (opening != Opening::kLocked) return false;
 
-  ArmOutputCleanup(path, locked.device, locked.inode);
-  armed_ = true;
-  lockFd_ = outputFileCalls.dup(fd_);
+  ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
+  state_->armed = true;
+  state_->lockFd = systemCalls.dup(state_->fd);
   // Emptying a file makes some file systems (ext4) write it to the disk at
   // its close, a wait longer than the whole of a no-op run: a new file is
   // empty already.
-  if (lockFd_ < 0 || (!empty && outputFileCalls.ftruncate(fd_, 0) != 0)) {
+  if (state_->lockFd < 0 || (!empty && systemCalls.ftruncate(state_->fd, 0) != 0)) {
     Discard();
     return false;
   }
   return true;
 }
 
-OutputFile::Opening OutputFile::OpenLocked(const std::string& path,
+Opening OutputFile::State::OpenLocked(const std::string& path,
                                            std::optional<FileIdentity> input,
                                            FileIdentity& locked, bool& empty) {
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
-  if (outputFileCalls.lstat(path.c_str(), &existing) == 0 &&
-      (!S_ISREG(existing.st_mode) || FileIdentity::Of(existing) == input)) {
+  if (systemCalls.lstat(path.c_str(), &existing) == 0 &&
+      (!S_ISREG(existing.st_mode) || IdentityOf(existing) == input)) {
     return Opening::kRefused;
   }
   // No O_TRUNC: the entry is checked before anything in it changes.
   // O_NONBLOCK keeps a FIFO under the name from hanging the open.
-  int fd = outputFileCalls.open(
+  int file = systemCalls.open(
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return Opening::kRefused;
+  if (file < 0) return Opening::kRefused;
   struct stat opened {};
-  if (outputFileCalls.fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_nlink > 1 || FileIdentity::Of(opened) == input) {
-    CloseQuietly(fd);
+  if (systemCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_nlink > 1 || IdentityOf(opened) == input) {
+    CloseQuietly(file);
     return Opening::kRefused;
   }
   // Not waiting: a run that holds the lock holds it through its link.
-  if (opened.st_nlink == 0 || outputFileCalls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (opened.st_nlink == 0 || systemCalls.flock(file, LOCK_EX | LOCK_NB) != 0) {
     const bool deleted_meanwhile = opened.st_nlink == 0;
-    CloseQuietly(fd);
+    CloseQuietly(file);
     return deleted_meanwhile ? Opening::kNameMoved : Opening::kRefused;
   }
   // The run that held the file may have deleted it between the open and the
   // lock, and a third may have created another under the name since.
   struct stat named {};
-  if (outputFileCalls.lstat(path.c_str(), &named) != 0 ||
-      FileIdentity::Of(named) != FileIdentity::Of(opened)) {
-    CloseQuietly(fd);
+  if (systemCalls.lstat(path.c_str(), &named) != 0 ||
+      IdentityOf(named) != IdentityOf(opened)) {
+    CloseQuietly(file);
     return Opening::kNameMoved;
   }
   if (named.st_nlink != 1) {
-    CloseQuietly(fd);
+    CloseQuietly(file);
     return Opening::kRefused;
   }
-  fd_ = fd;
-  locked = FileIdentity::Of(opened);
+  fd = file;
+  locked = IdentityOf(opened);
   // Taken after the lock: no other run writes the file now.
   empty = named.st_size == 0;
   return Opening::kLocked;
 }
 
 bool OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  pending_ += bytes;
+  if (state_->fd < 0) return false;
+  state_->pending += bytes;
   return true;
 }
 
 bool OutputFile::Close() {
-  if (fd_ < 0) return true;
-  const bool written = WritePending();
-  const bool closed = outputFileCalls.close(fd_) == 0;
-  fd_ = -1;
+  if (state_->fd < 0) return true;
+  const bool written = state_->WritePending();
+  const bool closed = systemCalls.close(state_->fd) == 0;
+  state_->fd = -1;
   return written && closed;
 }
 
-bool OutputFile::WritePending() {
-  FileSizeSignalIgnored ignored;
-  std::string_view bytes = pending_;
+bool OutputFile::State::WritePending() {
+  // A file-size limit must fail the write rather than end velm: with
+  // SIGXFSZ ignored the write reports EFBIG instead. The former action (the
+  // output cleanup's) comes back afterwards.
+  const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
+  std::string_view bytes = pending;
   bool written = true;
   while (!bytes.empty()) {
-    const ssize_t count = outputFileCalls.write(fd_, bytes.data(), bytes.size());
+    const ssize_t count = systemCalls.write(fd, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
     // Nothing written counts as a failure, or the loop would never end.
     if (count <= 0) {
@@ -150,22 +156,22 @@ bool OutputFile::WritePending() {
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
-  pending_.clear();
+  pending.clear();
   return written;
 }
 
 void OutputFile::Delete(const std::string& path) {
-  if (armed_ && path == ArmedOutputPath()) Discard();
+  if (state_->armed && path == ArmedOutputPath()) Discard();
 }
 
 void OutputFile::Discard() {
-  pending_.clear();
-  CloseQuietly(fd_);
+  state_->pending.clear();
+  CloseQuietly(state_->fd);
   // The file goes while the lock is still held: once it is let go another
   // run may take the file over, and it must not lose it then.
-  if (armed_) RemoveArmedOutput();
-  armed_ = false;
-  CloseQuietly(lockFd_);
+  if (state_->armed) RemoveArmedOutput();
+  state_->armed = false;
+  CloseQuietly(state_->lockFd);
 }
 
 }  // namespace velm

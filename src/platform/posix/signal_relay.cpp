@@ -10,6 +10,8 @@
 #include <cerrno>
 
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_foreground.h"
 
 namespace velm {
@@ -56,10 +58,10 @@ bool SendToGroups(int signal) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     const pid_t group = relayedGroups[i];
     if (group <= 0) continue;
-    kill(-group, signal);
+    systemCalls.kill(-group, signal);
     // A stopped command ends only once it goes on.
     if (signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && capturedOutputs[i] >= 0)) {
-      kill(-group, SIGCONT);
+      systemCalls.kill(-group, SIGCONT);
     }
     sent = true;
   }
@@ -70,7 +72,7 @@ bool SendToGroups(int signal) {
 bool GroupEmptied(pid_t group) {
   for (;;) {
     int status = 0;
-    const pid_t reaped = waitpid(-group, &status, WNOHANG);
+    const pid_t reaped = systemCalls.waitpid(-group, &status, WNOHANG);
     if (reaped > 0) continue;
     if (reaped == 0) return false;
     if (errno != EINTR) return true;
@@ -95,10 +97,10 @@ void AwaitEmptyGroups() {
       pollSlots[watched++] = i;
     }
     if (!anyLeft) return;
-    if (poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
+    if (systemCalls.poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
     for (nfds_t j = 0; j < watched; ++j) {
       if (outputPolls[j].revents == 0) continue;
-      const ssize_t got = read(outputPolls[j].fd, discarded, sizeof discarded);
+      const ssize_t got = systemCalls.read(outputPolls[j].fd, discarded, sizeof discarded);
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
         outputEnded[pollSlots[j]] = true;
       }
@@ -172,6 +174,15 @@ void ForgetCommandGroup(pid_t leader) {
     if (--groupCount == 0) RemoveRelay();
     return;
   }
+}
+
+void EndCommandGroups() {
+  // A signal meanwhile must not end velm before the groups are gone.
+  SignalBlock block(kRelayedSignals);
+  AdoptOrphans();
+  SendToGroups(SIGTERM);
+  AwaitEmptyGroups();
+  if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
 }
 
 void NoteTerminalHandedOn(int fd) { terminalHandedOn = fd; }

@@ -36,6 +36,10 @@ void ForgetCommandGroup(pid_t leader);
 // when a signal ends velm meanwhile, velm takes the terminal back first.
 void NoteTerminalHandedOn(int fd);
 
+// Ends every command group as a termination does (SIGTERM) and waits until
+// nothing of them is left: for an end of velm that no signal caused.
+void EndCommandGroups();
+
 // Whether SIGINT has reached velm while a command ran.
 bool InterruptRelayed();
 

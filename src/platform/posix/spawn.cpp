@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/posix/broken_pipe.h"
+#include "platform/posix/system_calls.h"
 
 extern char** environ;
 
@@ -65,12 +66,12 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDERR_FILENO);
   }
-  const auto spawn = options.search_path ? posix_spawnp : posix_spawn;
+  const auto spawn = options.search_path ? systemCalls.spawnp : systemCalls.spawn;
   return spawn(&pid, pointers[0], &setup.actions, &setup.attributes, pointers.data(), environ);
 }
 
 bool WaitForExit(pid_t pid, int& status) {
-  while (waitpid(pid, &status, 0) < 0) {
+  while (systemCalls.waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;
   }
   return true;

@@ -1,4 +1,4 @@
-#include "platform/posix/started_commands.h"
+#include "platform/started_commands.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,12 +10,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
+#include "platform/output_collector.h"
 #include "platform/posix/command_wait.h"
-#include "platform/posix/run_command.h"
+#include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/system_calls.h"
 
 namespace velm {
 
@@ -59,31 +62,69 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-}  // namespace
+struct Command {
+  CommandId id;
+  pid_t pid;
+  int fd;            // the read end of its pipe, not blocking; open until reaped
+  int exitFd;        // OpenExitWatch's, or -1
+  bool outputEnded;  // every writer has closed the pipe
+  OutputCollector output;
+};
 
-StartedCommands::~StartedCommands() {
-  for (Running& command : running_) {
-    close(command.fd);
-    if (command.exitFd >= 0) close(command.exitFd);
+// Reads once from the pipe.
+void ReadOutput(Command& command) {
+  char buffer[16384];
+  const ssize_t got = systemCalls.read(command.fd, buffer, sizeof buffer);
+  if (got > 0) {
+    command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    command.outputEnded = true;
   }
 }
 
-CommandId StartedCommands::Start(const std::string& command) {
-  const CommandId id = nextId_++;
-  const InterpreterCall call = CallInterpreter(command);
-  if (call.refused) {
-    refused_.push_back(FinishedCommand{id, *call.refused, {}});
-    return id;
+// Takes what the pipe holds, without waiting for more.
+void TakeHeldOutput(Command& command) {
+  if (command.outputEnded) return;
+  // No more than it holds now: a process left behind may go on writing.
+  int held = 0;
+  if (systemCalls.ioctl(command.fd, FIONREAD, &held) != 0) return;
+  char buffer[16384];
+  while (held > 0) {
+    const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
+    const ssize_t got = systemCalls.read(command.fd, buffer, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+    held -= static_cast<int>(got);
   }
+}
+
+}  // namespace
+
+struct StartedCommands::Running {
+  std::vector<Command> commands;
+
+  FinishedCommand Reap(std::size_t index);
+};
+
+StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+
+StartedCommands::~StartedCommands() {
+  for (Command& command : running_->commands) {
+    systemCalls.close(command.fd);
+    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+  }
+}
+
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
+  const ShellCall call = CallShell(command);
+  if (call.refused) return call.refused;
   KeepCommandsWaitable();
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    refused_.push_back(FinishedCommand{id, RefusedStart(errno), {}});
-    return id;
-  }
+  if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
   // Once the command has ended, what its pipe holds is taken without
   // waiting for a process it left behind.
-  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  systemCalls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
   SpawnOptions options;
   options.own_process_group = true;
   options.output_fd = ends[1];
@@ -98,52 +139,18 @@ CommandId StartedCommands::Start(const std::string& command) {
     error = Spawn(call.argv, options, pid);
     if (error == 0) RelayToCommandGroup(pid, ends[0]);
   }
-  close(ends[1]);
+  systemCalls.close(ends[1]);
   if (error != 0) {
-    close(ends[0]);
-    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
-    return id;
+    systemCalls.close(ends[0]);
+    return RefusedStart(error);
   }
-  running_.push_back(Running{id, pid, ends[0], OpenExitWatch(pid), false, {}});
-  return id;
+  running_->commands.push_back(Command{id, pid, ends[0], OpenExitWatch(pid), false, {}});
+  return std::nullopt;
 }
 
-std::optional<FinishedCommand> StartedCommands::TakeRefused() {
-  if (refused_.empty()) return std::nullopt;
-  FinishedCommand finished = std::move(refused_.front());
-  refused_.erase(refused_.begin());
-  return finished;
-}
-
-void StartedCommands::ReadOutput(Running& command) {
-  char buffer[16384];
-  const ssize_t got = read(command.fd, buffer, sizeof buffer);
-  if (got > 0) {
-    command.output.append(buffer, static_cast<std::size_t>(got));
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    command.outputEnded = true;
-  }
-}
-
-void StartedCommands::TakeHeldOutput(Running& command) {
-  if (command.outputEnded) return;
-  // No more than it holds now: a process left behind may go on writing.
-  int held = 0;
-  if (ioctl(command.fd, FIONREAD, &held) != 0) return;
-  char buffer[16384];
-  while (held > 0) {
-    const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
-    const ssize_t got = read(command.fd, buffer, wanted);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    command.output.append(buffer, static_cast<std::size_t>(got));
-    held -= static_cast<int>(got);
-  }
-}
-
-FinishedCommand StartedCommands::Reap(std::size_t index) {
-  Running command = std::move(running_[index]);
-  running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
+FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
+  Command command = std::move(commands[index]);
+  commands.erase(commands.begin() + static_cast<std::ptrdiff_t>(index));
   TakeHeldOutput(command);
   int status = 0;
   bool reaped = false;
@@ -151,27 +158,27 @@ FinishedCommand StartedCommands::Reap(std::size_t index) {
     SignalBlock block(kRelayedSignals);
     ForgetCommandGroup(command.pid);
     // Closed only once the relay no longer reads it.
-    close(command.fd);
+    systemCalls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
-  if (command.exitFd >= 0) close(command.exitFd);
+  if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   const CommandOutcome outcome =
       reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
-  return FinishedCommand{command.id, outcome, std::move(command.output)};
+  return FinishedCommand{command.id, outcome, command.output.Take()};
 }
 
-std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
-  if (std::optional<FinishedCommand> refused = TakeRefused()) return refused;
+std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
+  std::vector<Command>& running = running_->commands;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::vector<pollfd> watched;
   // Per command: where its pipe and its exit watch are in watched, or -1.
   std::vector<std::pair<int, int>> slots;
-  while (!running_.empty()) {
+  while (!running.empty()) {
     bool unwatchedExit = false;
     watched.clear();
     slots.clear();
-    for (const Running& command : running_) {
+    for (const Command& command : running) {
       std::pair<int, int> slot{-1, -1};
       if (!command.outputEnded) {
         slot.first = static_cast<int>(watched.size());
@@ -187,15 +194,15 @@ std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
     }
     int wait = MillisecondsUntil(deadline);
     if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
-    const int ready = poll(watched.data(), watched.size(), wait);
+    const int ready = systemCalls.poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
-    for (std::size_t i = 0; i < running_.size(); ++i) {
-      Running& command = running_[i];
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      Command& command = running[i];
       const auto [pipeSlot, exitSlot] = slots[i];
       if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
       const bool ended = exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0
                                        : HasEnded(command.pid);
-      if (ended) return Reap(i);
+      if (ended) return running_->Reap(i);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
@@ -203,11 +210,22 @@ std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
 }
 
 void StartedCommands::InterruptAll() {
-  for (const Running& command : running_) {
-    kill(-command.pid, SIGINT);
+  for (const Command& command : running_->commands) {
+    systemCalls.kill(-command.pid, SIGINT);
     // A compile stopped by reading the terminal ends only once it goes on.
-    kill(-command.pid, SIGCONT);
+    systemCalls.kill(-command.pid, SIGCONT);
   }
+}
+
+void StartedCommands::EndAll() {
+  EndCommandGroups();
+  // Every group is gone: what the pipes hold is read no more.
+  for (Command& command : running_->commands) {
+    ForgetCommandGroup(command.pid);
+    systemCalls.close(command.fd);
+    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+  }
+  running_->commands.clear();
 }
 
 bool StartedCommands::InterruptReceived() const { return InterruptRelayed(); }

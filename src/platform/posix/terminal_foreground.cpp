@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/posix/system_calls.h"
+
 namespace velm {
 
 bool HoldsTerminalForeground(int fd) {
-  const pid_t foreground = tcgetpgrp(fd);
+  const pid_t foreground = systemCalls.tcgetpgrp(fd);
   return foreground != -1 && foreground == getpgrp();
 }
 
@@ -16,7 +18,7 @@ void TakeTerminalForeground(int fd) {
   sigaddset(&stop, SIGTTOU);
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &stop, &previous);
-  tcsetpgrp(fd, getpgrp());
+  systemCalls.tcsetpgrp(fd, getpgrp());
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/windows/output_file.h"
-#include "platform/windows/started_commands.h"
+#include "platform/keyboard_modes.h"
+
 
 namespace velm {
 
@@ -19,6 +19,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (PassInterruptToStartedCommands() || foregroundCommands.load() > 0) return TRUE;
   }
   RemoveOutputOnConsoleEvent();
+  RestoreUserModes();
   // The next handler, the system's, ends velm as the event ends a process.
   return FALSE;
 }

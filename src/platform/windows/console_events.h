@@ -9,6 +9,13 @@ namespace velm {
 // Installing it again changes nothing.
 void InstallConsoleEventHandler();
 
+// What the handler calls on. RemoveOutputOnConsoleEvent deletes the output
+// file if it exists. PassInterruptToStartedCommands: once a command was
+// started, Ctrl-C goes on to the groups of those running and velm survives
+// it (true); before that, false.
+void RemoveOutputOnConsoleEvent();
+bool PassInterruptToStartedCommands();
+
 // While one exists, velm waits for a command that shares its console: Ctrl-C
 // reaches that command, which acts on it, and velm survives it.
 class ForegroundCommand {

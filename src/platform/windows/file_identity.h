@@ -4,16 +4,9 @@
 
 #include <optional>
 
-namespace velm {
+#include "platform/file_identity.h"
 
-// What makes an open file the same as another: its volume and its index
-// there, whatever names lead to it.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+namespace velm {
 
 // An open regular file on a disk: its identity and how many names it has.
 struct DiskFile {

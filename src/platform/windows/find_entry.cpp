@@ -8,6 +8,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
 #include "platform/windows/path_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {
@@ -18,7 +19,7 @@ class FindHandle {
  public:
   explicit FindHandle(HANDLE handle) : handle_(handle) {}
   ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    if (handle_ != INVALID_HANDLE_VALUE) systemCalls.FindClose(handle_);
   }
   FindHandle(const FindHandle&) = delete;
   FindHandle& operator=(const FindHandle&) = delete;
@@ -41,13 +42,13 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
 // What a symbolic link or junction leads to; nothing when it leads nowhere.
 std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
   HANDLE target =
-      CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
+      systemCalls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool read = GetFileInformationByHandle(target, &info) != 0;
-  CloseHandle(target);
+  const bool read = systemCalls.GetFileInformationByHandle(target, &info) != 0;
+  systemCalls.CloseHandle(target);
   if (!read) return std::nullopt;
   entry.attributes = info.dwFileAttributes;
   entry.lastWrite = info.ftLastWriteTime;
@@ -65,7 +66,7 @@ Location LocateEntry(const std::string& name) {
   const bool pattern = HasWildcard(LastComponent(name));
 
   WIN32_FIND_DATAW data{};
-  FindHandle search(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
+  FindHandle search(systemCalls.FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, 0));
   if (!search.valid()) {
     const DWORD error = GetLastError();
@@ -82,7 +83,7 @@ Location LocateEntry(const std::string& name) {
       location.entry = std::move(entry);
       return location;
     }
-  } while (FindNextFileW(search.get(), &data));
+  } while (systemCalls.FindNextFileW(search.get(), &data));
   return location;
 }
 

@@ -1,11 +1,14 @@
-#include "platform/windows/output_file.h"
+#include "platform/output_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <mutex>
 
+#include "platform/windows/console_events.h"
+#include "platform/windows/file_identity.h"
 #include "platform/windows/path_parts.h"
+#include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {
@@ -32,14 +35,14 @@ ArmedOutput& Armed() {
 }
 
 void CloseIfOpen(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(handle);
   handle = INVALID_HANDLE_VALUE;
 }
 
 bool MarkForDeletion(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+  return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                     sizeof disposition) != 0;
 }
 
@@ -48,7 +51,7 @@ bool MarkForDeletion(HANDLE file) {
 std::wstring FinalPath(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(),
+    const DWORD length = systemCalls.GetFinalPathNameByHandleW(handle, path.data(),
                                                    static_cast<DWORD>(path.size()), 0);
     if (length == 0) return {};
     if (length < path.size()) {
@@ -70,12 +73,12 @@ bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
 // path is the link's target.
 bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
   const std::wstring directory = DirectoryPart(path);
-  HANDLE folder = CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE folder = systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
                               kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                               nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   std::wstring expected = FinalPath(folder);
-  CloseHandle(folder);
+  systemCalls.CloseHandle(folder);
   if (expected.empty()) return false;
   if (expected.back() != L'\\') expected += L'\\';
   expected += path.substr(directory.size());
@@ -87,19 +90,19 @@ bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
 HANDLE OpenWithoutFollowing(const std::wstring& path) {
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
   constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
-  HANDLE file = CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+  HANDLE file = systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
   if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   // Something is there. A search shows a link as what it is; a link that
   // leads nowhere may not show up at all, and is refused too.
   WIN32_FIND_DATAW data{};
-  HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+  HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  FindClose(search);
+  systemCalls.FindClose(search);
   constexpr DWORD kNotAFile = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
                               FILE_ATTRIBUTE_DEVICE;
   if ((data.dwFileAttributes & kNotAFile) != 0) return INVALID_HANDLE_VALUE;
-  return CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  return systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
 }
 
 // Deletes the armed file if it still is the one created. Call under the lock.
@@ -108,12 +111,12 @@ void RemoveArmed(ArmedOutput& output) {
   if (output.writing != INVALID_HANDLE_VALUE) {
     MarkForDeletion(output.writing);
   } else {
-    HANDLE file = CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+    HANDLE file = systemCalls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::optional<DiskFile> found = RegularDiskFile(file);
       if (found && found->identity == output.identity) MarkForDeletion(file);
-      CloseHandle(file);
+      systemCalls.CloseHandle(file);
     }
   }
   CloseIfOpen(output.writing);
@@ -123,8 +126,18 @@ void RemoveArmed(ArmedOutput& output) {
 
 }  // namespace
 
-bool OutputFile::Create(const std::string& path, const std::optional<FileIdentity>& input) {
+// The file is the process's one, in Armed(): the console event handler
+// deletes it from a thread of its own.
+struct OutputFile::State {};
+
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
+  // A Ctrl-C or a closed console window must not leave the file behind.
+  InstallConsoleEventHandler();
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
@@ -134,7 +147,7 @@ bool OutputFile::Create(const std::string& path, const std::optional<FileIdentit
   const std::optional<DiskFile> found = RegularDiskFile(file);
   if (!found || (found->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || found->links != 1 ||
       (input && found->identity == *input) || !ReachedByItsOwnName(file, wide)) {
-    CloseHandle(file);
+    systemCalls.CloseHandle(file);
     return false;
   }
   output.armed = true;
@@ -143,7 +156,7 @@ bool OutputFile::Create(const std::string& path, const std::optional<FileIdentit
   output.identity = found->identity;
   output.writing = file;
   // Emptied only now that the entry is known to be ours to write.
-  if (!SetEndOfFile(file)) {
+  if (!systemCalls.SetEndOfFile(file)) {
     RemoveArmed(output);
     return false;
   }
@@ -157,7 +170,7 @@ bool OutputFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) return false;
+    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) return false;
     bytes.remove_prefix(written);
   }
   return true;
@@ -167,9 +180,9 @@ bool OutputFile::Close() {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   if (output.writing == INVALID_HANDLE_VALUE) return true;
-  const bool closed = CloseHandle(output.writing) != 0;
+  const bool closed = systemCalls.CloseHandle(output.writing) != 0;
   output.writing = INVALID_HANDLE_VALUE;
-  output.holding = CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
+  output.holding = systemCalls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (output.holding == INVALID_HANDLE_VALUE) return false;
   const std::optional<DiskFile> found = RegularDiskFile(output.holding);

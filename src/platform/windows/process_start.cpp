@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/windows/system_calls.h"
+
 namespace velm {
 
 namespace {
@@ -12,11 +14,11 @@ class InheritedHandle {
  public:
   explicit InheritedHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-    DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy_, 0, TRUE,
+    systemCalls.DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy_, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
   }
   ~InheritedHandle() {
-    if (copy_ != nullptr) CloseHandle(copy_);
+    if (copy_ != nullptr) systemCalls.CloseHandle(copy_);
   }
   InheritedHandle(const InheritedHandle&) = delete;
   InheritedHandle& operator=(const InheritedHandle&) = delete;
@@ -51,19 +53,26 @@ DWORD StartProcess(const ProcessStart& start, PROCESS_INFORMATION& started) {
   started = PROCESS_INFORMATION{};
   // Inheritance is on for the three copies; velm opens every other handle
   // without it, so nothing else is passed on.
-  if (!CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE,
-                      start.creationFlags, nullptr, nullptr, &startup, &started)) {
+  const DWORD flags = start.creationFlags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
+  if (!systemCalls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE, flags,
+                                  nullptr, nullptr, &startup, &started)) {
     return GetLastError();
   }
-  CloseHandle(started.hThread);
+  // A system that cannot nest jobs leaves the process outside: it runs all
+  // the same.
+  if (start.job != nullptr) {
+    systemCalls.AssignProcessToJobObject(start.job, started.hProcess);
+    systemCalls.ResumeThread(started.hThread);
+  }
+  systemCalls.CloseHandle(started.hThread);
   started.hThread = nullptr;
   return 0;
 }
 
 DWORD WaitForExitCode(HANDLE process) {
-  WaitForSingleObject(process, INFINITE);
+  systemCalls.WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(process, &code);
+  systemCalls.GetExitCodeProcess(process, &code);
   return code;
 }
 

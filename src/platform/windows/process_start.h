@@ -17,6 +17,9 @@ struct ProcessStart {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
   DWORD creationFlags = 0;
+  // A job object the process joins before it runs a single instruction, so
+  // that whatever it starts is in the job too; none when null.
+  HANDLE job = nullptr;
 };
 
 // Starts the program with velm's environment and the standard handles, and

@@ -1,13 +1,23 @@
-#include "platform/windows/started_commands.h"
+#include "platform/started_commands.h"
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 
+#include "platform/output_collector.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
+#include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"
-#include "platform/windows/run_command.h"
+#include "platform/windows/system_calls.h"
 
 namespace velm {
 
@@ -32,21 +42,23 @@ std::atomic<bool> interruptSeen{false};
 // nothing. A read is never left waiting on the pipe: a process the command
 // left behind may hold it open for good.
 constexpr DWORD kPipeCheckMilliseconds = 10;
+// How long a command is given to end by Ctrl-Break when velm must end.
+constexpr DWORD kEndWaitMilliseconds = 5000;
 // Room in the pipe for what a command writes between two looks.
 constexpr DWORD kPipeBytes = 65536;
 
 // Reads what the pipe holds; false when there was nothing, or the pipe has
 // no writer left.
-bool TakeHeldOutput(HANDLE pipe, std::string& output) {
+bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
   DWORD held = 0;
-  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
+  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
   char buffer[16384];
   while (held > 0) {
     DWORD got = 0;
-    if (!ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
+    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
       break;
     }
-    output.append(buffer, got);
+    output.Append(std::string_view(buffer, got));
     held -= got;
   }
   return true;
@@ -67,7 +79,7 @@ void Forget(DWORD group) {
 
 HANDLE OpenNulForReading() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
                      OPEN_EXISTING, 0, nullptr);
 }
 
@@ -78,16 +90,44 @@ bool PassInterruptToStartedCommands() {
   std::lock_guard<std::mutex> held(targets.lock);
   if (!targets.anyStarted) return false;
   interruptSeen = true;
-  for (DWORD group : targets.groups) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  for (DWORD group : targets.groups) systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
   return true;
 }
 
+namespace {
+
+struct Command {
+  CommandId id;
+  HANDLE process;
+  DWORD group;
+  std::thread reader;
+};
+
+}  // namespace
+
+// A thread per command collects its output, and hands the command over
+// once its process has ended.
+struct StartedCommands::Running {
+  std::vector<std::unique_ptr<Command>> commands;
+  // Every started command and what it starts, so that all of it can be
+  // ended at once; created with the first command.
+  HANDLE job = nullptr;
+  std::mutex lock;
+  std::condition_variable finishedChanged;
+  std::deque<FinishedCommand> finished;  // under lock
+
+  void Collect(CommandId id, HANDLE process, HANDLE pipe);
+};
+
+StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+
 StartedCommands::~StartedCommands() {
-  for (const std::unique_ptr<Running>& command : running_) {
+  for (const std::unique_ptr<Command>& command : running_->commands) {
     command->reader.join();
-    CloseHandle(command->process);
+    systemCalls.CloseHandle(command->process);
     Forget(command->group);
   }
+  if (running_->job != nullptr) systemCalls.CloseHandle(running_->job);
 }
 
 namespace {
@@ -101,6 +141,12 @@ CommandOutcome RefusedStart(DWORD error) {
     case ERROR_NO_SYSTEM_RESOURCES:
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_COMMITMENT_LIMIT:
+    case ERROR_NO_PROC_SLOTS:
+    case ERROR_MAX_THRDS_REACHED:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_PAGEFILE_QUOTA:
       return {CommandOutcome::Kind::kNoResources, static_cast<int>(error), SystemErrorText(error)};
     default:
       return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error), {}};
@@ -109,22 +155,17 @@ CommandOutcome RefusedStart(DWORD error) {
 
 }  // namespace
 
-CommandId StartedCommands::Start(const std::string& command) {
-  const CommandId id = nextId_++;
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
   const InterpreterCall call = CallInterpreter(command);
-  if (call.refused) {
-    refused_.push_back(FinishedCommand{id, *call.refused, {}});
-    return id;
-  }
+  if (call.refused) return call.refused;
   InstallConsoleEventHandler();
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   HANDLE input = OpenNulForReading();
-  if (input == INVALID_HANDLE_VALUE || !CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+  if (input == INVALID_HANDLE_VALUE || !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
-    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
-    return id;
+    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
+    return RefusedStart(error);
   }
   ProcessStart start;
   start.application = call.application.c_str();
@@ -133,67 +174,83 @@ CommandId StartedCommands::Start(const std::string& command) {
   start.output = writeEnd;
   // Ctrl-C from the keyboard reaches velm alone, which passes it on.
   start.creationFlags = CREATE_NEW_PROCESS_GROUP;
+  if (running_->job == nullptr) running_->job = systemCalls.CreateJobObjectW(nullptr, nullptr);
+  start.job = running_->job;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
-  CloseHandle(writeEnd);
-  CloseHandle(input);
+  systemCalls.CloseHandle(writeEnd);
+  systemCalls.CloseHandle(input);
   if (error != 0) {
-    CloseHandle(readEnd);
-    refused_.push_back(FinishedCommand{id, RefusedStart(error), {}});
-    return id;
+    systemCalls.CloseHandle(readEnd);
+    return RefusedStart(error);
   }
   Remember(started.dwProcessId);
-  auto running = std::make_unique<Running>(Running{id, started.hProcess, started.dwProcessId, {}});
-  running->reader = std::thread(&StartedCommands::Collect, this, id, started.hProcess, readEnd);
-  running_.push_back(std::move(running));
-  return id;
+  auto running = std::make_unique<Command>(Command{id, started.hProcess, started.dwProcessId, {}});
+  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
+  running_->commands.push_back(std::move(running));
+  return std::nullopt;
 }
 
-void StartedCommands::Collect(CommandId id, HANDLE process, HANDLE pipe) {
-  std::string output;
+void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe) {
+  OutputCollector output;
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
     // wrote is in the pipe.
-    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    const bool ended = systemCalls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     const bool took = TakeHeldOutput(pipe, output);
     if (ended) break;
-    if (!took) WaitForSingleObject(process, kPipeCheckMilliseconds);
+    if (!took) systemCalls.WaitForSingleObject(process, kPipeCheckMilliseconds);
   }
-  CloseHandle(pipe);
+  systemCalls.CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
-  std::lock_guard<std::mutex> held(lock_);
-  finished_.push_back(FinishedCommand{id, outcome, std::move(output)});
-  finishedChanged_.notify_all();
+  std::lock_guard<std::mutex> held(lock);
+  finished.push_back(FinishedCommand{id, outcome, output.Take()});
+  finishedChanged.notify_all();
 }
 
-std::optional<FinishedCommand> StartedCommands::WaitForNext(int timeout_ms) {
-  if (!refused_.empty()) {
-    FinishedCommand refused = std::move(refused_.front());
-    refused_.pop_front();
-    return refused;
-  }
-  if (running_.empty()) return std::nullopt;
-  std::unique_lock<std::mutex> held(lock_);
-  if (!finishedChanged_.wait_for(held, std::chrono::milliseconds(timeout_ms),
-                                 [this] { return !finished_.empty(); })) {
+std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
+  Running& running = *running_;
+  if (running.commands.empty()) return std::nullopt;
+  std::unique_lock<std::mutex> held(running.lock);
+  if (!running.finishedChanged.wait_for(held, std::chrono::milliseconds(timeout_ms),
+                                        [&running] { return !running.finished.empty(); })) {
     return std::nullopt;
   }
-  FinishedCommand finished = std::move(finished_.front());
-  finished_.pop_front();
+  FinishedCommand finished = std::move(running.finished.front());
+  running.finished.pop_front();
   held.unlock();
 
-  const auto ended = std::find_if(running_.begin(), running_.end(),
-                                  [&](const auto& command) { return command->id == finished.id; });
+  const auto ended =
+      std::find_if(running.commands.begin(), running.commands.end(),
+                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
-  CloseHandle((*ended)->process);
+  systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
-  running_.erase(ended);
+  running.commands.erase(ended);
   return finished;
 }
 
 void StartedCommands::InterruptAll() {
-  for (const std::unique_ptr<Running>& command : running_) {
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  }
+}
+
+void StartedCommands::EndAll() {
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+  }
+  // What does not end by Ctrl-Break in a while is ended outright, with
+  // everything it started; the threads that collect the output end with
+  // the processes.
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
+  }
+  const auto ended = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
+  if (running_->job != nullptr) systemCalls.TerminateJobObject(running_->job, ended);
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    systemCalls.TerminateProcess(command->process, ended);
+    systemCalls.WaitForSingleObject(command->process, INFINITE);
   }
 }
 

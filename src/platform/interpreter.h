@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/commands.h"
+
+namespace velm {
+
+// The command interpreter commands run through, as messages name it: the
+// value of COMSPEC when set and not empty (a complete file name, not
+// searched on PATH), else /bin/sh on POSIX and cmd.exe in the system
+// directory on Windows.
+std::string InterpreterPath();
+
+// Runs the command through the interpreter with velm's environment and
+// standard streams, and waits for it. Meanwhile the keyboard and Ctrl-C are
+// the command's (POSIX: it has the terminal's foreground when velm had it,
+// and a signal that reaches velm is passed to the command's group); velm
+// survives Ctrl-C.
+CommandOutcome RunInterpreter(const std::string& command);
+
+// How many commands the machine can run at once: its online processors.
+int ProcessorCount();
+
+}  // namespace velm

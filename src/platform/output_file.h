@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_identity.h"
+
+namespace velm {
+
+// The one output file velm writes, the response file. It is only ever a
+// regular file of a single name, reached through no symbolic link (nor, on
+// Windows, a junction), so a link planted under its name cannot make velm
+// write or empty another file. From its creation to its deletion the run
+// holds it so that a second run in the same folder finds it taken and
+// leaves it alone (POSIX: an exclusive flock; Windows: no sharing while it
+// is written, then a handle that lets others only read it). While it
+// exists, whatever ends velm (a signal, a console event) deletes it.
+class OutputFile {
+ public:
+  OutputFile();
+  // No path leaves the file behind.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the file, or takes over and empties an existing regular one
+  // that no run holds. False, leaving the entry alone, when it is a link,
+  // not a regular file, has a second name, is held by another run, or is
+  // the file `input`; false also when it cannot be created, held or
+  // emptied.
+  bool Create(const std::string& path, std::optional<FileIdentity> input);
+  // False when no file is open for writing or a write failed.
+  bool Write(std::string_view bytes);
+  // Finishes the writing and closes the file for it; the file stays held
+  // until it is deleted. True when nothing was open or every write and the
+  // close succeeded.
+  bool Close();
+  // Removes the file, only when the name is the one created and still is
+  // that file: velm deletes nothing it did not create. Then lets it go.
+  void Delete(const std::string& path);
+  // Removes the created file, if any, whether closed or not.
+  void Discard();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace velm

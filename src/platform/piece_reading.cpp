@@ -1,0 +1,44 @@
+#include "platform/piece_reading.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+namespace velm {
+
+namespace {
+
+// Large enough that a depfile of a few kilobytes takes one read, small
+// enough that memory stays bounded however large the file is.
+constexpr std::uint64_t kPieceSize = 64 * 1024;
+
+}  // namespace
+
+bool ReadPieces(std::uint64_t size, const ReadCall& read, const FilePieces& take) {
+  const auto bufferSize = static_cast<std::size_t>(std::min(kPieceSize, size + 1));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+  std::uint64_t left = size;
+  while (left > 0) {
+    const std::int64_t got =
+        read(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, left)));
+    if (got < 0) return false;
+    if (got == 0) break;
+    left -= static_cast<std::uint64_t>(got);
+    if (!take(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) break;
+  }
+  return true;
+}
+
+int ReadUpTo(char* buffer, int count, const ReadCall& read) {
+  int copied = 0;
+  // A read may deliver fewer bytes than asked for before the end.
+  while (copied < count) {
+    const std::int64_t got = read(buffer + copied, static_cast<std::size_t>(count - copied));
+    if (got < 0) return copied > 0 ? copied : -1;
+    if (got == 0) break;
+    copied += static_cast<int>(got);
+  }
+  return copied;
+}
+
+}  // namespace velm

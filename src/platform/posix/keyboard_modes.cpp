@@ -1,0 +1,64 @@
+#include "platform/keyboard_modes.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "platform/posix/output_cleanup.h"
+#include "platform/posix/signal_block.h"
+#include "platform/posix/system_calls.h"
+
+namespace velm {
+
+namespace {
+
+// The signals that end velm at once unless velm has a handler of its own
+// for them; SIGTSTP and the rest stop or end it with the modes as they are.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Set once, before any handler that reads them is installed.
+termios userModes{};
+termios runModes{};
+volatile sig_atomic_t taken = 0;
+
+void RestoreAndEnd(int signal) { RemoveOutputAndEndBy(signal); }
+
+// Only where the action is the default one: a signal velm was started with
+// ignored stays ignored.
+void RestoreOnEndingSignals() {
+  struct sigaction restore {};
+  restore.sa_handler = RestoreAndEnd;
+  sigemptyset(&restore.sa_mask);
+  for (int signal : kEndingSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      sigaction(signal, &restore, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+void TakeKeyboardModes() {
+  if (taken || !systemCalls.isatty(STDIN_FILENO)) return;
+  if (systemCalls.tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  SignalBlock block(kEndingSignals);
+  if (systemCalls.tcgetattr(STDIN_FILENO, &userModes) != 0) return;
+  runModes = userModes;
+  runModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  if (systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes) != 0) return;
+  taken = 1;
+  RestoreOnEndingSignals();
+}
+
+void RestoreUserModes() {
+  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &userModes);
+}
+
+void ResumeRunModes() {
+  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes);
+}
+
+}  // namespace velm

@@ -1,0 +1,63 @@
+#include "platform/spill_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/posix/system_calls.h"
+
+namespace velm {
+
+namespace {
+
+// A file no name leads to. O_TMPFILE makes none at all; where the file
+// system cannot, a name of its own is made and removed at once.
+int OpenUnnamed(const char* directory) {
+  const int fd = systemCalls.open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  static std::atomic<int> counter{0};
+  const std::string name = std::string(directory) + "/.velm-output-" + std::to_string(getpid()) +
+                           "-" + std::to_string(counter++);
+  const int named =
+      systemCalls.open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (named >= 0) systemCalls.unlink(name.c_str());
+  return named;
+}
+
+}  // namespace
+
+std::unique_ptr<SpillFile> SpillFile::Create() {
+  for (const char* directory : {".", "/tmp"}) {
+    const int fd = OpenUnnamed(directory);
+    if (fd >= 0) return std::unique_ptr<SpillFile>(new SpillFile(fd));
+  }
+  return nullptr;
+}
+
+SpillFile::~SpillFile() { systemCalls.close(static_cast<int>(handle_)); }
+
+std::size_t SpillFile::Write(std::string_view bytes) {
+  const int fd = static_cast<int>(handle_);
+  std::size_t kept = 0;
+  while (kept < bytes.size()) {
+    const ssize_t written = systemCalls.write(fd, bytes.data() + kept, bytes.size() - kept);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    kept += static_cast<std::size_t>(written);
+  }
+  size_ += kept;
+  return kept;
+}
+
+std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got =
+        systemCalls.pread(static_cast<int>(handle_), buffer, count, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace velm

@@ -1,0 +1,199 @@
+#include "platform/system_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/current_folder_lock.h"
+#include "platform/file_replacement.h"
+#include "platform/output_file.h"
+#include "platform/piece_reading.h"
+#include "platform/posix/directory_listings.h"
+#include "platform/posix/file_identity.h"
+#include "platform/posix/find_entry.h"
+#include "platform/posix/system_calls.h"
+
+namespace velm {
+
+namespace {
+
+// O_NONBLOCK: should a FIFO stand under the name (or have replaced the file
+// since it was looked up), the open must not wait for a writer; the fstat
+// that follows refuses it.
+int OpenForReading(const std::string& path) {
+  return systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+}
+
+ReadCall ReadFrom(int fd) {
+  return [fd](char* buffer, std::size_t count) -> std::int64_t {
+    for (;;) {
+      const ssize_t got = systemCalls.read(fd, buffer, count);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  };
+}
+
+// The file at a location read in pieces to the size it had when it was
+// opened; anything but a regular file is never opened.
+FileRead ReadLocated(const Location& location, const FilePieces& take) {
+  FileRead file;
+  file.error = location.failure != 0 ? location.failure : ENOENT;
+  if (!location.entry) {
+    if (location.failure != 0) {
+      file.status = FileRead::Status::kLookupFailed;
+      file.failure = std::strerror(location.failure);
+    }
+    return file;
+  }
+  const LocatedEntry& entry = *location.entry;
+  file.status = FileRead::Status::kNotRegular;
+  file.error = S_ISDIR(entry.status.st_mode) ? EISDIR : EINVAL;
+  if (!S_ISREG(entry.status.st_mode)) return file;
+  const int fd = OpenForReading(entry.path);
+  file.status = FileRead::Status::kUnreadable;
+  file.error = errno;
+  if (fd < 0) return file;
+  struct stat status {};
+  if (systemCalls.fstat(fd, &status) != 0) {
+    file.error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    file.status = FileRead::Status::kNotRegular;
+    file.error = EINVAL;
+  } else if (ReadPieces(static_cast<std::uint64_t>(status.st_size), ReadFrom(fd), take)) {
+    file.status = FileRead::Status::kRead;
+    file.error = 0;
+  } else {
+    file.error = errno;
+  }
+  if (systemCalls.close(fd) != 0 && file.status == FileRead::Status::kRead) {
+    file.status = FileRead::Status::kUnreadable;
+    file.error = errno;
+  }
+  return file;
+}
+
+}  // namespace
+
+struct SystemFiles::State {
+  std::function<void()> before_wait;
+  // What the letter-case fallback has read, kept for the whole run.
+  DirectoryListings listings;
+  // The script, read at a position of its own. Each read goes straight into
+  // the caller's memory: the caller reads in large blocks, so a buffer here
+  // would only add a copy.
+  int input = -1;
+  off_t input_position = 0;
+  // The file opened last, also once it is closed, so the output file can
+  // never be it.
+  std::optional<FileIdentity> input_identity;
+  OutputFile output;
+
+  void CloseInput() {
+    if (input >= 0) systemCalls.close(input);
+    input = -1;
+  }
+};
+
+SystemFiles::SystemFiles(std::function<void()> before_wait)
+    : state_(std::make_unique<State>()) {
+  state_->before_wait = std::move(before_wait);
+}
+
+SystemFiles::~SystemFiles() { state_->CloseInput(); }
+
+FileLookup SystemFiles::FindEntry(const std::string& name) {
+  return FindEntryOnDisk(name, state_->listings);
+}
+
+std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
+  Location location = LocateEntry(name, state_->listings);
+  if (!location.entry) return std::nullopt;
+  return std::move(location.entry->path);
+}
+
+FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
+  FileRead file = ReadLocated(LocateEntry(name, state_->listings), take);
+  if (file.status != FileRead::Status::kRead && file.failure.empty()) {
+    file.failure = std::strerror(file.error);
+  }
+  return file;
+}
+
+bool SystemFiles::OpenInputFile(const std::string& name) {
+  state_->CloseInput();
+  state_->input_identity.reset();
+  const Location location = LocateEntry(name, state_->listings);
+  // A device or FIFO is not even opened: some act on open, and one never
+  // ends or never holds still.
+  if (!location.entry || !S_ISREG(location.entry->status.st_mode)) return false;
+  const int fd = OpenForReading(location.entry->path);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (systemCalls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    systemCalls.close(fd);
+    return false;
+  }
+  state_->input = fd;
+  state_->input_position = 0;
+  state_->input_identity = IdentityOf(status);
+  return true;
+}
+
+int SystemFiles::ReadInput(char* buffer, int count) {
+  State& state = *state_;
+  if (state.input < 0) return -1;
+  return ReadUpTo(buffer, count, [&state](char* into, std::size_t wanted) -> std::int64_t {
+    for (;;) {
+      const ssize_t got = systemCalls.pread(state.input, into, wanted, state.input_position);
+      if (got > 0) state.input_position += got;
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  });
+}
+
+void SystemFiles::CloseInputFile() { state_->CloseInput(); }
+
+bool SystemFiles::CreateOutputFile(const std::string& name) {
+  // The new entry must not be missing from a listing kept from before.
+  state_->listings.MarkStale();
+  return state_->output.Create(name, state_->input_identity);
+}
+
+bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Write(bytes); }
+
+bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
+
+void SystemFiles::RemoveOutputFile(const std::string& name) {
+  state_->listings.MarkStale();
+  state_->output.Delete(name);
+}
+
+bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  state_->listings.MarkStale();
+  return ReplaceFileAtomically(name, bytes);
+}
+
+std::string SystemFiles::CurrentDirectory() {
+  std::string path(256, '\0');
+  while (systemCalls.getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
+Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
+  if (state_->before_wait) state_->before_wait();
+  return LockCurrentFolder(wait_ms);
+}
+
+void SystemFiles::FilesChanged() { state_->listings.MarkStale(); }
+
+void SystemFiles::DiscardOutput() { state_->output.Discard(); }
+
+}  // namespace velm

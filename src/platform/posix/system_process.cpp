@@ -1,0 +1,26 @@
+#include "platform/system_process.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace velm {
+
+std::string CommandTailOf(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void EndProcess(int status) { _exit(status); }
+
+}  // namespace velm

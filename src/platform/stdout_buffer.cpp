@@ -1,0 +1,27 @@
+#include "platform/stdout_buffer.h"
+
+#include <cstddef>
+
+#include "platform/standard_output.h"
+
+namespace velm {
+
+namespace {
+
+constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+}  // namespace
+
+void StdoutBuffer::Append(std::string_view bytes) {
+  if (!pending_.empty() && pending_.size() + bytes.size() > kFlushThreshold) Flush();
+  pending_.append(bytes);
+  if (pending_.size() >= kFlushThreshold) Flush();
+}
+
+void StdoutBuffer::Flush() {
+  if (pending_.empty()) return;
+  WriteStandardOutput(pending_);
+  pending_.clear();
+}
+
+}  // namespace velm

@@ -1,0 +1,48 @@
+#include "platform/system_commands.h"
+
+#include <utility>
+
+#include "platform/interpreter.h"
+
+namespace velm {
+
+SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)) {}
+
+CommandOutcome SystemCommands::RunCommand(const std::string& command) {
+  BeforeWait();
+  const CommandOutcome outcome = RunInterpreter(command);
+  FilesChanged();
+  return outcome;
+}
+
+CommandId SystemCommands::StartCommand(const std::string& command) {
+  FilesChanged();
+  return started_.Start(command);
+}
+
+std::optional<FinishedCommand> SystemCommands::WaitForCommand(int timeout_ms) {
+  BeforeWait();
+  std::optional<FinishedCommand> finished = started_.WaitForNext(timeout_ms);
+  if (finished) FilesChanged();
+  return finished;
+}
+
+void SystemCommands::InterruptCommands() { started_.InterruptAll(); }
+
+bool SystemCommands::InterruptReceived() { return started_.InterruptReceived(); }
+
+void SystemCommands::EndAll() { started_.EndAll(); }
+
+int SystemCommands::ProcessorCount() { return velm::ProcessorCount(); }
+
+std::string SystemCommands::InterpreterName() { return InterpreterPath(); }
+
+void SystemCommands::BeforeWait() const {
+  if (hooks_.before_wait) hooks_.before_wait();
+}
+
+void SystemCommands::FilesChanged() const {
+  if (hooks_.files_changed) hooks_.files_changed();
+}
+
+}  // namespace velm

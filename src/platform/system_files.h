@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace velm {
+
+// The files of a real run, on the file system of the operating system velm
+// was built for.
+class SystemFiles final : public Files {
+ public:
+  // before_wait runs before the folder lock waits for another run, so that
+  // what velm has written shows meanwhile.
+  explicit SystemFiles(std::function<void()> before_wait = {});
+  ~SystemFiles() override;
+  SystemFiles(const SystemFiles&) = delete;
+  SystemFiles& operator=(const SystemFiles&) = delete;
+
+  FileLookup FindEntry(const std::string& name) override;
+  std::optional<std::string> RealPath(const std::string& name) override;
+  FileRead ReadFile(const std::string& name, const FilePieces& take) override;
+  bool OpenInputFile(const std::string& name) override;
+  int ReadInput(char* buffer, int count) override;
+  void CloseInputFile() override;
+  bool CreateOutputFile(const std::string& name) override;
+  bool WriteOutput(std::string_view bytes) override;
+  bool CloseOutputFile() override;
+  void RemoveOutputFile(const std::string& name) override;
+  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  std::string CurrentDirectory() override;
+  FolderLock LockFolder(int wait_ms) override;
+
+  // Something else (a command) may have created, renamed or removed files:
+  // what the lookups kept from before no longer tells that a name is
+  // missing.
+  void FilesChanged();
+  // Removes the output file, if this run created one: no way out of a run
+  // leaves it behind.
+  void DiscardOutput();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace velm

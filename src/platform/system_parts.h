@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/system_clock.h"
+#include "platform/system_commands.h"
+#include "platform/system_console.h"
+#include "platform/system_files.h"
+
+namespace velm {
+
+// The parts of a real run, wired to each other: output held back by the
+// console shows before a command runs and while velm waits, and what the
+// file lookups kept goes stale whenever a command may have changed files.
+struct SystemParts {
+  SystemParts();
+  SystemParts(const SystemParts&) = delete;
+  SystemParts& operator=(const SystemParts&) = delete;
+
+  SystemConsole console;
+  SystemFiles files;
+  SystemCommands commands;
+  SystemClock clock;
+};
+
+}  // namespace velm

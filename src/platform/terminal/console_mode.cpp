@@ -1,0 +1,39 @@
+#include "platform/terminal/console_mode.h"
+
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+namespace {
+
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// "UTF-8" and "utf8", in any letter case.
+bool NamesUtf8(std::string_view locale) {
+  std::string folded;
+  for (char c : locale) {
+    if (c != '-') folded += LowerAscii(c);
+  }
+  return folded.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+bool UsesTerminalMode(bool outputIsTerminal, const char* term) {
+  return outputIsTerminal &&
+         !(term != nullptr && std::string_view(term) == "dumb");
+}
+
+bool ColoursWanted(const char* noColor) { return !IsSet(noColor); }
+
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (IsSet(value)) return NamesUtf8(value);
+  }
+  return false;
+}
+
+}  // namespace velm

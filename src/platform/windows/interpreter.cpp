@@ -1,0 +1,42 @@
+#include "platform/interpreter.h"
+
+#include <windows.h>
+
+#include "platform/keyboard_modes.h"
+#include "platform/windows/console_events.h"
+#include "platform/windows/interpreter_call.h"
+#include "platform/windows/process_start.h"
+#include "platform/windows/system_calls.h"
+#include "platform/windows/wide_text.h"
+
+namespace velm {
+
+std::string InterpreterPath() { return Utf8FromWide(InterpreterFile()); }
+
+CommandOutcome RunInterpreter(const std::string& command) {
+  const InterpreterCall call = CallInterpreter(command);
+  if (call.refused) return *call.refused;
+  ProcessStart start;
+  start.application = call.application.c_str();
+  start.commandLine = call.commandLine;
+  PROCESS_INFORMATION started{};
+  const ForegroundCommand owner;
+  // The command gets the console as the user left it.
+  RestoreUserModes();
+  const DWORD error = StartProcess(start, started);
+  if (error != 0) {
+    ResumeRunModes();
+    return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)};
+  }
+  const DWORD code = WaitForExitCode(started.hProcess);
+  ResumeRunModes();
+  systemCalls.CloseHandle(started.hProcess);
+  return OutcomeFromExitCode(code);
+}
+
+int ProcessorCount() {
+  const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return active > 0 ? static_cast<int>(active) : 1;
+}
+
+}  // namespace velm

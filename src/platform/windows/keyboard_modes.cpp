@@ -1,0 +1,36 @@
+#include "platform/keyboard_modes.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/windows/system_calls.h"
+
+namespace velm {
+
+namespace {
+
+constexpr DWORD kEchoAndLines = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT;
+
+// Set once, before the console event handler may read them.
+DWORD userMode = 0;
+std::atomic<bool> taken{false};
+
+}  // namespace
+
+void TakeKeyboardModes() {
+  if (taken) return;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!systemCalls.GetConsoleMode(input, &userMode)) return;
+  if (systemCalls.SetConsoleMode(input, userMode & ~kEchoAndLines)) taken = true;
+}
+
+void RestoreUserModes() {
+  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode);
+}
+
+void ResumeRunModes() {
+  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode & ~kEchoAndLines);
+}
+
+}  // namespace velm

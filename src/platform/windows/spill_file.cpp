@@ -1,0 +1,70 @@
+#include "platform/spill_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "platform/windows/system_calls.h"
+
+namespace velm {
+
+namespace {
+
+HANDLE FileOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Every write and read names its offset, so neither moves the other.
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+}  // namespace
+
+std::unique_ptr<SpillFile> SpillFile::Create() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD length = systemCalls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length > folder.size()) return nullptr;
+  folder.resize(length);
+  static std::atomic<int> counter{0};
+  const std::wstring name = folder + L"velm-output-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(counter++) + L".tmp";
+  HANDLE file = systemCalls.CreateFileW(
+      name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  return std::unique_ptr<SpillFile>(new SpillFile(reinterpret_cast<std::intptr_t>(file)));
+}
+
+SpillFile::~SpillFile() { systemCalls.CloseHandle(FileOf(handle_)); }
+
+std::size_t SpillFile::Write(std::string_view bytes) {
+  std::size_t kept = 0;
+  while (kept < bytes.size()) {
+    OVERLAPPED at = At(size_);
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - kept, 1u << 30));
+    if (!systemCalls.WriteFile(FileOf(handle_), bytes.data() + kept, chunk, &written, &at) ||
+        written == 0) {
+      break;
+    }
+    kept += written;
+    size_ += written;
+  }
+  return kept;
+}
+
+std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
+  OVERLAPPED at = At(offset);
+  DWORD got = 0;
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  if (!systemCalls.ReadFile(FileOf(handle_), buffer, wanted, &got, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+}  // namespace velm

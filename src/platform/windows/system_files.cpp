@@ -1,0 +1,176 @@
+#include "platform/system_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/current_folder_lock.h"
+#include "platform/file_replacement.h"
+#include "platform/output_file.h"
+#include "platform/piece_reading.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/file_identity.h"
+#include "platform/windows/find_entry.h"
+#include "platform/windows/system_calls.h"
+#include "platform/windows/wide_text.h"
+
+namespace velm {
+
+namespace {
+
+// Others may go on writing, renaming or deleting it, as they may on POSIX.
+HANDLE OpenForReading(const std::wstring& path) {
+  return systemCalls.CreateFileW(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+ReadCall ReadFrom(HANDLE file) {
+  return [file](char* buffer, std::size_t count) -> std::int64_t {
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    if (!systemCalls.ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
+    return got;
+  };
+}
+
+// The file at a location read in pieces to the size it had when it was
+// opened; anything but a regular file is never opened. The error is a
+// Windows error code.
+FileRead ReadLocated(const Location& location, const FilePieces& take) {
+  FileRead file;
+  file.error = ERROR_FILE_NOT_FOUND;
+  if (!location.entry) {
+    if (location.failure != 0) {
+      file.status = FileRead::Status::kLookupFailed;
+      file.error = static_cast<int>(location.failure);
+      file.failure = SystemErrorText(location.failure);
+    }
+    return file;
+  }
+  file.status = FileRead::Status::kNotRegular;
+  file.error = ERROR_DIRECTORY;
+  if ((location.entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return file;
+
+  HANDLE handle = OpenForReading(location.entry->path);
+  file.status = FileRead::Status::kUnreadable;
+  file.error = static_cast<int>(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  LARGE_INTEGER size{};
+  if (!RegularDiskFile(handle)) {
+    file.status = FileRead::Status::kNotRegular;
+    file.error = ERROR_INVALID_FUNCTION;
+  } else if (!systemCalls.GetFileSizeEx(handle, &size) ||
+             !ReadPieces(static_cast<std::uint64_t>(size.QuadPart), ReadFrom(handle), take)) {
+    file.error = static_cast<int>(GetLastError());
+  } else {
+    file.status = FileRead::Status::kRead;
+    file.error = 0;
+  }
+  systemCalls.CloseHandle(handle);
+  return file;
+}
+
+}  // namespace
+
+struct SystemFiles::State {
+  std::function<void()> before_wait;
+  // The script, read from its first byte on. Each read goes straight into
+  // the caller's memory: the caller reads in large blocks.
+  HANDLE input = INVALID_HANDLE_VALUE;
+  // The file opened last, also once it is closed: the output file must
+  // never be this one.
+  std::optional<FileIdentity> input_identity;
+  OutputFile output;
+
+  void CloseInput() {
+    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
+    input = INVALID_HANDLE_VALUE;
+  }
+};
+
+SystemFiles::SystemFiles(std::function<void()> before_wait)
+    : state_(std::make_unique<State>()) {
+  state_->before_wait = std::move(before_wait);
+}
+
+SystemFiles::~SystemFiles() { state_->CloseInput(); }
+
+FileLookup SystemFiles::FindEntry(const std::string& name) { return FindEntryOnDisk(name); }
+
+std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
+  const Location location = LocateEntry(name);
+  if (!location.entry) return std::nullopt;
+  return Utf8FromWide(location.entry->path);
+}
+
+FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
+  FileRead file = ReadLocated(LocateEntry(name), take);
+  if (file.status != FileRead::Status::kRead && file.failure.empty()) {
+    file.failure = SystemErrorText(static_cast<DWORD>(file.error));
+  }
+  return file;
+}
+
+bool SystemFiles::OpenInputFile(const std::string& name) {
+  state_->CloseInput();
+  state_->input_identity.reset();
+  const Location location = LocateEntry(name);
+  if (!location.entry) return false;
+  HANDLE handle = OpenForReading(location.entry->path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  // A directory or device is refused.
+  const std::optional<DiskFile> file = RegularDiskFile(handle);
+  if (!file) {
+    systemCalls.CloseHandle(handle);
+    return false;
+  }
+  state_->input = handle;
+  state_->input_identity = file->identity;
+  return true;
+}
+
+int SystemFiles::ReadInput(char* buffer, int count) {
+  if (state_->input == INVALID_HANDLE_VALUE) return -1;
+  return ReadUpTo(buffer, count, ReadFrom(state_->input));
+}
+
+void SystemFiles::CloseInputFile() { state_->CloseInput(); }
+
+bool SystemFiles::CreateOutputFile(const std::string& name) {
+  return state_->output.Create(name, state_->input_identity);
+}
+
+bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Write(bytes); }
+
+bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
+
+void SystemFiles::RemoveOutputFile(const std::string& name) { state_->output.Delete(name); }
+
+bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  return ReplaceFileAtomically(name, bytes);
+}
+
+std::string SystemFiles::CurrentDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  if (length > path.size()) {
+    path.resize(length);
+    length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  }
+  path.resize(length);
+  return Utf8FromWide(path);
+}
+
+Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
+  if (state_->before_wait) state_->before_wait();
+  return LockCurrentFolder(wait_ms);
+}
+
+// The file system is asked afresh at every lookup: nothing is kept.
+void SystemFiles::FilesChanged() {}
+
+void SystemFiles::DiscardOutput() { state_->output.Discard(); }
+
+}  // namespace velm

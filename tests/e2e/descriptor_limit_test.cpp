@@ -1,0 +1,32 @@
+// velm out of file descriptors: a lookup that fails for want of one is told
+// with the system's reason, never as a file that is not there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e_support.h"
+
+namespace velm::e2e {
+namespace {
+
+TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' runtime and its loader need descriptors of their own";
+#endif
+  TempDir dir;
+  // Named in capitals on the command line, in small letters on disk: the
+  // lookup must read the folder, with no descriptor left to do it.
+  WriteFile(dir.Path("main.c"),
+            "/* BEGIN MAKE\n'  ./cc.sh\n'\n'  begin c\n'    main.c\n'  begin o\n'end make\n*/\n");
+
+  RunOptions options;
+  options.arguments = {"-c", "ulimit -n 3; exec \"$0\" MAIN.C /2/C", VELM_BINARY};
+  options.working_directory = dir.path();
+  const RunResult run = RunProgram("/bin/sh", options);
+
+  EXPECT_EQ(Ending(run), "exit 1");
+  EXPECT_EQ(run.output, " Cannot look up MAIN.C: Too many open files.  Make terminated.\r\n");
+}
+
+}  // namespace
+}  // namespace velm::e2e

@@ -1,0 +1,244 @@
+// The POSIX platform driven down the paths a failing system takes: faults
+// put into the real code through its table of system calls.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/temp_dir.h"
+#include "platform/posix/system_calls.h"
+#include "platform/system_parts.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
+
+// Puts the system's own calls back, whatever a test changed.
+class FaultTest {
+ protected:
+  ~FaultTest() { systemCalls = kSystemCalls; }
+};
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+FinishedCommand WaitForTheCommand(SystemParts& platform) {
+  std::optional<FinishedCommand> finished;
+  while (!finished) finished = platform.commands.WaitForCommand(100);
+  return *finished;
+}
+
+// ---------------------------------------------------------------- starts
+
+struct RefusedStartCase {
+  const char* label;
+  void (*fault)(SystemCalls& calls);
+  Kind kind;
+  int error;
+};
+
+class RefusedStartTest : public FaultTest, public testing::TestWithParam<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
+  const RefusedStartCase& c = GetParam();
+  SystemParts platform;
+  const int before = OpenDescriptors();
+  c.fault(systemCalls);
+
+  const CommandId id = platform.commands.StartCommand("echo never");
+  const FinishedCommand finished = WaitForTheCommand(platform);
+
+  EXPECT_EQ(finished.id, id);
+  EXPECT_EQ(finished.outcome.kind, c.kind);
+  EXPECT_EQ(finished.outcome.code, c.error);
+  EXPECT_EQ(finished.outcome.reason, c.kind == Kind::kNoResources ? std::strerror(c.error) : "");
+  EXPECT_EQ(finished.output, "");
+  systemCalls = kSystemCalls;
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+template <int kError>
+int RefusedSpawn(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                 const posix_spawnattr_t*, char* const[], char* const[]) {
+  return kError;
+}
+
+template <int kError>
+int RefusedPipe(int[2], int) {
+  errno = kError;
+  return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedStartTest,
+    testing::Values(
+        RefusedStartCase{"PipeOutOfDescriptors",
+                         [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<EMFILE>; },
+                         Kind::kNoResources, EMFILE},
+        RefusedStartCase{"PipeOutOfSystemDescriptors",
+                         [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<ENFILE>; },
+                         Kind::kNoResources, ENFILE},
+        RefusedStartCase{"SpawnOutOfProcesses",
+                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EAGAIN>; },
+                         Kind::kNoResources, EAGAIN},
+        RefusedStartCase{"SpawnOutOfMemory",
+                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<ENOMEM>; },
+                         Kind::kNoResources, ENOMEM},
+        RefusedStartCase{"SpawnOutOfDescriptors",
+                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EMFILE>; },
+                         Kind::kNoResources, EMFILE},
+        RefusedStartCase{"SpawnRefusedForGood",
+                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EACCES>; },
+                         Kind::kCouldNotStart, EACCES}),
+    LabelOf);
+
+// ---------------------------------------------------------------- output
+
+// Every other read of a pipe is interrupted, and the rest deliver one byte.
+int reads = 0;
+ssize_t InterruptedOrShortRead(int fd, void* buffer, std::size_t count) {
+  if (++reads % 2 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buffer, count > 0 ? 1 : 0);
+}
+
+class PipeReadTest : public FaultTest, public testing::Test {};
+
+TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
+  SystemParts platform;
+  systemCalls.read = InterruptedOrShortRead;
+  reads = 0;
+  // More than the pipe holds at once, so some bytes come while it runs and
+  // the rest once it has ended.
+  platform.commands.StartCommand("i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
+
+  const FinishedCommand finished = WaitForTheCommand(platform);
+
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
+  EXPECT_EQ(finished.output, expected);
+  EXPECT_GT(reads, 2 * static_cast<int>(expected.size()) - 1) << "the faults were not reached";
+}
+
+// ---------------------------------------------------------------- files
+
+struct ReplaceCase {
+  const char* label;
+  void (*fault)(SystemCalls& calls);
+};
+
+class ReplaceFailureTest : public FaultTest, public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
+  TempDir dir;
+  const std::string path = dir.Path("compile_commands.json");
+  WriteFile(path, "old");
+  SystemParts platform;
+  GetParam().fault(systemCalls);
+
+  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+
+  systemCalls = kSystemCalls;
+  EXPECT_EQ(ReadFile(path), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"compile_commands.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReplaceFailureTest,
+    testing::Values(ReplaceCase{"DiskFull",
+                                [](SystemCalls& calls) {
+                                  calls.write = [](int, const void*, std::size_t) -> ssize_t {
+                                    errno = ENOSPC;
+                                    return -1;
+                                  };
+                                }},
+                    ReplaceCase{"CloseReportsAnError",
+                                [](SystemCalls& calls) {
+                                  calls.close = [](int fd) {
+                                    ::close(fd);
+                                    errno = EIO;
+                                    return -1;
+                                  };
+                                }},
+                    ReplaceCase{"RenameRefused",
+                                [](SystemCalls& calls) {
+                                  calls.rename = [](const char*, const char*) {
+                                    errno = EXDEV;
+                                    return -1;
+                                  };
+                                }}),
+    LabelOf);
+
+struct LookupCase {
+  const char* label;
+  const char* written;  // the file on disk is main.c
+  void (*fault)(SystemCalls& calls);
+};
+
+class LookupFailureTest : public FaultTest, public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LookupFailureTest, TellsTheSystemsReasonNotAMissingFile) {
+  TempDir dir;
+  WriteFile(dir.Path("main.c"), "int main;\n");
+  SystemParts platform;
+  GetParam().fault(systemCalls);
+
+  const FileLookup lookup = platform.files.FindEntry(dir.Path(GetParam().written));
+  const FileRead read =
+      platform.files.ReadFile(dir.Path(GetParam().written), [](std::string_view) { return true; });
+
+  EXPECT_EQ(lookup.result, FileLookup::Result::kFailed);
+  EXPECT_EQ(lookup.failure, std::strerror(EMFILE));
+  EXPECT_EQ(read.status, FileRead::Status::kLookupFailed);
+  EXPECT_EQ(read.failure, std::strerror(EMFILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LookupFailureTest,
+    testing::Values(LookupCase{"StatOutOfDescriptors", "main.c",
+                               [](SystemCalls& calls) {
+                                 calls.stat = [](const char*, struct stat*) {
+                                   errno = EMFILE;
+                                   return -1;
+                                 };
+                               }},
+                    LookupCase{"ListingOutOfDescriptors", "MAIN.C",
+                               [](SystemCalls& calls) {
+                                 calls.opendir = [](const char*) -> DIR* {
+                                   errno = EMFILE;
+                                   return nullptr;
+                                 };
+                               }}),
+    LabelOf);
+
+}  // namespace
+}  // namespace velm

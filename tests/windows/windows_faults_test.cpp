@@ -1,0 +1,235 @@
+// The Windows platform driven down the paths a failing system takes: faults
+// put into the real code through its table of system calls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system_parts.h"
+#include "platform/windows/error_text.h"
+#include "platform/windows/system_calls.h"
+#include "windows_test_support.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+using windows_tests::EntryExists;
+using windows_tests::ReadFile;
+using windows_tests::TempFolder;
+using windows_tests::WriteFile;
+
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
+
+// Puts the system's own calls back, whatever a test changed.
+class FaultTest {
+ protected:
+  ~FaultTest() { systemCalls = kSystemCalls; }
+};
+
+FinishedCommand WaitForTheCommand(SystemParts& platform) {
+  std::optional<FinishedCommand> finished;
+  while (!finished) finished = platform.commands.WaitForCommand(100);
+  return *finished;
+}
+
+// ---------------------------------------------------------------- starts
+
+struct RefusedStartCase {
+  const char* label;
+  void (*fault)(SystemCalls& calls);
+  Kind kind;
+  DWORD error;
+};
+
+class RefusedStartTest : public FaultTest, public testing::TestWithParam<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
+  const RefusedStartCase& c = GetParam();
+  SystemParts platform;
+  c.fault(systemCalls);
+
+  const CommandId id = platform.commands.StartCommand("echo never");
+  const FinishedCommand finished = WaitForTheCommand(platform);
+
+  EXPECT_EQ(finished.id, id);
+  EXPECT_EQ(finished.outcome.kind, c.kind);
+  EXPECT_EQ(finished.outcome.code, static_cast<int>(c.error));
+  EXPECT_EQ(finished.outcome.reason,
+            c.kind == Kind::kNoResources ? SystemErrorText(c.error) : "");
+  EXPECT_EQ(finished.output, "");
+}
+
+template <DWORD kError>
+BOOL WINAPI RefusedPipe(PHANDLE, PHANDLE, LPSECURITY_ATTRIBUTES, DWORD) {
+  SetLastError(kError);
+  return FALSE;
+}
+
+template <DWORD kError>
+BOOL WINAPI RefusedProcess(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                           DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) {
+  SetLastError(kError);
+  return FALSE;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedStartTest,
+    testing::Values(
+        RefusedStartCase{"PipeOutOfHandles",
+                         [](SystemCalls& calls) {
+                           calls.CreatePipe = RefusedPipe<ERROR_TOO_MANY_OPEN_FILES>;
+                         },
+                         Kind::kNoResources, ERROR_TOO_MANY_OPEN_FILES},
+        RefusedStartCase{"PipeOutOfMemory",
+                         [](SystemCalls& calls) {
+                           calls.CreatePipe = RefusedPipe<ERROR_NOT_ENOUGH_MEMORY>;
+                         },
+                         Kind::kNoResources, ERROR_NOT_ENOUGH_MEMORY},
+        RefusedStartCase{"ProcessOutOfResources",
+                         [](SystemCalls& calls) {
+                           calls.CreateProcessW = RefusedProcess<ERROR_NO_SYSTEM_RESOURCES>;
+                         },
+                         Kind::kNoResources, ERROR_NO_SYSTEM_RESOURCES},
+        RefusedStartCase{"ProcessOverTheCommitLimit",
+                         [](SystemCalls& calls) {
+                           calls.CreateProcessW = RefusedProcess<ERROR_COMMITMENT_LIMIT>;
+                         },
+                         Kind::kNoResources, ERROR_COMMITMENT_LIMIT},
+        RefusedStartCase{"ProcessRefusedForGood",
+                         [](SystemCalls& calls) {
+                           calls.CreateProcessW = RefusedProcess<ERROR_ACCESS_DENIED>;
+                         },
+                         Kind::kCouldNotStart, ERROR_ACCESS_DENIED}),
+    LabelOf);
+
+// ---------------------------------------------------------------- output
+
+// Reads deliver one byte at a time.
+int reads = 0;
+BOOL WINAPI ShortRead(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got,
+                      LPOVERLAPPED overlapped) {
+  ++reads;
+  return ::ReadFile(file, buffer, std::min<DWORD>(count, 1), got, overlapped);
+}
+
+class PipeReadTest : public FaultTest, public testing::Test {};
+
+TEST_F(PipeReadTest, ShortReadsLoseNoByte) {
+  SystemParts platform;
+  systemCalls.ReadFile = ShortRead;
+  reads = 0;
+
+  platform.commands.StartCommand("echo first line& echo second line& echo third line");
+  const FinishedCommand finished = WaitForTheCommand(platform);
+
+  const std::string expected = "first line\r\nsecond line\r\nthird line\r\n";
+  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
+  EXPECT_EQ(finished.output, expected);
+  EXPECT_GE(reads, static_cast<int>(expected.size())) << "the fault was not reached";
+}
+
+// ---------------------------------------------------------------- files
+
+BOOL WINAPI FullDisk(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  if (written != nullptr) *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+struct ReplaceCase {
+  const char* label;
+  void (*fault)(SystemCalls& calls);
+};
+
+class ReplaceFailureTest : public FaultTest, public testing::TestWithParam<ReplaceCase> {};
+
+std::vector<std::string> NamesIn(const TempFolder& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data{};
+  HANDLE search = FindFirstFileA((folder.path() + "\\*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &data));
+  FindClose(search);
+  return names;
+}
+
+TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
+  TempFolder folder;
+  const std::string path = folder.Path("compile_commands.json");
+  WriteFile(path, "old");
+  SystemParts platform;
+  GetParam().fault(systemCalls);
+
+  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+
+  systemCalls = kSystemCalls;
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"compile_commands.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReplaceFailureTest,
+    testing::Values(ReplaceCase{"DiskFull",
+                                [](SystemCalls& calls) { calls.WriteFile = FullDisk; }},
+                    ReplaceCase{"MoveRefused",
+                                [](SystemCalls& calls) {
+                                  calls.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+                                    SetLastError(ERROR_NOT_SAME_DEVICE);
+                                    return FALSE;
+                                  };
+                                }}),
+    LabelOf);
+
+class ResponseFileFaultTest : public FaultTest, public testing::Test {};
+
+TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  systemCalls.WriteFile = FullDisk;
+
+  EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
+
+  systemCalls = kSystemCalls;
+  platform.files.CloseOutputFile();
+  platform.files.RemoveOutputFile(path);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+class LookupFaultTest : public FaultTest, public testing::Test {};
+
+TEST_F(LookupFaultTest, OutOfHandlesIsTheSystemsReasonNotAMissingFile) {
+  TempFolder folder;
+  WriteFile(folder.Path("main.c"), "int main;\n");
+  SystemParts platform;
+  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
+                                    LPVOID, DWORD) -> HANDLE {
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return INVALID_HANDLE_VALUE;
+  };
+
+  const FileLookup lookup = platform.files.FindEntry(folder.Path("MAIN.C"));
+  const FileRead read =
+      platform.files.ReadFile(folder.Path("MAIN.C"), [](std::string_view) { return true; });
+
+  const std::string reason = SystemErrorText(ERROR_TOO_MANY_OPEN_FILES);
+  EXPECT_EQ(lookup.result, FileLookup::Result::kFailed);
+  EXPECT_EQ(lookup.failure, reason);
+  EXPECT_EQ(read.status, FileRead::Status::kLookupFailed);
+  EXPECT_EQ(read.failure, reason);
+}
+
+}  // namespace
+}  // namespace velm
