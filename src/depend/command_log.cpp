@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,11 @@ class LogReader {
 
   // A blank and a length. A length beyond the bytes left cannot be a field
   // of this file, so reading stops there, long before the count overflows.
-  bool TakeLength(std::size_t& length) {
-    if (!Take(" ") || rest_.empty() || !IsDigit(rest_.front())) return false;
+  bool TakeLength(std::size_t& length) { return Take(" ") && TakeDigits(length); }
+
+  // A length alone, as a line of its own begins.
+  bool TakeDigits(std::size_t& length) {
+    if (rest_.empty() || !IsDigit(rest_.front())) return false;
     if (rest_.front() == '0' && rest_.size() > 1 && IsDigit(rest_[1])) return false;
     length = 0;
     while (!rest_.empty() && IsDigit(rest_.front())) {
@@ -183,6 +187,10 @@ void CommandLog::RecordDepfile(std::string_view depfile, FileStamp stamp, FineTi
   changed_since_parse_ = true;
 }
 
+void CommandLog::ForgetDepfile(std::string_view depfile) {
+  if (depfiles_.Remove(depfile)) changed_since_parse_ = true;
+}
+
 bool CommandLog::operator==(const CommandLog& other) const {
   return compiles_ == other.compiles_ && depfiles_ == other.depfiles_ && links_ == other.links_;
 }
@@ -234,7 +242,7 @@ CommandLog ParseCommandLog(std::string_view bytes) {
     for (std::size_t i = 0; i < count; ++i) {
       std::size_t length = 0;
       std::string_view prerequisite;
-      if (!reader.TakeLength(length) || !reader.Take("\n") ||
+      if (!reader.TakeDigits(length) || !reader.Take("\n") ||
           !reader.TakeField(length, prerequisite)) {
         return {};
       }
@@ -311,7 +319,7 @@ std::string SerializeCommandLog(const CommandLog& log) {
     out += '\n';
     AppendField(out, name);
     for (const std::string_view prerequisite : depfile.prerequisites) {
-      AppendNumber(out, prerequisite.size());
+      out += std::to_string(prerequisite.size());
       out += '\n';
       AppendField(out, prerequisite);
     }

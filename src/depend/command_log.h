@@ -81,6 +81,9 @@ class CommandLog {
   const DepfileRecord* Depfile(std::string_view depfile) const;
   void RecordDepfile(std::string_view depfile, FileStamp stamp, FineTime fine_time,
                      DepfileOutcome outcome, const std::vector<std::string>& prerequisites);
+  // For a depfile a compile has just rewritten: on a disk whose times are
+  // coarse, the new one may have the old one's times.
+  void ForgetDepfile(std::string_view depfile);
 
   // The same records, wherever their bytes are kept.
   bool operator==(const CommandLog& other) const;

@@ -10,8 +10,8 @@
 
 namespace velm {
 
-/* Records looked up by name: the records in one vector, in the order they
-   were added, and an open-addressed index of their positions. A table of
+/* Records looked up by name: the records in one vector, in no particular
+   order, and an open-addressed index of their positions. A table of
    10,000 records is a few allocations, not 10,000 nodes, so filling it from
    a parsed file costs little more than hashing the names. The names are
    views: whoever fills the table keeps their bytes. Hash is a parameter so
@@ -51,6 +51,34 @@ class NameTable {
     const std::uint32_t hash = HashOf(name);
     slots_[SlotFor(name, hash)] = Slot{static_cast<std::uint32_t>(entries_.size()), hash};
     entries_.push_back(Entry{name, std::move(record)});
+  }
+
+  // Whether the name had a record. The last entry takes the removed one's
+  // place, and the slots after the removed one's move back to where a probe
+  // finds them without marks of removal.
+  bool Remove(std::string_view name) {
+    if (slots_.empty()) return false;
+    std::size_t hole = SlotFor(name, HashOf(name));
+    const std::uint32_t removed = slots_[hole].entry;
+    if (removed == kEmpty) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = (hole + 1) & mask; slots_[at].entry != kEmpty; at = (at + 1) & mask) {
+      // A slot stays when its home lies cyclically after the hole, up to it.
+      const std::size_t home = slots_[at].hash & mask;
+      const bool stays = hole < at ? (hole < home && home <= at) : (hole < home || home <= at);
+      if (stays) continue;
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+    slots_[hole] = Slot{};
+    const std::uint32_t last = static_cast<std::uint32_t>(entries_.size() - 1);
+    if (removed != last) {
+      const Entry& moved = entries_[last];
+      slots_[SlotFor(moved.name, HashOf(moved.name))].entry = removed;
+      entries_[removed] = std::move(entries_[last]);
+    }
+    entries_.pop_back();
+    return true;
   }
 
   const std::vector<Entry>& entries() const { return entries_; }

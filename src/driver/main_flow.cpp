@@ -4,6 +4,7 @@
 #include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
+#include "depend/depfile_check.h"
 #include "depend/rebuild_decisions.h"
 #include "depend/remembered_commands.h"
 #include "depend/stamp_lookup.h"
@@ -30,6 +31,7 @@ MaybeStop Build(const Run& run, const Options& options, const Script& script,
   if (compiles) {
     const CompileSucceeded remember = [&log](const CompileJob& job) {
       log.RecordCompile(job.object_file, job.command);
+      log.ForgetDepfile(DepfileName(job.object_file));
     };
     SequentialRunner sequential(run.console, run.commands, options, remember);
     DryRunner dry(run.console, options);

@@ -1,5 +1,5 @@
-// The command log: its bytes, the round trip of names and texts of any
-// bytes, and files that velm did not write whole.
+// The command log: its bytes, the round trip of names, texts and depfile
+// records of any bytes, and files that velm did not write whole.
 
 #include "depend/command_log.h"
 
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -146,6 +148,7 @@ TEST_P(CommandLogDamagedTest, GivesAnEmptyLog) {
 
 // Each one a byte or a line away from a whole file of one record.
 const std::string kOneRecord = "compile 3 6\na.o\ncc a.c\n";
+const std::string kOneDepfile = "depfile 3 5 6 1 1\na.d\n3\na.h\n";
 
 INSTANTIATE_TEST_SUITE_P(
     NotAsWritten, CommandLogDamagedTest,
@@ -174,8 +177,76 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"LinksOutOfOrder",
                     kVersion + "link 1 2 0\nb\ncc\n\nlink 1 2 0\na\ncc\n\nend\n"},
         DamagedCase{"LinkBeforeCompile",
-                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"}),
+                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"},
+        DamagedCase{"DepfileBeforeCompile", kVersion + kOneDepfile + kOneRecord + "end\n"},
+        DamagedCase{"DepfileAfterLink",
+                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneDepfile + "end\n"},
+        DamagedCase{"DepfilesOutOfOrder",
+                    kVersion + "depfile 3 5 6 1 0\nb.d\n" + kOneDepfile + "end\n"},
+        DamagedCase{"StampWithLeadingZero", kVersion + "depfile 3 05 6 1 0\na.d\nend\n"},
+        DamagedCase{"MinusZero", kVersion + "depfile 3 5 -0 1 0\na.d\nend\n"},
+        DamagedCase{"StampTooLarge", kVersion + "depfile 3 2147483648 6 1 0\na.d\nend\n"},
+        DamagedCase{"UnknownOutcome", kVersion + "depfile 3 5 6 3 0\na.d\nend\n"},
+        DamagedCase{"NegativeOutcome", kVersion + "depfile 3 5 6 -1 0\na.d\nend\n"},
+        DamagedCase{"FewerPrerequisitesThanCounted",
+                    kVersion + "depfile 3 5 6 1 2\na.d\n3\na.h\nend\n"},
+        DamagedCase{"PrerequisiteWithoutItsLength",
+                    kVersion + "depfile 3 5 6 1 1\na.d\na.h\nend\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What depfiles said sits between the compiles and the links; times may be
+// negative, names and prerequisites of any bytes.
+TEST(CommandLogTest, SerializesDepfileRecordsBetweenCompilesAndLinks) {
+  CommandLog log = SmallLog();
+  log.RecordDepfile("util.d", 1234, -5, DepfileOutcome::kComplete, {"util.c", "a b.h"});
+  log.RecordDepfile("main.d", 7, 0, DepfileOutcome::kUnparsable, {});
+  const std::string bytes = SerializeCommandLog(log);
+  EXPECT_EQ(bytes, kVersion +
+                       "compile 6 17\nmain.o\ngcc -c -O2 main.c\n"
+                       "compile 6 13\nutil.o\ngcc -c util.c\n"
+                       "depfile 6 7 0 2 0\nmain.d\n"
+                       "depfile 6 1234 -5 1 2\nutil.d\n6\nutil.c\n5\na b.h\n"
+                       "link 4 21 16\nmain\ngcc -o main @velm.rsp\nmain.o\r\nutil.o\r\n\n"
+                       "end\n");
+  const CommandLog parsed = ParseCommandLog(bytes);
+  EXPECT_EQ(parsed, log);
+  // The record the damaged cases below spoil, whole.
+  EXPECT_NE(ParseCommandLog(kVersion + kOneDepfile + "end\n"), CommandLog{});
+  ASSERT_NE(parsed.Depfile("util.d"), nullptr);
+  EXPECT_EQ(*parsed.Depfile("util.d"),
+            (DepfileRecord{1234, -5, DepfileOutcome::kComplete, {"util.c", "a b.h"}}));
+  EXPECT_EQ(parsed.Depfile("util.o"), nullptr);
+}
+
+TEST(CommandLogTest, DepfileRecordsOfExtremeTimesAndAwkwardNamesRoundTrip) {
+  CommandLog log;
+  log.RecordDepfile(AllBytes(), std::numeric_limits<FileStamp>::min(),
+                    std::numeric_limits<FineTime>::min(), DepfileOutcome::kNotOurs,
+                    {AllBytes(), "", "depfile 1 1 1 1 1\n", "end\n"});
+  log.RecordDepfile("", std::numeric_limits<FileStamp>::max(),
+                    std::numeric_limits<FineTime>::max(), DepfileOutcome::kComplete, {""});
+  EXPECT_EQ(ParseCommandLog(SerializeCommandLog(log)), log);
+}
+
+TEST(CommandLogTest, ForgettingADepfileDropsOnlyItsRecord) {
+  CommandLog log = SmallLog();
+  log.RecordDepfile("main.d", 1, 2, DepfileOutcome::kComplete, {"main.h"});
+  log.RecordDepfile("util.d", 3, 4, DepfileOutcome::kComplete, {"util.h"});
+  CommandLog parsed = ParseCommandLog(SerializeCommandLog(log));
+
+  parsed.ForgetDepfile("main.d");
+  parsed.ForgetDepfile("never.d");
+
+  CommandLog expected = SmallLog();
+  expected.RecordDepfile("util.d", 3, 4, DepfileOutcome::kComplete, {"util.h"});
+  EXPECT_EQ(parsed.Depfile("main.d"), nullptr);
+  EXPECT_EQ(SerializeCommandLog(parsed), SerializeCommandLog(expected));
+
+  // Forgetting what has no record changes no byte of the file.
+  CommandLog untouched = ParseCommandLog(kSmallLogBytes);
+  untouched.ForgetDepfile("main.d");
+  EXPECT_EQ(SerializeCommandLog(untouched), kSmallLogBytes);
+}
 
 TEST(CommandLogTest, ParsesRecordsOfEmptyFieldsAndZeroLengths) {
   EXPECT_EQ(ParseCommandLog(kVersion + "compile 0 0\n\n\nlink 0 0 0\n\n\n\nend\n"),

@@ -203,6 +203,80 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadDepfileCase{"SlashL", "/L", {}}),
     [](const ::testing::TestParamInfo<UnreadDepfileCase>& info) { return info.param.name; });
 
+// What a depfile said is kept in the log with its times: a later run that
+// finds the same times judges the same names without reading the file. A
+// depfile is looked up, and then read only when its times have changed.
+class DepfileRecordTest : public ::testing::Test {
+ protected:
+  DepfileRecordTest() {
+    project.Add({"COMMON.H", "", "09:00"});
+    project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H\n", "09:58"});
+  }
+
+  // A fresh run on the same files; whether it read UTIL.d.
+  bool MakeReads(const std::string& options = "") {
+    project.run.console.plain_output.clear();
+    project.run.commands.runs.clear();
+    project.run.files.lookups.clear();
+    EXPECT_EQ(project.Make(options), 0) << project.Output();
+    return project.Lookups("UTIL.d") == 2;
+  }
+
+  HeaderProject project;
+};
+
+TEST_F(DepfileRecordTest, ALaterRunJudgesWhatTheLogKeptWithoutReadingTheDepfile) {
+  EXPECT_TRUE(MakeReads());
+  EXPECT_FALSE(MakeReads());
+  ExpectCompiled(project, {});
+
+  // The names come from the log and are judged afresh.
+  SetTime(project.run.files.files["COMMON.H"], "10:30");
+  EXPECT_FALSE(MakeReads());
+  ExpectCompiled(project, {{"UTIL", "COMMON.H is newer than UTIL.OBJ."}});
+}
+
+TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
+  ASSERT_TRUE(MakeReads());
+  const std::vector<std::pair<const char*, std::function<void(FakeFile&)>>> changes = {
+      {"Stamp", [](FakeFile& d) { SetTime(d, "09:59"); }},
+      // Within the same two seconds of the stamp.
+      {"FinerTimeOnly", [](FakeFile& d) { d.fine_time += 1; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    FakeFile& depfile = project.run.files.files["UTIL.d"];
+    depfile.contents = "UTIL.OBJ: UTIL.BAS NEW.H\n";
+    change(depfile);
+    project.Add({"NEW.H", "", "10:30"});
+
+    EXPECT_TRUE(MakeReads());
+    ExpectCompiled(project, {{"UTIL", "NEW.H is newer than UTIL.OBJ."}});
+    project.run.files.files.erase("NEW.H");
+    project.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
+    EXPECT_TRUE(MakeReads());
+  }
+}
+
+// A compile rewrites the depfile, perhaps within the old one's times on a
+// disk that keeps coarse ones: what the log kept of it is dropped.
+TEST_F(DepfileRecordTest, ACompiledModulesRecordIsDropped) {
+  ASSERT_TRUE(MakeReads());
+  MakeReads("/F");
+  EXPECT_EQ(project.Compiled(), (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS"}));
+  EXPECT_TRUE(MakeReads());
+}
+
+// The names of a huge depfile are not held in memory from run to run.
+TEST_F(DepfileRecordTest, AHugeDepfileIsReadOnEveryRun) {
+  const std::string huge_header(1 << 20, 'H');
+  project.Add({huge_header, "", "09:00"});
+  project.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H " + huge_header + "\n";
+  EXPECT_TRUE(MakeReads());
+  EXPECT_TRUE(MakeReads());
+  ExpectCompiled(project, {});
+}
+
 TEST(PrerequisiteLookupTest, EachNameIsLookedUpOncePerRun) {
   HeaderProject project({"MAIN", "UTIL", "MORE"});
   project.Add({"COMMON.H", "", "09:00"});

@@ -1,6 +1,6 @@
 // The name table behind the command log: every name found after the index
 // has grown many times over and when every name has the same hash, names it
-// does not hold missed, and equality blind to the order of adding.
+// does not hold missed, removal, and equality blind to the order of adding.
 
 #include "depend/name_table.h"
 
@@ -53,6 +53,44 @@ TEST(NameTableTest, FindsEveryNameAddedAndNoOther) {
 
 TEST(NameTableTest, FindsEveryNameWhenAllHashesCollide) {
   ExpectFindsEveryNameAndNoOther<NameTable<int, SameHashForAll>>(200);
+}
+
+// Every other name removed, in an order unlike the order of adding, then
+// some added again: what remains is found, what was removed is not.
+template <typename Table>
+void ExpectRemovesNamesAndFindsTheRest(int count) {
+  const std::vector<std::string> names = ObjectNames(count);
+  Table table;
+  for (int i = 0; i < count; ++i) table.Add(names[i], i);
+  for (int i = count - 1; i >= 0; --i) {
+    if (i % 2 == 1) {
+      EXPECT_TRUE(table.Remove(names[i])) << names[i];
+    }
+  }
+  EXPECT_FALSE(table.Remove(names[1]));
+  EXPECT_FALSE(table.Remove("never.o"));
+  for (int i = 1; i < count; i += 4) table.Add(names[i], -i);
+
+  EXPECT_EQ(table.entries().size(), static_cast<std::size_t>(count / 2 + (count + 2) / 4));
+  for (int i = 0; i < count; ++i) {
+    const int* found = table.Find(names[i]);
+    if (i % 2 == 0) {
+      ASSERT_NE(found, nullptr) << names[i];
+      EXPECT_EQ(*found, i);
+    } else if (i % 4 == 1) {
+      ASSERT_NE(found, nullptr) << names[i];
+      EXPECT_EQ(*found, -i);
+    } else {
+      EXPECT_EQ(found, nullptr) << names[i];
+    }
+  }
+}
+
+TEST(NameTableTest, RemovesNamesAndFindsTheRest) {
+  ExpectRemovesNamesAndFindsTheRest<NameTable<int>>(10000);
+  ExpectRemovesNamesAndFindsTheRest<NameTable<int, SameHashForAll>>(200);
+  NameTable<int> empty;
+  EXPECT_FALSE(empty.Remove("a.o"));
 }
 
 TEST(NameTableTest, FindsARecordToChangeInPlace) {
