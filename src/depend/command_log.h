@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "depend/depfile_parser.h"
-#include "depend/name_table.h"
+#include "platform/name_table.h"
 #include "platform/files.h"
 
 namespace velm {

@@ -1,6 +1,9 @@
 #include "depend/rebuild_decisions.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "depend/depfile_check.h"
 
@@ -32,7 +35,23 @@ OrStop<FileTime> RebuildDecisions::LookUpObject(const std::string& object_file) 
   return object;
 }
 
+void RebuildDecisions::LookAheadAt(std::size_t module_index, bool depfiles) {
+  if (module_index < ahead_until_) return;
+  const std::size_t per_module = depfiles ? 2 : 1;
+  ahead_until_ = std::min(script_.modules.size(), module_index + kLookAheadChunk / per_module);
+  std::vector<std::string> names;
+  names.reserve((ahead_until_ - module_index) * per_module);
+  for (std::size_t i = module_index; i < ahead_until_; ++i) {
+    names.push_back(ObjectFileOf(script_, script_.modules[i]));
+    if (depfiles) names.push_back(DepfileName(names.back()));
+  }
+  const std::vector<std::string_view> ahead(names.begin(), names.end());
+  lookup_.LookAhead(ahead);
+}
+
 OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
+  // Modules are decided in script order; /F reads no depfile.
+  LookAheadAt(decided_++, !options_.force_all);
   ModulePlan plan{ObjectFileOf(script_, module),
                   CompileCommandOf(script_, module, options_.short_compile_form), std::nullopt};
   OrStop<FileTime> object = LookUpObject(plan.object_file);
@@ -62,8 +81,10 @@ OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
 }
 
 MaybeStop RebuildDecisions::CheckObjects() {
-  for (const SourceModule& module : script_.modules) {
-    OrStop<FileTime> object = LookUpObject(ObjectFileOf(script_, module));
+  ahead_until_ = 0;
+  for (std::size_t i = 0; i < script_.modules.size(); ++i) {
+    LookAheadAt(i, false);
+    OrStop<FileTime> object = LookUpObject(ObjectFileOf(script_, script_.modules[i]));
     if (object.stopped()) return object.stop();
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,11 @@ class RebuildDecisions {
   void MeetLinkCause(std::string reason);
   // A link cause when the object is newer than the reference.
   OrStop<FileTime> LookUpObject(const std::string& object_file);
+  // Before the decision of the module at that position in the script:
+  // hands the system the names the decisions of this and the next modules
+  // will look up, a chunk at a time, each module's object and, when asked
+  // for, its depfile.
+  void LookAheadAt(std::size_t module_index, bool depfiles);
 
   const Script& script_;
   const Options& options_;
@@ -64,6 +70,9 @@ class RebuildDecisions {
   CommandLog& log_;
   PrerequisiteTimes prerequisites_;
   std::optional<std::string> link_cause_;
+  // The modules decided so far, and the first one not yet looked ahead.
+  std::size_t decided_ = 0;
+  std::size_t ahead_until_ = 0;
 };
 
 }  // namespace velm

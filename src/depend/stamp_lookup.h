@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/stop.h"
 #include "depend/file_time.h"
@@ -8,6 +11,11 @@
 #include "platform/files.h"
 
 namespace velm {
+
+// How many names the run hands the system ahead of their lookups at a
+// time: enough to share out among many threads, few enough that what the
+// system keeps of them stays small however long the script.
+constexpr std::size_t kLookAheadChunk = 16384;
 
 // How the run learns the time of a file: every name the script names or
 // the build makes is looked up here, when the run comes to it.
@@ -23,6 +31,8 @@ class StampLookup {
   // A file the build makes (the executable, an object): a missing one is no
   // error.
   OrStop<FileTime> Made(const std::string& name);
+  // Names about to be looked up, in this order (see Files::LookAhead).
+  void LookAhead(std::span<const std::string_view> names) { files_.LookAhead(names); }
 
   // Whether a missing file has been reported.
   bool ReportedMissing() const { return reported_missing_; }

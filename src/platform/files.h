@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ class Files {
   virtual ~Files() = default;
 
   virtual FileLookup FindEntry(const std::string& name) = 0;
+  // Names about to be looked up, in this order, some perhaps passed over
+  // and others looked up in between: a system may look them up now, side
+  // by side, and answer the lookups from what it found for as long as
+  // velm and the commands it runs change nothing. The answers are the
+  // ones the lookups would give.
+  virtual void LookAhead(std::span<const std::string_view> names) { static_cast<void>(names); }
   // The path of the entry a name stands for, found as FindEntry finds it,
   // in the letter case found on disk; none when there is no such entry.
   virtual std::optional<std::string> RealPath(const std::string& name) = 0;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ class SystemFiles final : public Files {
   SystemFiles& operator=(const SystemFiles&) = delete;
 
   FileLookup FindEntry(const std::string& name) override;
+  void LookAhead(std::span<const std::string_view> names) override;
   std::optional<std::string> RealPath(const std::string& name) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   bool OpenInputFile(const std::string& name) override;

@@ -2,24 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/ascii.h"
+
 namespace velm {
-
-namespace {
-
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-}  // namespace
 
 bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
 }
 
 bool WildcardMatches(std::string_view pattern, std::string_view name) {
@@ -35,7 +23,7 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
       resumeAt = n;
     } else if (p < pattern.size() &&
                (pattern[p] == '?' ||
-                FoldCase(pattern[p]) == FoldCase(name[n]))) {
+                UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {

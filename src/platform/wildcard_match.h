@@ -10,7 +10,4 @@ bool HasWildcard(std::string_view name);
 // letters A to Z match without regard to case.
 bool WildcardMatches(std::string_view pattern, std::string_view name);
 
-// Equal without regard to the case of A to Z.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace velm

@@ -1,7 +1,10 @@
 #include "script/parser.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "script/line_reader.h"
@@ -79,25 +82,49 @@ class ScriptParser {
 
  private:
   // The source section, up to the line that ends it; whether that was the
-  // end of the script.
+  // end of the script. The sources are looked up a chunk of lines at a
+  // time, side by side where the system can, in script order: what is
+  // reported is what looking each one up as its line was read would
+  // report, and a stop in the lines comes after the lookups of the lines
+  // before it.
   OrStop<bool> ReadSources(const std::string& extension) {
+    std::vector<std::string> names;
     for (;;) {
-      OrStop<std::string> line = reader_.ReadScriptLine();
-      if (line.stopped()) return line.stop();
-      if (line->empty()) continue;
-      if (BeginsWith(*line, kEndKey)) return true;
-      if (BeginsWith(*line, kBeginKey)) {
-        script_.object_extension = SectionExtension(*line);
-        return false;
+      std::optional<OrStop<bool>> section_end;
+      while (!section_end && names.size() < kLookAheadChunk) {
+        OrStop<std::string> line = reader_.ReadScriptLine();
+        if (line.stopped()) {
+          section_end = OrStop<bool>(line.stop());
+        } else if (line->empty()) {
+          continue;
+        } else if (BeginsWith(*line, kEndKey)) {
+          section_end = OrStop<bool>(true);
+        } else if (BeginsWith(*line, kBeginKey)) {
+          script_.object_extension = SectionExtension(*line);
+          section_end = OrStop<bool>(false);
+        } else {
+          int position = 1;
+          names.push_back(CompletedName(NextWord(*line, position), extension));
+          script_.modules.push_back(SplitSourceEntry(names.back(), ExtractText(*line, position)));
+        }
       }
-      int position = 1;
-      const std::string name = CompletedName(NextWord(*line, position), extension);
-      OrStop<FileTime> time = lookup_.Named(name);
-      if (time.stopped()) return time.stop();
-      SourceModule module = SplitSourceEntry(name, ExtractText(*line, position));
-      module.source_time = *time;
-      script_.modules.push_back(std::move(module));
+      if (MaybeStop stop = LookUpSources(names)) return *stop;
+      names.clear();
+      if (section_end) return std::move(*section_end);
     }
+  }
+
+  // The times of the last modules read, whose names these are.
+  MaybeStop LookUpSources(const std::vector<std::string>& names) {
+    const std::vector<std::string_view> ahead(names.begin(), names.end());
+    lookup_.LookAhead(ahead);
+    const std::size_t first = script_.modules.size() - names.size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      OrStop<FileTime> time = lookup_.Named(names[i]);
+      if (time.stopped()) return time.stop();
+      script_.modules[first + i].source_time = *time;
+    }
+    return std::nullopt;
   }
 
   // The program is named after the main module; when it is missing, the

@@ -14,18 +14,19 @@ TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
   GTEST_SKIP() << "the sanitizers' runtime and its loader need descriptors of their own";
 #endif
   TempDir dir;
-  // Named in capitals on the command line, in small letters on disk: the
-  // lookup must read the folder, with no descriptor left to do it.
-  WriteFile(dir.Path("main.c"),
-            "/* BEGIN MAKE\n'  ./cc.sh\n'\n'  begin c\n'    main.c\n'  begin o\n'end make\n*/\n");
+  // Named in capitals on the command line, in small letters on disk, and
+  // too long a name to try its spellings: the lookup must read the folder,
+  // with no descriptor left to do it.
+  WriteFile(dir.Path("program.c"),
+            "/* BEGIN MAKE\n'  ./cc.sh\n'\n'  begin c\n'    program.c\n'  begin o\n'end make\n*/\n");
 
   RunOptions options;
-  options.arguments = {"-c", "ulimit -n 3; exec \"$0\" MAIN.C /2/C", VELM_BINARY};
+  options.arguments = {"-c", "ulimit -n 3; exec \"$0\" PROGRAM.C /2/C", VELM_BINARY};
   options.working_directory = dir.path();
   const RunResult run = RunProgram("/bin/sh", options);
 
   EXPECT_EQ(Ending(run), "exit 1");
-  EXPECT_EQ(run.output, " Cannot look up MAIN.C: Too many open files.  Make terminated.\r\n");
+  EXPECT_EQ(run.output, " Cannot look up PROGRAM.C: Too many open files.  Make terminated.\r\n");
 }
 
 }  // namespace

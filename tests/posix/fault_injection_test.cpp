@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LookupCase {
   const char* label;
-  const char* written;  // the file on disk is main.c
+  const char* written;  // the file on disk is program.c
   void (*fault)(SystemCalls& calls);
 };
 
@@ -208,7 +208,7 @@ class LookupFailureTest : public FaultTest, public testing::TestWithParam<Lookup
 
 TEST_P(LookupFailureTest, TellsTheSystemsReasonNotAMissingFile) {
   TempDir dir;
-  WriteFile(dir.Path("main.c"), "int main;\n");
+  WriteFile(dir.Path("program.c"), "int main;\n");
   SystemParts platform;
   GetParam().fault(systemCalls);
 
@@ -224,14 +224,15 @@ TEST_P(LookupFailureTest, TellsTheSystemsReasonNotAMissingFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LookupFailureTest,
-    testing::Values(LookupCase{"StatOutOfDescriptors", "main.c",
+    testing::Values(LookupCase{"StatOutOfDescriptors", "program.c",
                                [](SystemCalls& calls) {
                                  calls.stat = [](const char*, struct stat*) {
                                    errno = EMFILE;
                                    return -1;
                                  };
                                }},
-                    LookupCase{"ListingOutOfDescriptors", "MAIN.C",
+                    // Too many letters to try its spellings: the folder is read.
+                    LookupCase{"ListingOutOfDescriptors", "PROGRAM.C",
                                [](SystemCalls& calls) {
                                  calls.opendir = [](const char*) -> DIR* {
                                    errno = EMFILE;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -262,19 +263,20 @@ INSTANTIATE_TEST_SUITE_P(
     Names, FindEntryTest, testing::ValuesIn(kLookupCases),
     [](const auto& info) { return "Name" + std::to_string(info.index); });
 
-// The letter-case fallback reads a directory once; whatever velm does that
-// may change a directory (a command run or started, its own output file)
-// makes it read again, so a lookup after it sees the change.
+// The letter-case fallback reads a directory once (for names of too many
+// letters to try their spellings); whatever velm does that may change a
+// directory (a command run or started, its own output file) makes it read
+// again, so a lookup after it sees the change.
 struct ListingCase {
   const char* label;
-  // Changes the directory through the platform: "new.bas" appears,
-  // "old.bas" goes.
+  // Changes the directory through the platform: "newer.bas" appears,
+  // "older.bas" goes.
   void (*change)(SystemParts& platform, const std::string& directory);
 };
 
 class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
  protected:
-  void SetUp() override { WriteFile(dir_.Path("old.bas"), "x"); }
+  void SetUp() override { WriteFile(dir_.Path("older.bas"), "x"); }
 
   bool FoundIn(SystemParts& platform, const char* name) {
     return Found(platform.files.FindEntry(dir_.Path(name)));
@@ -285,18 +287,18 @@ class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
 
 TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
   TempDir dir;
-  WriteFile(dir.Path("old.bas"), "x");
+  WriteFile(dir.Path("older.bas"), "x");
   SystemParts platform;
-  ASSERT_TRUE(Found(platform.files.FindEntry(dir.Path("OLD.BAS"))));
+  ASSERT_TRUE(Found(platform.files.FindEntry(dir.Path("OLDER.BAS"))));
 
-  // Made behind velm's back: the listing read for OLD.BAS does not show it,
-  // in any letter case, until velm runs a command or writes a file.
-  WriteFile(dir.Path("new.bas"), "x");
-  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("NEW.BAS"))));
-  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("new.bas"))));
+  // Made behind velm's back: the listing read for OLDER.BAS does not show
+  // it, in any letter case, until velm runs a command or writes a file.
+  WriteFile(dir.Path("newer.bas"), "x");
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("NEWER.BAS"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("newer.bas"))));
   // A name it holds is still looked up on disk.
-  ASSERT_EQ(unlink(dir.Path("old.bas").c_str()), 0);
-  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("old.bas"))));
+  ASSERT_EQ(unlink(dir.Path("older.bas").c_str()), 0);
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("older.bas"))));
 }
 
 // After a change the listing is kept, not read again (a first build of
@@ -307,24 +309,24 @@ TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
 // is not found until the next run.
 TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
   SystemParts platform;
-  ASSERT_TRUE(FoundIn(platform, "OLD.BAS"));
-  ASSERT_FALSE(FoundIn(platform, "NEW.BAS"));
+  ASSERT_TRUE(FoundIn(platform, "OLDER.BAS"));
+  ASSERT_FALSE(FoundIn(platform, "NEWER.BAS"));
 
   GetParam().change(platform, dir_.path());
 
-  EXPECT_TRUE(FoundIn(platform, "new.bas"));
-  EXPECT_FALSE(FoundIn(platform, "NEW.BAS"));
-  EXPECT_FALSE(FoundIn(platform, "OLD.BAS"));
-  EXPECT_FALSE(FoundIn(platform, "old.bas"));
+  EXPECT_TRUE(FoundIn(platform, "newer.bas"));
+  EXPECT_FALSE(FoundIn(platform, "NEWER.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "OLDER.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "older.bas"));
 }
 
 void RunInShell(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.commands.RunCommand("cd " + directory + " && touch new.bas && rm old.bas")
+  ASSERT_TRUE(platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
                   .Succeeded());
 }
 
 void StartAndWait(SystemParts& platform, const std::string& directory) {
-  platform.commands.StartCommand("cd " + directory + " && touch new.bas && rm old.bas");
+  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas");
   std::optional<FinishedCommand> finished;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!finished && std::chrono::steady_clock::now() < deadline) {
@@ -334,18 +336,18 @@ void StartAndWait(SystemParts& platform, const std::string& directory) {
 }
 
 void CreateOutputAndRemoveOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/new.bas"));
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas"));
   ASSERT_TRUE(platform.files.CloseOutputFile());
   // Not velm's own doing, but the lookup after its output file sees it.
-  ASSERT_EQ(unlink((directory + "/old.bas").c_str()), 0);
+  ASSERT_EQ(unlink((directory + "/older.bas").c_str()), 0);
 }
 
 void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/old.bas"));
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas"));
   ASSERT_TRUE(platform.files.CloseOutputFile());
-  ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEW.BAS")));
-  WriteFile(directory + "/new.bas", "x");
-  platform.files.RemoveOutputFile(directory + "/old.bas");
+  ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEWER.BAS")));
+  WriteFile(directory + "/newer.bas", "x");
+  platform.files.RemoveOutputFile(directory + "/older.bas");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,15 +365,62 @@ TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   TempDir dir;
   ASSERT_EQ(mkdir(dir.Path("locked").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(dir.Path("locked/sub").c_str(), 0755), 0);
-  WriteFile(dir.Path("locked/sub/main.bas"), "x");
+  ASSERT_EQ(mkdir(dir.Path("locked/subfolder").c_str(), 0755), 0);
+  WriteFile(dir.Path("locked/subfolder/main.bas"), "x");
   ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
   SystemParts platform;
 
-  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("locked/SUB"))));
-  EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/sub/MAIN.BAS"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("locked/SUBFOLDER"))));
+  EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/subfolder/MAIN.BAS"))));
   chmod(dir.Path("locked").c_str(), 0755);
 }
+
+// The first name of few letters sought in other letter case in a folder
+// never read is sought by its spellings, not by reading the folder: what
+// it finds is what the listing would give, the first entry in byte order
+// of any kind, with no going on past a dangling link.
+struct SpellingCase {
+  const char* label;
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  const char* found;  // the real path of MAIN.C, or nullptr when missing
+};
+
+class SpellingTest : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SpellingTest, FindsWhatTheListingFinds) {
+  const SpellingCase& c = GetParam();
+  for (const bool listing_first : {false, true}) {
+    SCOPED_TRACE(listing_first ? "listing read first" : "spellings tried");
+    TempDir dir;
+    for (const std::string& file : c.files) WriteFile(dir.Path(file), "x");
+    for (const auto& [name, target] : c.links) {
+      ASSERT_EQ(symlink(target.c_str(), dir.Path(name).c_str()), 0);
+    }
+    SystemParts platform;
+    // A name of many letters can only be sought in the listing, which is
+    // then kept for the next.
+    if (listing_first) platform.files.FindEntry(dir.Path("NOTHINGHERE.TXT"));
+
+    const std::optional<std::string> real = platform.files.RealPath(dir.Path("MAIN.C"));
+    if (c.found == nullptr) {
+      EXPECT_EQ(real, std::nullopt);
+    } else {
+      EXPECT_EQ(real, dir.Path(c.found));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpellingTest,
+    testing::Values(
+        SpellingCase{"SmallLetters", {"main.c"}, {}, "main.c"},
+        SpellingCase{"CapitalsFirstInByteOrder", {"main.c", "Main.c", "maIn.c"}, {}, "Main.c"},
+        SpellingCase{"LastLetterDecides", {"MAIN.c", "main.C"}, {}, "MAIN.c"},
+        SpellingCase{"NoneInAnyCase", {"mains.c", "main.cc"}, {}, nullptr},
+        SpellingCase{"DanglingLinkFirstLeavesItMissing", {"main.c"}, {{"Main.c", "gone"}}, nullptr},
+        SpellingCase{"LinkToAFileFirst", {"main.c", "other"}, {{"Main.c", "other"}}, "Main.c"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- input
 

@@ -50,29 +50,31 @@ bool DirectoryListing::FoldedEqual::operator()(std::string_view a, std::string_v
 
 DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
     : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), error_(error) {
-  groups_.reserve(names_.size());
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const auto [group, fresh] = groups_.try_emplace(names_[i], Group{i, i});
-    if (fresh) continue;
-    nextInGroup_[i] = group->second.head;
-    group->second.head = i;
+    Group* group = groups_.Find(names_[i]);
+    if (group == nullptr) {
+      groups_.Add(names_[i], Group{i, i});
+      continue;
+    }
+    nextInGroup_[i] = group->head;
+    group->head = i;
     // std::string orders by unsigned byte value.
-    if (names_[i] < names_[group->second.first]) group->second.first = i;
+    if (names_[i] < names_[group->first]) group->first = i;
   }
 }
 
 bool DirectoryListing::Contains(std::string_view name) const {
-  const auto group = groups_.find(name);
-  if (group == groups_.end()) return false;
-  for (std::size_t i = group->second.head; i != kNoMore; i = nextInGroup_[i]) {
+  const Group* group = groups_.Find(name);
+  if (group == nullptr) return false;
+  for (std::size_t i = group->head; i != kNoMore; i = nextInGroup_[i]) {
     if (names_[i] == name) return true;
   }
   return false;
 }
 
 const std::string* DirectoryListing::FirstIgnoringCase(std::string_view name) const {
-  const auto group = groups_.find(name);
-  return group == groups_.end() ? nullptr : &names_[group->second.first];
+  const Group* group = groups_.Find(name);
+  return group == nullptr ? nullptr : &names_[group->first];
 }
 
 const DirectoryListing& DirectoryListings::Of(const std::string& directory) {
@@ -91,7 +93,18 @@ const DirectoryListing* DirectoryListings::Kept(const std::string& directory) co
   return &kept->second.listing;
 }
 
+const DirectoryListings::Spelled* DirectoryListings::SpelledIn(
+    const std::string& directory) const {
+  const auto spelled = spelled_.find(directory);
+  return spelled == spelled_.end() ? nullptr : &spelled->second;
+}
+
+void DirectoryListings::RememberSpelled(const std::string& directory, Spelled spelled) {
+  spelled_.insert_or_assign(directory, std::move(spelled));
+}
+
 void DirectoryListings::MarkStale() {
+  spelled_.clear();
   for (auto& [directory, kept] : listings_) kept.stale = true;
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/name_table.h"
+
 namespace velm {
 
 // The entries of one directory as read once: every name but "." and "..",
 // grouped by their names without regard to the case of A to Z, so that
-// both lookups take one hash lookup whatever the size of the directory (a
-// sort of 100,000 names would cost more than the rest of a run).
+// both lookups take one probe of a flat index whatever the size of the
+// directory (a sort of 100,000 names would cost more than the rest of a
+// run, and a no-op run asks it about every file it looks up).
 class DirectoryListing {
  public:
   // error: 0 when the whole directory was read, else why it could not be
@@ -46,10 +50,11 @@ class DirectoryListing {
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
+  // A vector's elements stay in place when it is moved, so the views of
+  // names_ that key groups_ outlive a move of the listing.
   std::vector<std::string> names_;
   std::vector<std::size_t> nextInGroup_;
-  // Keyed by views of names_, which never changes after construction.
-  std::unordered_map<std::string_view, Group, FoldedHash, FoldedEqual> groups_;
+  NameTable<Group, FoldedHash, FoldedEqual> groups_;
   int error_;
 };
 
@@ -74,6 +79,20 @@ class DirectoryListings {
   const DirectoryListing* Kept(const std::string& directory) const;
   // Makes every kept listing stale.
   void MarkStale();
+  // Whether a listing of the directory is kept, stale or not.
+  bool Holds(const std::string& directory) const { return listings_.contains(directory); }
+
+  // A name sought by its spellings in a directory never read, and what
+  // they found (see MatchComponent): one per directory until anything
+  // changes. The same name sought again gets the same answer (the script
+  // is looked up, then opened); any other is answered from the listing, as
+  // a script in capitals asks for one after another.
+  struct Spelled {
+    std::string component;
+    std::optional<std::string> match;
+  };
+  const Spelled* SpelledIn(const std::string& directory) const;
+  void RememberSpelled(const std::string& directory, Spelled spelled);
 
  private:
   struct KeptListing {
@@ -82,6 +101,7 @@ class DirectoryListings {
   };
 
   std::unordered_map<std::string, KeptListing> listings_;
+  std::unordered_map<std::string, Spelled> spelled_;
 };
 
 }  // namespace velm

@@ -14,14 +14,16 @@ namespace velm {
 namespace {
 
 // The entry at path, when there is one; the error of a stat that could not
-// tell.
-std::optional<LocatedEntry> Examine(std::string path, int& failure) {
-  struct stat status {};
-  if (systemCalls.stat(path.c_str(), &status) != 0) {
-    if (!MeansMissing(errno) && failure == 0) failure = errno;
+// tell. A stat taken ahead stands in for one taken now.
+std::optional<LocatedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
+                                    int& failure) {
+  const ExaminedEntry* taken = ahead.Take(path);
+  const ExaminedEntry examined = taken != nullptr ? *taken : ExamineAsWritten(path.c_str());
+  if (examined.error != 0) {
+    if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return LocatedEntry{std::move(path), status};
+  return LocatedEntry{std::move(path), examined.mode, examined.modified};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -46,6 +48,12 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 
 }  // namespace
 
+ExaminedEntry ExamineAsWritten(const char* name) {
+  struct stat status {};
+  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}};
+  return ExaminedEntry{0, status.st_mode, status.st_mtim};
+}
+
 DosDateTime LocalDosDateTime(std::time_t when) {
   std::tm local{};
   if (localtime_r(&when, &local) == nullptr) {
@@ -54,21 +62,39 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-Location LocateEntry(const std::string& name, DirectoryListings& listings) {
+Location LocateEntry(const std::string& name, LookupMemory& memory) {
   Location location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
-  const Listed listed = WhatListingTells(name, listings);
-  if (listed == Listed::kNowhere) return location;
-  // The name as given, the first candidate, is tried before the others are
-  // worked out: that takes a stat of every component, or a directory scan.
-  if (listed != Listed::kInOtherCase) {
-    location.entry = Examine(name, location.failure);
-    if (location.entry) return location;
+  // While names are mostly found as written, the name is tried as written
+  // first, and a listing is asked only about those it misses. Once they
+  // mostly are not (a script in capitals, files in small letters), the
+  // listing is asked first: it spares the stat of a name as written that it
+  // does not hold.
+  Listed listed = Listed::kUnknown;
+  if (memory.not_as_written > memory.found_as_written) {
+    listed = WhatListingTells(name, memory.listings);
+    if (listed == Listed::kNowhere) {
+      ++memory.not_as_written;
+      return location;
+    }
   }
-  for (std::string& path : CandidatePaths(name, listings, location.failure)) {
+  if (listed != Listed::kInOtherCase) {
+    location.entry = Examine(name, memory.ahead, location.failure);
+    if (location.entry) {
+      ++memory.found_as_written;
+      return location;
+    }
+    if (listed == Listed::kUnknown && WhatListingTells(name, memory.listings) == Listed::kNowhere) {
+      ++memory.not_as_written;
+      return location;
+    }
+  }
+  ++memory.not_as_written;
+  // The others take a stat of every component, or a directory scan.
+  for (std::string& path : CandidatePaths(name, memory.listings, location.failure)) {
     if (path == name) continue;
-    location.entry = Examine(std::move(path), location.failure);
+    location.entry = Examine(std::move(path), memory.ahead, location.failure);
     if (location.entry) {
       location.failure = 0;
       return location;
@@ -77,9 +103,9 @@ Location LocateEntry(const std::string& name, DirectoryListings& listings) {
   return location;
 }
 
-FileLookup FindEntryOnDisk(const std::string& name, DirectoryListings& listings) {
+FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   FileLookup lookup;
-  const Location location = LocateEntry(name, listings);
+  const Location location = LocateEntry(name, memory);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;
@@ -87,12 +113,11 @@ FileLookup FindEntryOnDisk(const std::string& name, DirectoryListings& listings)
     }
     return lookup;
   }
-  const struct stat& status = location.entry->status;
-  const DosDateTime stamp = LocalDosDateTime(status.st_mtime);
+  const timespec& modified = location.entry->modified;
+  const DosDateTime stamp = LocalDosDateTime(modified.tv_sec);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
-  lookup.fine_time =
-      static_cast<FineTime>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  lookup.fine_time = static_cast<FineTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
   return lookup;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -9,12 +10,14 @@
 #include "platform/dos_stamp.h"
 #include "platform/files.h"
 #include "platform/posix/directory_listings.h"
+#include "platform/entries_ahead.h"
 
 namespace velm {
 
 struct LocatedEntry {
   std::string path;  // the real path, in the letter case found on disk
-  struct stat status;
+  mode_t mode;
+  timespec modified;
 };
 
 // What a name stands for: the entry, or why none could be told.
@@ -25,17 +28,43 @@ struct Location {
   int failure = 0;
 };
 
+// What a stat of a name as written told.
+struct ExaminedEntry {
+  int error = 0;  // 0: found
+  mode_t mode = 0;
+  timespec modified{};
+};
+
+// A stat of the name as written, with the error it gave.
+ExaminedEntry ExamineAsWritten(const char* name);
+
+// What lookups keep between them: the listings the letter-case fallback
+// read, the stats taken ahead, and how often names were found as written,
+// which decides what a lookup tries first.
+struct LookupMemory {
+  DirectoryListings listings;
+  EntriesAhead<ExaminedEntry> ahead;
+  std::size_t found_as_written = 0;
+  std::size_t not_as_written = 0;
+
+  // Velm or a command it ran may have created, renamed or removed files.
+  void DiskChanged() {
+    listings.MarkStale();
+    ahead.Forget();
+  }
+};
+
 // The first entry a name stands for (see CandidatePaths) that exists; every
 // kind of entry counts. A symbolic link counts as what it points to; a
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
-Location LocateEntry(const std::string& name, DirectoryListings& listings);
+Location LocateEntry(const std::string& name, LookupMemory& memory);
 
 // A moment as the MS-DOS date and time words of local time.
 DosDateTime LocalDosDateTime(std::time_t when);
 
 // LocateEntry as a lookup: the modification time as packed local date and
 // time and to the nanosecond.
-FileLookup FindEntryOnDisk(const std::string& name, DirectoryListings& listings);
+FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory);
 
 }  // namespace velm

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/ascii.h"
 #include "platform/posix/system_calls.h"
 #include "platform/wildcard_match.h"
 
@@ -36,9 +39,46 @@ const DirectoryListing& ListingOf(const std::string& directory, DirectoryListing
   return listing;
 }
 
+// The spellings of a component that differ from it in letter case, tried
+// in byte order; the first entry there is the match. Reading a directory
+// of thousands of files costs far more than the few lookups a short name
+// takes (a script named in capitals, main.c on disk), so the first name in
+// a directory that is not there as written is sought this way when it has
+// at most this many letters. An entry is any kind, as in a listing: a
+// dangling link found first leaves the name missing.
+constexpr int kMostSpelledLetters = 6;
+
+// The match when the spellings decide it: none when no spelling is there;
+// nothing when they cannot tell (too many letters, a lookup that failed).
+std::optional<std::optional<std::string>> MatchBySpelling(const std::string& directory,
+                                                          std::string_view component) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    if (IsAsciiLetter(component[i])) letters.push_back(i);
+  }
+  if (letters.empty() || letters.size() > kMostSpelledLetters) return std::nullopt;
+  std::string spelling(component);
+  const std::size_t count = std::size_t{1} << letters.size();
+  // Capitals sort before small letters: the first letter is the highest bit.
+  for (std::size_t variant = 0; variant < count; ++variant) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      const bool small = (variant >> (letters.size() - 1 - j) & 1) != 0;
+      const char letter = component[letters[j]];
+      spelling[letters[j]] = small ? LowerAscii(letter) : UpperAscii(letter);
+    }
+    if (spelling == component) continue;
+    const std::string path = JoinPath(directory, spelling);
+    struct stat status {};
+    if (systemCalls.lstat(path.c_str(), &status) == 0) return std::optional<std::string>(path);
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return std::optional<std::string>();
+}
+
 // The entry of the directory that the component names: the exact one, else
 // the first that differs only in letter case. A directory read before
-// answers from its listing; else an exact entry spares reading it.
+// answers from its listing; else an exact entry spares reading it, and so
+// may the spellings of the first name sought there.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component,
                                           DirectoryListings& listings, int& failure) {
@@ -46,6 +86,14 @@ std::optional<std::string> MatchComponent(const std::string& directory,
   if (listing == nullptr) {
     if (EntryExists(JoinPath(directory, component))) {
       return JoinPath(directory, component);
+    }
+    if (!listings.Holds(directory)) {
+      if (const DirectoryListings::Spelled* spelled = listings.SpelledIn(directory)) {
+        if (spelled->component == component) return spelled->match;
+      } else if (auto match = MatchBySpelling(directory, component)) {
+        listings.RememberSpelled(directory, {std::string(component), *match});
+        return *match;
+      }
     }
     listing = &ListingOf(directory, listings, failure);
   }

@@ -9,6 +9,12 @@ SignalBlock::SignalBlock(std::span<const int> signals) {
   sigprocmask(SIG_BLOCK, &blocked, &previous_);
 }
 
+SignalBlock::SignalBlock(Every) {
+  sigset_t blocked;
+  sigfillset(&blocked);
+  sigprocmask(SIG_BLOCK, &blocked, &previous_);
+}
+
 SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace velm

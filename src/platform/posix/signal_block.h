@@ -11,6 +11,9 @@ namespace velm {
 class SignalBlock {
  public:
   explicit SignalBlock(std::span<const int> signals);
+  // Every signal that can be held back.
+  struct Every {};
+  explicit SignalBlock(Every);
   ~SignalBlock();
   SignalBlock(const SignalBlock&) = delete;
   SignalBlock& operator=(const SignalBlock&) = delete;

@@ -12,9 +12,9 @@
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
 #include "platform/piece_reading.h"
-#include "platform/posix/directory_listings.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
+#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -51,8 +51,8 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
   }
   const LocatedEntry& entry = *location.entry;
   file.status = FileRead::Status::kNotRegular;
-  file.error = S_ISDIR(entry.status.st_mode) ? EISDIR : EINVAL;
-  if (!S_ISREG(entry.status.st_mode)) return file;
+  file.error = S_ISDIR(entry.mode) ? EISDIR : EINVAL;
+  if (!S_ISREG(entry.mode)) return file;
   const int fd = OpenForReading(entry.path);
   file.status = FileRead::Status::kUnreadable;
   file.error = errno;
@@ -80,8 +80,9 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
 
 struct SystemFiles::State {
   std::function<void()> before_wait;
-  // What the letter-case fallback has read, kept for the whole run.
-  DirectoryListings listings;
+  // What the lookups keep: the letter-case fallback's listings, kept for the
+  // whole run, and stats taken ahead, kept until anything changes.
+  LookupMemory lookups;
   // The script, read at a position of its own. Each read goes straight into
   // the caller's memory: the caller reads in large blocks, so a buffer here
   // would only add a copy.
@@ -106,17 +107,25 @@ SystemFiles::SystemFiles(std::function<void()> before_wait)
 SystemFiles::~SystemFiles() { state_->CloseInput(); }
 
 FileLookup SystemFiles::FindEntry(const std::string& name) {
-  return FindEntryOnDisk(name, state_->listings);
+  return FindEntryOnDisk(name, state_->lookups);
+}
+
+void SystemFiles::LookAhead(std::span<const std::string_view> names) {
+  // A helper thread started now inherits this mask: a signal meant for the
+  // run is only ever taken by the thread that handles it, and one that
+  // comes meanwhile waits the few milliseconds the lookups take.
+  const SignalBlock block{SignalBlock::Every{}};
+  state_->lookups.ahead.LookUp(names, ExamineAsWritten);
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  Location location = LocateEntry(name, state_->listings);
+  Location location = LocateEntry(name, state_->lookups);
   if (!location.entry) return std::nullopt;
   return std::move(location.entry->path);
 }
 
 FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
-  FileRead file = ReadLocated(LocateEntry(name, state_->listings), take);
+  FileRead file = ReadLocated(LocateEntry(name, state_->lookups), take);
   if (file.status != FileRead::Status::kRead && file.failure.empty()) {
     file.failure = std::strerror(file.error);
   }
@@ -126,10 +135,10 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
   state_->input_identity.reset();
-  const Location location = LocateEntry(name, state_->listings);
+  const Location location = LocateEntry(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
-  if (!location.entry || !S_ISREG(location.entry->status.st_mode)) return false;
+  if (!location.entry || !S_ISREG(location.entry->mode)) return false;
   const int fd = OpenForReading(location.entry->path);
   if (fd < 0) return false;
   struct stat status {};
@@ -159,7 +168,7 @@ void SystemFiles::CloseInputFile() { state_->CloseInput(); }
 
 bool SystemFiles::CreateOutputFile(const std::string& name) {
   // The new entry must not be missing from a listing kept from before.
-  state_->listings.MarkStale();
+  state_->lookups.DiskChanged();
   return state_->output.Create(name, state_->input_identity);
 }
 
@@ -168,12 +177,12 @@ bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Wr
 bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
 
 void SystemFiles::RemoveOutputFile(const std::string& name) {
-  state_->listings.MarkStale();
+  state_->lookups.DiskChanged();
   state_->output.Delete(name);
 }
 
 bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
-  state_->listings.MarkStale();
+  state_->lookups.DiskChanged();
   return ReplaceFileAtomically(name, bytes);
 }
 
@@ -192,7 +201,7 @@ Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
   return LockCurrentFolder(wait_ms);
 }
 
-void SystemFiles::FilesChanged() { state_->listings.MarkStale(); }
+void SystemFiles::FilesChanged() { state_->lookups.DiskChanged(); }
 
 void SystemFiles::DiscardOutput() { state_->output.Discard(); }
 

@@ -87,9 +87,8 @@ Location LocateEntry(const std::string& name) {
   return location;
 }
 
-FileLookup FindEntryOnDisk(const std::string& name) {
+FileLookup LookupOf(const Location& location) {
   FileLookup lookup;
-  const Location location = LocateEntry(name);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;

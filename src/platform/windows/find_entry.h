@@ -31,8 +31,8 @@ struct Location {
 // what it leads to; one that leads nowhere is missing.
 Location LocateEntry(const std::string& name);
 
-// LocateEntry as a lookup: the last-write time as packed local date and
+// A location as a lookup: the last-write time as packed local date and
 // time and to 100 nanoseconds.
-FileLookup FindEntryOnDisk(const std::string& name);
+FileLookup LookupOf(const Location& location);
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/current_folder_lock.h"
+#include "platform/entries_ahead.h"
 #include "platform/file_replacement.h"
 #include "platform/output_file.h"
 #include "platform/piece_reading.h"
@@ -83,6 +84,14 @@ struct SystemFiles::State {
   // never be this one.
   std::optional<FileIdentity> input_identity;
   OutputFile output;
+  // Lookups done ahead, until anything changes.
+  EntriesAhead<Location> ahead;
+
+  // The name's location as found ahead, else as found now.
+  Location Locate(const std::string& name) {
+    if (const Location* found = ahead.Take(name)) return *found;
+    return LocateEntry(name);
+  }
 
   void CloseInput() {
     if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
@@ -97,16 +106,22 @@ SystemFiles::SystemFiles(std::function<void()> before_wait)
 
 SystemFiles::~SystemFiles() { state_->CloseInput(); }
 
-FileLookup SystemFiles::FindEntry(const std::string& name) { return FindEntryOnDisk(name); }
+FileLookup SystemFiles::FindEntry(const std::string& name) {
+  return LookupOf(state_->Locate(name));
+}
+
+void SystemFiles::LookAhead(std::span<const std::string_view> names) {
+  state_->ahead.LookUp(names, [](const char* name) { return LocateEntry(name); });
+}
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  const Location location = LocateEntry(name);
+  const Location location = state_->Locate(name);
   if (!location.entry) return std::nullopt;
   return Utf8FromWide(location.entry->path);
 }
 
 FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
-  FileRead file = ReadLocated(LocateEntry(name), take);
+  FileRead file = ReadLocated(state_->Locate(name), take);
   if (file.status != FileRead::Status::kRead && file.failure.empty()) {
     file.failure = SystemErrorText(static_cast<DWORD>(file.error));
   }
@@ -116,7 +131,7 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
   state_->input_identity.reset();
-  const Location location = LocateEntry(name);
+  const Location location = state_->Locate(name);
   if (!location.entry) return false;
   HANDLE handle = OpenForReading(location.entry->path);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -139,6 +154,7 @@ int SystemFiles::ReadInput(char* buffer, int count) {
 void SystemFiles::CloseInputFile() { state_->CloseInput(); }
 
 bool SystemFiles::CreateOutputFile(const std::string& name) {
+  state_->ahead.Forget();
   return state_->output.Create(name, state_->input_identity);
 }
 
@@ -146,9 +162,13 @@ bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Wr
 
 bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
 
-void SystemFiles::RemoveOutputFile(const std::string& name) { state_->output.Delete(name); }
+void SystemFiles::RemoveOutputFile(const std::string& name) {
+  state_->ahead.Forget();
+  state_->output.Delete(name);
+}
 
 bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  state_->ahead.Forget();
   return ReplaceFileAtomically(name, bytes);
 }
 
@@ -169,7 +189,7 @@ Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
 }
 
 // The file system is asked afresh at every lookup: nothing is kept.
-void SystemFiles::FilesChanged() {}
+void SystemFiles::FilesChanged() { state_->ahead.Forget(); }
 
 void SystemFiles::DiscardOutput() { state_->output.Discard(); }
 

@@ -14,9 +14,11 @@ namespace velm {
    order, and an open-addressed index of their positions. A table of
    10,000 records is a few allocations, not 10,000 nodes, so filling it from
    a parsed file costs little more than hashing the names. The names are
-   views: whoever fills the table keeps their bytes. Hash is a parameter so
-   that a test can make every name collide. */
-template <typename Record, typename Hash = std::hash<std::string_view>>
+   views: whoever fills the table keeps their bytes. Names are the same when
+   Equal says so, and Hash must agree with it; a test makes every name
+   collide. */
+template <typename Record, typename Hash = std::hash<std::string_view>,
+          typename Equal = std::equal_to<std::string_view>>
 class NameTable {
  public:
   struct Entry {
@@ -112,7 +114,7 @@ class NameTable {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (slots_[at].entry != kEmpty &&
-           (slots_[at].hash != hash || entries_[slots_[at].entry].name != name)) {
+           (slots_[at].hash != hash || !Equal{}(entries_[slots_[at].entry].name, name))) {
       at = (at + 1) & mask;
     }
     return at;

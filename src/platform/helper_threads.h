@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velm {
+
+// Threads that share out work with the thread that hands it to them:
+// started the first time they are wanted and kept for later work, since
+// starting a thread can cost as much as a hundred file lookups. A thread
+// started here takes the signal mask of the thread that hands it its
+// first work.
+class HelperThreads {
+ public:
+  HelperThreads() = default;
+  // Ends the threads once they are idle.
+  ~HelperThreads();
+  HelperThreads(const HelperThreads&) = delete;
+  HelperThreads& operator=(const HelperThreads&) = delete;
+
+  // Runs work(0) to work(count - 1), side by side on the caller and as
+  // many helpers as the count is worth and the machine has cores for; on
+  // the caller alone when no thread can be started. Returns when every
+  // item is done.
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& work);
+
+ private:
+  // Takes items in small batches until none are left.
+  void Share();
+  // A helper's life: each round of work, until the threads end.
+  void Serve(std::uint64_t seen);
+  // One more helper, taking part in the round under way; false when none
+  // can be started.
+  bool Start();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> threads_;
+  // The round of work under way: set under the mutex before a round starts,
+  // read by the helpers once it has woken them.
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t count_ = 0;
+  std::atomic<std::size_t> claimed_{0};
+  std::size_t busy_ = 0;
+  std::uint64_t round_ = 0;
+  bool ending_ = false;
+};
+
+}  // namespace velm
