@@ -2,21 +2,11 @@
 
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace velm {
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 using ByteSet = std::array<bool, 256>;
 
@@ -345,7 +335,7 @@ void DepfileParser::AddToTarget(std::string_view run) {
   if (target_length_ == 0) target_first_ = run[0];
   const std::string_view object(object_file_);
   target_matches_ = target_matches_ && target_length_ + run.size() <= object.size() &&
-                    EqualIgnoringCase(run, object.substr(target_length_, run.size()));
+                    EqualsIgnoringCase(run, object.substr(target_length_, run.size()));
   target_length_ += run.size();
   // Only the first target of the first rule tells whose file it is; once
   // it differs, whatever follows cannot make the file ours.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/ascii.h"
+
 namespace velm {
 
 namespace {
@@ -52,18 +54,12 @@ struct Answers {
   bool endedBySemicolon = false;
 };
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 bool EndsWith(std::string_view text, char last) {
   return !text.empty() && text.back() == last;
 }
 
 std::string_view WithoutLast(std::string_view text) {
-  return TrimBlanks(text.substr(0, text.size() - 1));
+  return Trimmed(text.substr(0, text.size() - 1), " ");
 }
 
 std::string LineFault(int number, const char* what) {
@@ -107,7 +103,7 @@ std::string ReadAnswers(std::string_view bytes, Answers& answers) {
   while (NextLine(bytes, pos, number + 1, line, error)) {
     ++number;
     if (!continued) answers.list.push_back(Answer{number, {}});
-    std::string_view text = TrimBlanks(line);
+    std::string_view text = Trimmed(line, " ");
     const bool semicolon = EndsWith(text, ';');
     if (semicolon) text = WithoutLast(text);
     continued = !semicolon && EndsWith(text, '+');

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace velm {
 
 namespace {
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // "UTF-8" and "utf8", in any letter case.
 bool NamesUtf8(std::string_view locale) {
