@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include "platform/standard_output.h"
 #include "platform/system_parts.h"
 #include "platform/system_process.h"
 
@@ -33,6 +34,11 @@ void System::Exit(ExitStatus status) {
   run_->parts.files.DiscardOutput();
   run_->parts.console.Flush();
   run_->parts.console.LeaveKeyboard();
+  // What velm meant to show went nowhere (a full disk, a closed file): say
+  // so where it can still be read. The status stays the make's.
+  if (const std::optional<std::string> failure = StandardOutputFailure()) {
+    WriteStandardError("velm: cannot write to standard output: " + *failure + "\n");
+  }
   EndProcess(static_cast<int>(status));
 }
 

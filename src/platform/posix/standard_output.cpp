@@ -3,20 +3,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/posix/system_calls.h"
 
 namespace velm {
 
-void WriteStandardOutput(std::string_view bytes) {
+namespace {
+
+// Standard output is the process's: so is what became of writing it.
+int firstOutputFailure = 0;
+
+// The errno of a write that failed, 0 when every byte went.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = systemCalls.write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t written = systemCalls.write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) {
+  const int failure = WriteAll(STDOUT_FILENO, bytes);
+  if (failure != 0 && failure != EPIPE && firstOutputFailure == 0) firstOutputFailure = failure;
+}
+
+std::optional<std::string> StandardOutputFailure() {
+  if (firstOutputFailure == 0) return std::nullopt;
+  return std::strerror(firstOutputFailure);
+}
+
+void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
 }  // namespace velm

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
 
@@ -11,39 +12,60 @@ namespace velm {
 
 namespace {
 
+// Standard output is the process's: so is what became of writing it.
+DWORD firstOutputFailure = 0;
+
 // Older consoles take no more than about 64 KiB in one call.
 constexpr std::size_t kConsoleChunk = 8192;
 
-void WriteToConsole(HANDLE console, const std::wstring& text) {
+// The error code of a write that failed, 0 when every character went.
+DWORD WriteToConsole(HANDLE console, const std::wstring& text) {
   for (std::size_t done = 0; done < text.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min(text.size() - done, kConsoleChunk));
     DWORD written = 0;
-    if (!systemCalls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) {
-      return;
+    if (!systemCalls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr)) {
+      return GetLastError();
     }
+    if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
+  return 0;
 }
 
-void WriteToFile(HANDLE file, std::string_view bytes) {
+DWORD WriteToFile(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!systemCalls.WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!systemCalls.WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
+  return 0;
 }
+
+// A pipe whose reader has gone away.
+bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE; }
 
 }  // namespace
 
 void WriteStandardOutput(std::string_view bytes) {
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (systemCalls.GetConsoleMode(handle, &mode)) {
-    WriteToConsole(handle, WideFromUtf8(bytes));
-  } else {
-    WriteToFile(handle, bytes);
+  const DWORD failure = systemCalls.GetConsoleMode(handle, &mode)
+                            ? WriteToConsole(handle, WideFromUtf8(bytes))
+                            : WriteToFile(handle, bytes);
+  if (failure != 0 && !ReaderGone(failure) && firstOutputFailure == 0) {
+    firstOutputFailure = failure;
   }
+}
+
+std::optional<std::string> StandardOutputFailure() {
+  if (firstOutputFailure == 0) return std::nullopt;
+  return SystemErrorText(firstOutputFailure);
+}
+
+void WriteStandardError(std::string_view bytes) {
+  WriteToFile(GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 
 }  // namespace velm
