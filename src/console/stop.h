@@ -39,7 +39,9 @@ class OrStop {
   T& value() { return std::get<T>(result_); }
   const T& value() const { return std::get<T>(result_); }
   T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
 
  private:
   std::variant<T, Stop> result_;

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/print.h"
 #include "make/build_command.h"
-#include "make/progress_line.h"
 
 namespace velm {
 
@@ -16,6 +16,22 @@ namespace {
 constexpr int kKeyPollMilliseconds = 100;
 // The progress line is drawn again at most every 100 ms: two ticks.
 constexpr Ticks kProgressTicks = 2;
+
+// The line shown while the run waits: "[5/32] 4 running: parser.c lexer.c
+// eval.c main.c", finished of decided, then the running compiles' sources;
+// once Escape or a failure has stopped new starts, "stopping: waiting for
+// 3 running compiles: eval.c ...".
+std::string ProgressLine(int finished, int decided, const std::vector<std::string>& running,
+                         bool stopping) {
+  const std::string count = std::to_string(running.size());
+  std::string line =
+      stopping ? "stopping: waiting for " + count +
+                     (running.size() == 1 ? " running compile:" : " running compiles:")
+               : "[" + std::to_string(finished) + "/" + std::to_string(decided) + "] " + count +
+                     " running:";
+  for (const std::string& source : running) line += " " + source;
+  return line;
+}
 
 }  // namespace
 
