@@ -31,8 +31,7 @@
 # when velm misses a target, 2 when a tool does not do its job.
 #
 # Environment:
-#   SIZES         module counts, default "1000 10000" (velm takes at most 32
-#                 files today: SIZES=30 runs it)
+#   SIZES         module counts, default "1000 10000"
 #   TOOLS         the tools to run, default "velm ninja make"; targets need
 #                 velm and ninja
 #   JOBS          compiles at once for every tool, default nproc
