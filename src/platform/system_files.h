@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace velm {
 
@@ -37,7 +39,7 @@ class SystemFiles final : public Files {
   std::string CurrentDirectory() override;
   FolderLock LockFolder(int wait_ms) override;
 
-  // Something else (a command) may have created, renamed or removed files:
+  // Velm or a command it ran may have created, renamed or removed files:
   // what the lookups kept from before no longer tells that a name is
   // missing.
   void FilesChanged();
@@ -46,8 +48,14 @@ class SystemFiles final : public Files {
   void DiscardOutput();
 
  private:
+  // What each system keeps: the lookups' memory and the script's handle.
   struct State;
   std::unique_ptr<State> state_;
+  std::function<void()> before_wait_;
+  // The file opened last, also once it is closed, so the output file can
+  // never be it.
+  std::optional<FileIdentity> input_identity_;
+  OutputFile output_;
 };
 
 }  // namespace velm

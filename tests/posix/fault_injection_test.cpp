@@ -2,6 +2,7 @@
 // put into the real code through its table of system calls.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -240,6 +241,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  };
                                }}),
     LabelOf);
+
+// In a large folder a short name in other letter case is sought by its
+// spellings: the folder is never opened, so a name is found even when no
+// directory can be read.
+class SpelledLookupTest : public FaultTest, public testing::Test {};
+
+TEST_F(SpelledLookupTest, OpensNoDirectory) {
+  TempDir dir;
+  const std::string filler(180, 'f');
+  for (int i = 0; i < 20000; ++i) {
+    struct stat status {};
+    ASSERT_EQ(stat(dir.path().c_str(), &status), 0);
+    if (status.st_size >= 64 * 1024) break;
+    WriteFile(dir.Path(filler + std::to_string(i)), "");
+  }
+  WriteFile(dir.Path("main.c"), "int main;\n");
+  SystemParts platform;
+  systemCalls.opendir = [](const char*) -> DIR* {
+    errno = EMFILE;
+    return nullptr;
+  };
+
+  EXPECT_EQ(platform.files.FindEntry(dir.Path("MAIN.C")).result, FileLookup::Result::kFound);
+  EXPECT_EQ(platform.files.RealPath(dir.Path("MAIN.C")), dir.Path("main.c"));
+}
 
 }  // namespace
 }  // namespace velm

@@ -375,10 +375,24 @@ TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
   chmod(dir.Path("locked").c_str(), 0755);
 }
 
-// The first name of few letters sought in other letter case in a folder
-// never read is sought by its spellings, not by reading the folder: what
-// it finds is what the listing would give, the first entry in byte order
-// of any kind, with no going on past a dangling link.
+// Files of long names until the folder is large enough (as its size counts)
+// that a name of few letters in other letter case is sought by its
+// spellings rather than by reading the folder.
+void FillUntilLarge(const TempDir& dir) {
+  const std::string filler(180, 'f');
+  for (int i = 0; i < 20000; ++i) {
+    struct stat status {};
+    ASSERT_EQ(stat(dir.path().c_str(), &status), 0);
+    if (status.st_size >= 64 * 1024) return;
+    WriteFile(dir.Path(filler + std::to_string(i)), "");
+  }
+  FAIL() << "the folder's size does not grow with its entries here";
+}
+
+// The first name of few letters sought in other letter case in a large
+// folder never read is sought by its spellings, not by reading the folder:
+// what it finds is what the listing would give, the first entry in byte
+// order of any kind, with no going on past a dangling link.
 struct SpellingCase {
   const char* label;
   std::vector<std::string> files;
@@ -393,6 +407,7 @@ TEST_P(SpellingTest, FindsWhatTheListingFinds) {
   for (const bool listing_first : {false, true}) {
     SCOPED_TRACE(listing_first ? "listing read first" : "spellings tried");
     TempDir dir;
+    FillUntilLarge(dir);
     for (const std::string& file : c.files) WriteFile(dir.Path(file), "x");
     for (const auto& [name, target] : c.links) {
       ASSERT_EQ(symlink(target.c_str(), dir.Path(name).c_str()), 0);

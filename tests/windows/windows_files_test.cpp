@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/windows/wide_text.h"
 #include "platform/system_parts.h"
@@ -343,6 +345,45 @@ TEST(OutputFile, AReplacedFileIsLeftAlone) {
   platform.files.RemoveOutputFile(path);
 
   EXPECT_EQ(ReadFile(path), "another run's");
+}
+
+}  // namespace
+}  // namespace velm
+
+namespace velm {
+namespace {
+
+using namespace windows_tests;
+
+// Lookups done ahead, side by side, answer as the lookups would, and stop
+// counting once velm writes a file.
+TEST(LookupsAhead, AnswerAsTheLookupsWouldUntilVelmWritesAFile) {
+  TempFolder folder;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    const std::string module = "m" + std::to_string(i);
+    WriteFile(folder.Path(module + ".c"), "x");
+    if (i % 3 != 0) WriteFile(folder.Path(module + ".o"), "x");
+    names.push_back(folder.Path(module + ".c"));
+    names.push_back(folder.Path(module + ".O"));
+    names.push_back(folder.Path(module + ".d"));
+  }
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  SystemParts ahead;
+  SystemParts plain;
+  ahead.files.LookAhead(views);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % 6 == 5) continue;
+    const FileLookup found = ahead.files.FindEntry(names[i]);
+    const FileLookup expected = plain.files.FindEntry(names[i]);
+    EXPECT_EQ(found.result, expected.result) << names[i];
+    EXPECT_EQ(found.fine_time, expected.fine_time) << names[i];
+  }
+
+  ahead.files.LookAhead(views);
+  SetLastWriteTime(names[0], FileTimeOf(2030, 1, 2, 3, 4, 5));
+  ASSERT_TRUE(ahead.files.WriteFileAtomically(folder.Path("log"), "x"));
+  EXPECT_EQ(ahead.files.FindEntry(names[0]).fine_time, plain.files.FindEntry(names[0]).fine_time);
 }
 
 }  // namespace

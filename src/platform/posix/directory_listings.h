@@ -82,8 +82,8 @@ class DirectoryListings {
   // Whether a listing of the directory is kept, stale or not.
   bool Holds(const std::string& directory) const { return listings_.contains(directory); }
 
-  // A name sought by its spellings in a directory never read, and what
-  // they found (see MatchComponent): one per directory until anything
+  // A name sought by its spellings in a large directory never read, and
+  // what they found (see MatchComponent): one per directory until anything
   // changes. The same name sought again gets the same answer (the script
   // is looked up, then opened); any other is answered from the listing, as
   // a script in capitals asks for one after another.

@@ -66,32 +66,14 @@ Location LocateEntry(const std::string& name, LookupMemory& memory) {
   Location location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
-  // While names are mostly found as written, the name is tried as written
-  // first, and a listing is asked only about those it misses. Once they
-  // mostly are not (a script in capitals, files in small letters), the
-  // listing is asked first: it spares the stat of a name as written that it
-  // does not hold.
-  Listed listed = Listed::kUnknown;
-  if (memory.not_as_written > memory.found_as_written) {
-    listed = WhatListingTells(name, memory.listings);
-    if (listed == Listed::kNowhere) {
-      ++memory.not_as_written;
-      return location;
-    }
-  }
+  const Listed listed = WhatListingTells(name, memory.listings);
+  if (listed == Listed::kNowhere) return location;
+  // The name as given, the first candidate, is tried before the others are
+  // worked out: that takes a stat of every component, or a directory scan.
   if (listed != Listed::kInOtherCase) {
     location.entry = Examine(name, memory.ahead, location.failure);
-    if (location.entry) {
-      ++memory.found_as_written;
-      return location;
-    }
-    if (listed == Listed::kUnknown && WhatListingTells(name, memory.listings) == Listed::kNowhere) {
-      ++memory.not_as_written;
-      return location;
-    }
+    if (location.entry) return location;
   }
-  ++memory.not_as_written;
-  // The others take a stat of every component, or a directory scan.
   for (std::string& path : CandidatePaths(name, memory.listings, location.failure)) {
     if (path == name) continue;
     location.entry = Examine(std::move(path), memory.ahead, location.failure);

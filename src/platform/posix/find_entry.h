@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -39,13 +38,10 @@ struct ExaminedEntry {
 ExaminedEntry ExamineAsWritten(const char* name);
 
 // What lookups keep between them: the listings the letter-case fallback
-// read, the stats taken ahead, and how often names were found as written,
-// which decides what a lookup tries first.
+// read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
   EntriesAhead<ExaminedEntry> ahead;
-  std::size_t found_as_written = 0;
-  std::size_t not_as_written = 0;
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {

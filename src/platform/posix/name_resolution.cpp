@@ -43,10 +43,19 @@ const DirectoryListing& ListingOf(const std::string& directory, DirectoryListing
 // in byte order; the first entry there is the match. Reading a directory
 // of thousands of files costs far more than the few lookups a short name
 // takes (a script named in capitals, main.c on disk), so the first name in
-// a directory that is not there as written is sought this way when it has
-// at most this many letters. An entry is any kind, as in a listing: a
-// dangling link found first leaves the name missing.
-constexpr int kMostSpelledLetters = 6;
+// a large directory that is not there as written is sought this way when
+// it has at most this many letters. An entry is any kind, as in a
+// listing: a dangling link found first leaves the name missing.
+constexpr std::size_t kMostSpelledLetters = 6;
+// A directory this large (as the file system counts its size: about two
+// thousand entries on ext4) takes longer to read than 64 lookups.
+constexpr off_t kLargeDirectoryBytes = 64 * 1024;
+
+bool IsLargeDirectory(const std::string& directory) {
+  struct stat status {};
+  return systemCalls.stat(directory.empty() ? "." : directory.c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode) && status.st_size >= kLargeDirectoryBytes;
+}
 
 // The match when the spellings decide it: none when no spelling is there;
 // nothing when they cannot tell (too many letters, a lookup that failed).
@@ -78,7 +87,7 @@ std::optional<std::optional<std::string>> MatchBySpelling(const std::string& dir
 // The entry of the directory that the component names: the exact one, else
 // the first that differs only in letter case. A directory read before
 // answers from its listing; else an exact entry spares reading it, and so
-// may the spellings of the first name sought there.
+// may the spellings of the first name sought in a large one.
 std::optional<std::string> MatchComponent(const std::string& directory,
                                           std::string_view component,
                                           DirectoryListings& listings, int& failure) {
@@ -90,9 +99,11 @@ std::optional<std::string> MatchComponent(const std::string& directory,
     if (!listings.Holds(directory)) {
       if (const DirectoryListings::Spelled* spelled = listings.SpelledIn(directory)) {
         if (spelled->component == component) return spelled->match;
-      } else if (auto match = MatchBySpelling(directory, component)) {
-        listings.RememberSpelled(directory, {std::string(component), *match});
-        return *match;
+      } else if (IsLargeDirectory(directory)) {
+        if (auto match = MatchBySpelling(directory, component)) {
+          listings.RememberSpelled(directory, {std::string(component), *match});
+          return *match;
+        }
       }
     }
     listing = &ListingOf(directory, listings, failure);

@@ -8,9 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/current_folder_lock.h"
-#include "platform/file_replacement.h"
-#include "platform/output_file.h"
 #include "platform/piece_reading.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
@@ -79,7 +76,6 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
 }  // namespace
 
 struct SystemFiles::State {
-  std::function<void()> before_wait;
   // What the lookups keep: the letter-case fallback's listings, kept for the
   // whole run, and stats taken ahead, kept until anything changes.
   LookupMemory lookups;
@@ -88,10 +84,6 @@ struct SystemFiles::State {
   // would only add a copy.
   int input = -1;
   off_t input_position = 0;
-  // The file opened last, also once it is closed, so the output file can
-  // never be it.
-  std::optional<FileIdentity> input_identity;
-  OutputFile output;
 
   void CloseInput() {
     if (input >= 0) systemCalls.close(input);
@@ -100,9 +92,7 @@ struct SystemFiles::State {
 };
 
 SystemFiles::SystemFiles(std::function<void()> before_wait)
-    : state_(std::make_unique<State>()) {
-  state_->before_wait = std::move(before_wait);
-}
+    : state_(std::make_unique<State>()), before_wait_(std::move(before_wait)) {}
 
 SystemFiles::~SystemFiles() { state_->CloseInput(); }
 
@@ -134,7 +124,7 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
-  state_->input_identity.reset();
+  input_identity_.reset();
   const Location location = LocateEntry(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
@@ -148,7 +138,7 @@ bool SystemFiles::OpenInputFile(const std::string& name) {
   }
   state_->input = fd;
   state_->input_position = 0;
-  state_->input_identity = IdentityOf(status);
+  input_identity_ = IdentityOf(status);
   return true;
 }
 
@@ -166,26 +156,6 @@ int SystemFiles::ReadInput(char* buffer, int count) {
 
 void SystemFiles::CloseInputFile() { state_->CloseInput(); }
 
-bool SystemFiles::CreateOutputFile(const std::string& name) {
-  // The new entry must not be missing from a listing kept from before.
-  state_->lookups.DiskChanged();
-  return state_->output.Create(name, state_->input_identity);
-}
-
-bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Write(bytes); }
-
-bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
-
-void SystemFiles::RemoveOutputFile(const std::string& name) {
-  state_->lookups.DiskChanged();
-  state_->output.Delete(name);
-}
-
-bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
-  state_->lookups.DiskChanged();
-  return ReplaceFileAtomically(name, bytes);
-}
-
 std::string SystemFiles::CurrentDirectory() {
   std::string path(256, '\0');
   while (systemCalls.getcwd(path.data(), path.size()) == nullptr) {
@@ -196,13 +166,6 @@ std::string SystemFiles::CurrentDirectory() {
   return path;
 }
 
-Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
-  if (state_->before_wait) state_->before_wait();
-  return LockCurrentFolder(wait_ms);
-}
-
 void SystemFiles::FilesChanged() { state_->lookups.DiskChanged(); }
-
-void SystemFiles::DiscardOutput() { state_->output.Discard(); }
 
 }  // namespace velm

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/current_folder_lock.h"
 #include "platform/entries_ahead.h"
-#include "platform/file_replacement.h"
-#include "platform/output_file.h"
 #include "platform/piece_reading.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
@@ -76,14 +73,9 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
 }  // namespace
 
 struct SystemFiles::State {
-  std::function<void()> before_wait;
   // The script, read from its first byte on. Each read goes straight into
   // the caller's memory: the caller reads in large blocks.
   HANDLE input = INVALID_HANDLE_VALUE;
-  // The file opened last, also once it is closed: the output file must
-  // never be this one.
-  std::optional<FileIdentity> input_identity;
-  OutputFile output;
   // Lookups done ahead, until anything changes.
   EntriesAhead<Location> ahead;
 
@@ -100,9 +92,7 @@ struct SystemFiles::State {
 };
 
 SystemFiles::SystemFiles(std::function<void()> before_wait)
-    : state_(std::make_unique<State>()) {
-  state_->before_wait = std::move(before_wait);
-}
+    : state_(std::make_unique<State>()), before_wait_(std::move(before_wait)) {}
 
 SystemFiles::~SystemFiles() { state_->CloseInput(); }
 
@@ -130,7 +120,7 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
-  state_->input_identity.reset();
+  input_identity_.reset();
   const Location location = state_->Locate(name);
   if (!location.entry) return false;
   HANDLE handle = OpenForReading(location.entry->path);
@@ -142,7 +132,7 @@ bool SystemFiles::OpenInputFile(const std::string& name) {
     return false;
   }
   state_->input = handle;
-  state_->input_identity = file->identity;
+  input_identity_ = file->identity;
   return true;
 }
 
@@ -152,25 +142,6 @@ int SystemFiles::ReadInput(char* buffer, int count) {
 }
 
 void SystemFiles::CloseInputFile() { state_->CloseInput(); }
-
-bool SystemFiles::CreateOutputFile(const std::string& name) {
-  state_->ahead.Forget();
-  return state_->output.Create(name, state_->input_identity);
-}
-
-bool SystemFiles::WriteOutput(std::string_view bytes) { return state_->output.Write(bytes); }
-
-bool SystemFiles::CloseOutputFile() { return state_->output.Close(); }
-
-void SystemFiles::RemoveOutputFile(const std::string& name) {
-  state_->ahead.Forget();
-  state_->output.Delete(name);
-}
-
-bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
-  state_->ahead.Forget();
-  return ReplaceFileAtomically(name, bytes);
-}
 
 std::string SystemFiles::CurrentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
@@ -183,14 +154,7 @@ std::string SystemFiles::CurrentDirectory() {
   return Utf8FromWide(path);
 }
 
-Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
-  if (state_->before_wait) state_->before_wait();
-  return LockCurrentFolder(wait_ms);
-}
-
 // The file system is asked afresh at every lookup: nothing is kept.
 void SystemFiles::FilesChanged() { state_->ahead.Forget(); }
-
-void SystemFiles::DiscardOutput() { state_->output.Discard(); }
 
 }  // namespace velm

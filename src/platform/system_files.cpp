@@ -1,0 +1,40 @@
+#include "platform/system_files.h"
+
+#include <utility>
+
+#include "platform/current_folder_lock.h"
+#include "platform/file_replacement.h"
+
+namespace velm {
+
+// The files velm itself writes, the same on every system. Each change to
+// the disk first tells the lookups that what they keep may be stale: the
+// new entry must not be missing from a listing kept from before.
+
+bool SystemFiles::CreateOutputFile(const std::string& name) {
+  FilesChanged();
+  return output_.Create(name, input_identity_);
+}
+
+bool SystemFiles::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
+
+bool SystemFiles::CloseOutputFile() { return output_.Close(); }
+
+void SystemFiles::RemoveOutputFile(const std::string& name) {
+  FilesChanged();
+  output_.Delete(name);
+}
+
+bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  FilesChanged();
+  return ReplaceFileAtomically(name, bytes);
+}
+
+Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
+  if (before_wait_) before_wait_();
+  return LockCurrentFolder(wait_ms);
+}
+
+void SystemFiles::DiscardOutput() { output_.Discard(); }
+
+}  // namespace velm
