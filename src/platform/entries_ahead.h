@@ -51,13 +51,14 @@ class EntriesAhead {
   // and none is looked up for nothing should a command change the disk
   // first.
   static constexpr std::size_t kFewest = 256;
+  static bool Worth(std::size_t names) { return names >= kFewest; }
 
   using Examine = std::function<Examined(const char* name)>;
 
   // Looks every name up now, in place of those looked up before.
   void LookUp(std::span<const std::string_view> names, const Examine& examine) {
     Forget();
-    if (names.size() < kFewest) return;
+    if (!Worth(names.size())) return;
     names_.Assign(names);
     found_.resize(names_.size());
     helpers_.ForEach(names_.size(),

@@ -4,18 +4,23 @@ namespace velm {
 
 namespace {
 
+constexpr bool IsSeparator(char c) {
 #ifdef _WIN32
-constexpr std::string_view kSeparators = "/\\:";
+  return c == '/' || c == '\\' || c == ':';
 #else
-// Backslashes are ordinary characters: scripts on POSIX write POSIX paths.
-constexpr std::string_view kSeparators = "/";
+  // Backslashes are ordinary characters: scripts on POSIX write POSIX paths.
+  return c == '/';
 #endif
+}
 
 }  // namespace
 
 std::string_view LastComponent(std::string_view name) {
-  const std::string_view::size_type separator = name.find_last_of(kSeparators);
-  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+  // Searched by hand: find_last_of calls memchr for every byte, and every
+  // module's names pass through here several times a run.
+  std::string_view::size_type start = name.size();
+  while (start > 0 && !IsSeparator(name[start - 1])) --start;
+  return name.substr(start);
 }
 
 bool LastComponentHasDot(std::string_view name) {

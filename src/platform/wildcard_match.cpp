@@ -7,7 +7,12 @@
 namespace velm {
 
 bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  // By hand: find_first_of calls memchr for every byte, and every lookup
+  // asks this.
+  for (const char c : name) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
 }
 
 bool WildcardMatches(std::string_view pattern, std::string_view name) {

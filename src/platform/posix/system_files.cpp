@@ -101,6 +101,7 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 }
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
+  if (!EntriesAhead<ExaminedEntry>::Worth(names.size())) return;
   // A helper thread started now inherits this mask: a signal meant for the
   // run is only ever taken by the thread that handles it, and one that
   // comes meanwhile waits the few milliseconds the lookups take.
