@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace velm {
 
@@ -45,6 +46,7 @@ void HelperThreads::ForEach(std::size_t count, const std::function<void(std::siz
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
   work_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 bool HelperThreads::Start() {
@@ -68,7 +70,13 @@ void HelperThreads::Share() {
     const std::size_t first = claimed_.fetch_add(kBatch);
     if (first >= count_) return;
     const std::size_t end = std::min(first + kBatch, count_);
-    for (std::size_t i = first; i < end; ++i) (*work_)(i);
+    try {
+      for (std::size_t i = first; i < end; ++i) (*work_)(i);
+    } catch (...) {
+      // Out of memory, say: the caller hears of it once every thread is done.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,7 +28,8 @@ class HelperThreads {
   // Runs work(0) to work(count - 1), side by side on the caller and as
   // many helpers as the count is worth and the machine has cores for; on
   // the caller alone when no thread can be started. Returns when every
-  // item is done.
+  // item is done; an exception an item threw on any thread is thrown here
+  // then (the first, should several throw).
   void ForEach(std::size_t count, const std::function<void(std::size_t)>& work);
 
  private:
@@ -49,6 +51,7 @@ class HelperThreads {
   std::size_t count_ = 0;
   std::atomic<std::size_t> claimed_{0};
   std::size_t busy_ = 0;
+  std::exception_ptr failure_;
   std::uint64_t round_ = 0;
   bool ending_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,23 @@ TEST(HelperThreadsTest, DoesEveryItemOnceInEveryRound) {
     helpers.ForEach(count, [&done](std::size_t i) { done[i].fetch_add(1); });
     for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(done[i].load(), 1) << "item " << i;
   }
+}
+
+// What an item throws on a helper reaches the caller, once every thread is
+// done, and the threads serve the next round.
+TEST(HelperThreadsTest, HandsAnItemsExceptionToTheCaller) {
+  HelperThreads helpers;
+  std::atomic<int> done{0};
+  EXPECT_THROW(helpers.ForEach(5000,
+                               [&done](std::size_t i) {
+                                 if (i == 4321) throw std::bad_alloc();
+                                 ++done;
+                               }),
+               std::bad_alloc);
+  EXPECT_GE(done.load(), 4000);
+  std::atomic<int> again{0};
+  helpers.ForEach(5000, [&again](std::size_t) { ++again; });
+  EXPECT_EQ(again.load(), 5000);
 }
 
 TEST(HelperThreadsTest, EndsWithThreadsThatHaveWorked) {
