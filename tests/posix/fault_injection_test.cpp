@@ -182,6 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     return -1;
                                   };
                                 }},
+                    // A write that takes nothing and tells no error must
+                    // not be tried for ever.
+                    ReplaceCase{"WriteTakesNothing",
+                                [](SystemCalls& calls) {
+                                  calls.write = [](int, const void*, std::size_t) -> ssize_t {
+                                    return 0;
+                                  };
+                                }},
                     ReplaceCase{"CloseReportsAnError",
                                 [](SystemCalls& calls) {
                                   calls.close = [](int fd) {

@@ -11,6 +11,7 @@
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
+#include "platform/posix/write_all.h"
 
 namespace velm {
 
@@ -24,18 +25,6 @@ std::string TemporaryName(const std::string& path) {
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return directory + "." + name + ".velm-" + std::to_string(getpid()) + "-" +
          std::to_string(counter++);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = systemCalls.write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const int fd = systemCalls.open(temporary.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    const bool written = WriteAll(fd, bytes);
+    const bool written = WriteAll(fd, bytes) == 0;
     const bool closed = systemCalls.close(fd) == 0;
     replaced = written && closed && systemCalls.rename(temporary.c_str(), path.c_str()) == 0;
     if (!replaced) systemCalls.unlink(temporary.c_str());

@@ -13,6 +13,7 @@
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
+#include "platform/posix/write_all.h"
 
 namespace velm {
 
@@ -144,18 +145,7 @@ bool OutputFile::State::WritePending() {
   // SIGXFSZ ignored the write reports EFBIG instead. The former action (the
   // output cleanup's) comes back afterwards.
   const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
-  std::string_view bytes = pending;
-  bool written = true;
-  while (!bytes.empty()) {
-    const ssize_t count = systemCalls.write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    // Nothing written counts as a failure, or the loop would never end.
-    if (count <= 0) {
-      written = false;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
+  const bool written = WriteAll(fd, pending) == 0;
   pending.clear();
   return written;
 }

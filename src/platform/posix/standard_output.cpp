@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/system_calls.h"
+#include "platform/posix/write_all.h"
 
 namespace velm {
 
@@ -13,19 +13,6 @@ namespace {
 
 // Standard output is the process's: so is what became of writing it.
 int firstOutputFailure = 0;
-
-// The errno of a write that failed, 0 when every byte went.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = systemCalls.write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 }  // namespace
 
