@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,6 +148,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExampleErrorCase>& info) { return info.param.name; });
 
 // What a script read whole holds.
+// The sources are looked up a chunk of lines at a time, once the lines are
+// read: what is reported, and in which order, is what looking each one up
+// as its line was read gives, and nothing after the stop is looked up.
+struct SourceLookupCase {
+  const char* name;
+  std::vector<std::string> sources;  // the source section's lines
+  std::vector<std::string> present;
+  std::map<std::string, std::string> failing;  // lookups the system cannot answer
+  std::string output;                // the missing-file reports
+  std::string stop;
+  std::vector<std::string> looked_up;  // after the script itself
+};
+
+class SourceLookupTest : public ::testing::TestWithParam<SourceLookupCase> {};
+
+TEST_P(SourceLookupTest, ReportsAsLookingUpEachLineAsItWasRead) {
+  const SourceLookupCase& c = GetParam();
+  FakeMake make;
+  std::vector<std::string> lines = {"'begin make", "'BC", "'LINK /X", "'begin BAS"};
+  lines.insert(lines.end(), c.sources.begin(), c.sources.end());
+  make.SetScript(lines);
+  for (const std::string& name : c.present) make.run.files.AddFile(name, "", At(9, 30));
+  for (const auto& [name, why] : c.failing) make.run.files.failing_lookups[name] = why;
+  make.run.files.lookups.clear();
+
+  EXPECT_EQ(StopShown(make), c.stop);
+  EXPECT_EQ(make.Output(), c.output);
+  EXPECT_EQ(make.run.files.lookups, c.looked_up);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceLookupTest,
+    ::testing::Values(
+        SourceLookupCase{"MissingSourceBeforeALineError",
+                         {"'  ONE", "'  GONE", "    BROKEN", "'  LATER"},
+                         {"ONE.BAS"},
+                         {},
+                         "Error:  Cannot find GONE.BAS\r\n",
+                         "\r\nMake error in line 7 \r\n",
+                         {"ONE.BAS", "GONE.BAS"}},
+        SourceLookupCase{"LookupFailureBeforeALineError",
+                         {"'  ONE", "'  SICK", "'  GONE", "    BROKEN"},
+                         {"ONE.BAS"},
+                         {{"SICK.BAS", "Input/output error"}},
+                         "",
+                         FatalStopLine("Cannot look up SICK.BAS: Input/output error"),
+                         {"ONE.BAS", "SICK.BAS"}},
+        SourceLookupCase{"MissingSourcesBeforeTheEndOfTheFile",
+                         {"'  GONE", "'  ALSO"},
+                         {},
+                         {},
+                         "Error:  Cannot find GONE.BAS\r\nError:  Cannot find ALSO.BAS\r\n",
+                         "\r\nMake error in line 7 \r\n",
+                         {"GONE.BAS", "ALSO.BAS"}}),
+    [](const ::testing::TestParamInfo<SourceLookupCase>& info) { return info.param.name; });
+
+// More sources than one chunk of lookups: each gets its own time.
+TEST(SourceLookupTest, GivesEachOfManySourcesItsTime) {
+  FakeMake make;
+  std::vector<std::string> lines = {"'begin make", "'BC", "'LINK /X", "'begin BAS"};
+  const int count = 40000;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "M" + std::to_string(i);
+    lines.push_back("'  " + name);
+    make.run.files.AddFile(name + ".BAS", "", static_cast<FileStamp>(i + 1));
+  }
+  lines.push_back("'end make");
+  make.SetScript(lines);
+  const Script script = ReadWhole(make);
+  ASSERT_EQ(script.modules.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(script.modules[i].source_time.stamp, i + 1) << script.modules[i].source_file;
+  }
+}
+
 struct Parsed {
   std::string compiler_line = "BC";
   std::string linker_name = "LINK";
