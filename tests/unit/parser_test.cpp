@@ -159,6 +159,7 @@ struct SourceLookupCase {
   std::string output;                // the missing-file reports
   std::string stop;
   std::vector<std::string> looked_up;  // after the script itself
+  friend void PrintTo(const SourceLookupCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SourceLookupTest : public ::testing::TestWithParam<SourceLookupCase> {};
