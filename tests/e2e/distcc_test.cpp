@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -146,11 +145,11 @@ TEST(DistccTest, CompilesOfTheExampleGoThroughDistccd) {
   RunOptions options;
   options.arguments = {"main.c", "/2/J"};
   options.working_directory = project;
-  const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
-  options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC",
-                         "DISTCC_HOSTS=127.0.0.1:" + std::to_string(port),
-                         // A compile distccd did not do fails instead of being done here.
-                         "DISTCC_FALLBACK=0", "DISTCC_DIR=" + dir.Path("distcc")};
+  options.environment = RealToolsEnvironment();
+  options.environment.insert(options.environment.end(),
+                             {"DISTCC_HOSTS=127.0.0.1:" + std::to_string(port),
+                              // A compile distccd did not do fails instead of being done here.
+                              "DISTCC_FALLBACK=0", "DISTCC_DIR=" + dir.Path("distcc")});
   options.timeout_seconds = 120;
   const RunResult result = RunProgram(VELM_BINARY, options);
 

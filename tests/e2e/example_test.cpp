@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,13 +27,7 @@ class ExampleTest : public ::testing::Test {
   }
 
   RunResult Make(const std::string& options_word = "/2") {
-    RunOptions options;
-    options.arguments = {"main.c", options_word};
-    options.working_directory = dir_.path();
-    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
-    options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
-    options.timeout_seconds = 120;
-    return RunProgram(VELM_BINARY, options);
+    return RunWithRealTools(dir_.path(), {"main.c", options_word});
   }
 
   std::string Greeting() {

@@ -73,13 +73,7 @@ class HeaderDependencyTest : public ::testing::Test {
   }
 
   RunResult Make(const std::string& options) {
-    RunOptions run;
-    run.arguments = {"main.c", options};
-    run.working_directory = dir_.path();
-    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
-    run.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
-    run.timeout_seconds = 120;
-    return RunProgram(VELM_BINARY, run);
+    return RunWithRealTools(dir_.path(), {"main.c", options});
   }
 
   std::string ProgramOutput() {

@@ -33,13 +33,7 @@ class RememberedExampleTest : public ::testing::Test {
   }
 
   RunResult Make(const std::string& options_word = "/2/W") {
-    RunOptions options;
-    options.arguments = {"main.c", options_word};
-    options.working_directory = dir_.path();
-    const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
-    options.environment = {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
-    options.timeout_seconds = 120;
-    return RunProgram(VELM_BINARY, options);
+    return RunWithRealTools(dir_.path(), {"main.c", options_word});
   }
 
   // Every file as a build leaves it, so that only the commands can differ.
