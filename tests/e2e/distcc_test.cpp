@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/real_tools.h"
 
 namespace velm::e2e {
 namespace {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <utility>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -92,20 +91,6 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
   result.exit_status = ended.ExitStatus();
   result.signal = ended.Signal();
   return result;
-}
-
-std::vector<std::string> RealToolsEnvironment() {
-  const std::string tools = std::filesystem::path(VELM_LINK_BINARY).parent_path().string();
-  return {"PATH=" + tools + ":/usr/local/bin:/usr/bin:/bin", "TZ=UTC"};
-}
-
-RunResult RunWithRealTools(const std::string& directory, std::vector<std::string> arguments) {
-  RunOptions options;
-  options.arguments = std::move(arguments);
-  options.working_directory = directory;
-  options.environment = RealToolsEnvironment();
-  options.timeout_seconds = 120;
-  return RunProgram(VELM_BINARY, options);
 }
 
 std::string Ending(const RunResult& result) {

@@ -69,14 +69,6 @@ struct RunResult {
 // and error into one pipe, so it sees no terminal.
 RunResult RunProgram(const std::string& program, const RunOptions& options);
 
-// The environment of a run with the real compiler: velm-link's folder first
-// on PATH, then the system's, and local time UTC.
-std::vector<std::string> RealToolsEnvironment();
-
-// velm run in the directory with the arguments, the real compiler and
-// velm-link, for up to two minutes.
-RunResult RunWithRealTools(const std::string& directory, std::vector<std::string> arguments);
-
 // "exit N", "signal N" or "timed out": how the run ended, in one text.
 std::string Ending(const RunResult& result);
 

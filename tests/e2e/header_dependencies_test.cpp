@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/real_tools.h"
 
 #ifdef VELM_LINK_BINARY
 

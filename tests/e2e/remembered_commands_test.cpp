@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/real_tools.h"
 #include "e2e/project_fixture_support.h"
 
 #ifdef VELM_LINK_BINARY

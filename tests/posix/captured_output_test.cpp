@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/next_finished.h"
 #include "common/temp_dir.h"
 #include "platform/output_collector.h"
 #include "platform/posix/system_calls.h"
@@ -38,11 +39,10 @@ std::string CapturedCat(const TempDir& dir, const std::string& file) {
   std::filesystem::current_path(dir.path());
   SystemParts platform;
   platform.commands.StartCommand("cat '" + file + "'");
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
   std::filesystem::current_path(before);
-  EXPECT_EQ(finished->outcome.kind, CommandOutcome::Kind::kExited);
-  return finished->output.Text();
+  EXPECT_EQ(finished.outcome.kind, CommandOutcome::Kind::kExited);
+  return finished.output.Text();
 }
 
 std::vector<std::string> NamesIn(const TempDir& dir) {

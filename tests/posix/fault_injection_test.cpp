@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/next_finished.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -45,12 +46,6 @@ int OpenDescriptors() {
   return count;
 }
 
-FinishedCommand WaitForTheCommand(SystemParts& platform) {
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
-  return *finished;
-}
-
 // ---------------------------------------------------------------- starts
 
 struct RefusedStartCase {
@@ -69,7 +64,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   c.fault(systemCalls);
 
   const CommandId id = platform.commands.StartCommand("echo never");
-  const FinishedCommand finished = WaitForTheCommand(platform);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
   EXPECT_EQ(finished.outcome.kind, c.kind);
@@ -137,7 +132,7 @@ TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
   // the rest once it has ended.
   platform.commands.StartCommand("i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
 
-  const FinishedCommand finished = WaitForTheCommand(platform);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   std::string expected;
   for (int i = 0; i < 2000; ++i) expected += "line " + std::to_string(i) + "\n";

@@ -23,8 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/files.h"
 #include "common/child_status.h"
+#include "common/files.h"
+#include "common/next_finished.h"
 #include "common/temp_dir.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/key_poll.h"
@@ -744,15 +745,14 @@ TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   SystemParts platform;
 
   const CommandId id = platform.commands.StartCommand(c.command);
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
-  EXPECT_EQ(finished->id, id);
-  EXPECT_EQ(finished->outcome.kind, c.kind);
+  EXPECT_EQ(finished.id, id);
+  EXPECT_EQ(finished.outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
-    EXPECT_EQ(finished->outcome.code, c.code);
+    EXPECT_EQ(finished.outcome.code, c.code);
   }
-  EXPECT_EQ(finished->output, c.output);
+  EXPECT_EQ(finished.output, c.output);
   EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt) << "nothing else runs";
   struct sigaction action {};
   sigaction(SIGINT, nullptr, &action);
@@ -791,9 +791,8 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
     signal(SIGCHLD, SIG_IGN);
     SystemParts platform;
     platform.commands.StartCommand("exit 3");
-    std::optional<FinishedCommand> finished;
-    while (!finished) finished = platform.commands.WaitForCommand(100);
-    _exit(finished->outcome.kind == Kind::kExited && finished->outcome.code == 3 ? 0 : 1);
+    const FinishedCommand finished = test_support::NextFinished(platform.commands);
+    _exit(finished.outcome.kind == Kind::kExited && finished.outcome.code == 3 ? 0 : 1);
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -807,9 +806,8 @@ TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
   EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
   WriteFile(go, "");
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
-  EXPECT_TRUE(finished->outcome.Succeeded());
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
+  EXPECT_TRUE(finished.outcome.Succeeded());
 }
 
 // A started command runs in the terminal's background: one that reads the

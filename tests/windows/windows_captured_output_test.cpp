@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/next_finished.h"
 #include "platform/output_collector.h"
 #include "platform/system_parts.h"
 #include "windows_test_support.h"
@@ -26,12 +27,11 @@ TEST(CapturedOutput, BeyondTheBufferComesOutByteForByte) {
   SystemParts platform;
 
   platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"");
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
-  EXPECT_EQ(finished->outcome.kind, CommandOutcome::Kind::kExited);
-  EXPECT_EQ(finished->output.size(), bytes.size());
-  EXPECT_TRUE(finished->output == bytes) << "the bytes came out changed";
+  EXPECT_EQ(finished.outcome.kind, CommandOutcome::Kind::kExited);
+  EXPECT_EQ(finished.output.size(), bytes.size());
+  EXPECT_TRUE(finished.output == bytes) << "the bytes came out changed";
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/windows/wide_text.h"
-#include "platform/windows/command_tail.h"
+#include "common/next_finished.h"
 #include "platform/system_parts.h"
+#include "platform/windows/command_tail.h"
+#include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
 
 namespace velm {
@@ -306,12 +307,11 @@ TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
   SystemParts platform;
 
   platform.commands.StartCommand(Helper("unexpected-end"));
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
-  EXPECT_EQ(finished->outcome.kind, Kind::kExited);
-  EXPECT_EQ(finished->outcome.code, 1);
-  EXPECT_EQ(finished->output, " Out of memory.\r\n");
+  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
+  EXPECT_EQ(finished.outcome.code, 1);
+  EXPECT_EQ(finished.output, " Out of memory.\r\n");
   EXPECT_FALSE(EntryExists(here.folder().Path("VELM.RSP")));
   const std::optional<std::string> pid = ReadFile(here.folder().Path("started.pid"));
   ASSERT_TRUE(pid.has_value());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/next_finished.h"
 #include "platform/system_parts.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
@@ -34,12 +35,6 @@ class FaultTest {
   ~FaultTest() { systemCalls = kSystemCalls; }
 };
 
-FinishedCommand WaitForTheCommand(SystemParts& platform) {
-  std::optional<FinishedCommand> finished;
-  while (!finished) finished = platform.commands.WaitForCommand(100);
-  return *finished;
-}
-
 // ---------------------------------------------------------------- starts
 
 struct RefusedStartCase {
@@ -57,7 +52,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
   c.fault(systemCalls);
 
   const CommandId id = platform.commands.StartCommand("echo never");
-  const FinishedCommand finished = WaitForTheCommand(platform);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
   EXPECT_EQ(finished.outcome.kind, c.kind);
@@ -128,7 +123,7 @@ TEST_F(PipeReadTest, ShortReadsLoseNoByte) {
   reads = 0;
 
   platform.commands.StartCommand("echo first line& echo second line& echo third line");
-  const FinishedCommand finished = WaitForTheCommand(platform);
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   const std::string expected = "first line\r\nsecond line\r\nthird line\r\n";
   EXPECT_EQ(finished.outcome.kind, Kind::kExited);
