@@ -4,7 +4,6 @@
 #include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
-#include "depend/depfile_check.h"
 #include "depend/rebuild_decisions.h"
 #include "depend/remembered_commands.h"
 #include "depend/stamp_lookup.h"
@@ -14,8 +13,6 @@
 #include "make/compile_database_file.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
-#include "make/parallel_runner.h"
-#include "make/sequential_runner.h"
 #include "script/parser.h"
 
 namespace velm {
@@ -29,17 +26,10 @@ MaybeStop Build(const Run& run, const Options& options, const Script& script,
   RebuildDecisions decisions(script, options, run.files, lookup, log);
   const bool compiles = !script.compiler_line.empty() && !options.link_only;
   if (compiles) {
-    const CompileSucceeded remember = [&log](const CompileJob& job) {
-      log.RecordCompile(job.object_file, job.command);
-      log.ForgetDepfile(DepfileName(job.object_file));
-    };
-    SequentialRunner sequential(run.console, run.commands, options, remember);
-    DryRunner dry(run.console, options);
-    ParallelRunner parallel(run.console, run.commands, run.clock, options, remember);
-    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
-                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
-                                                        : static_cast<CompileRunner&>(sequential);
-    if (MaybeStop stop = CompileModules(script, decisions, runner)) return stop;
+    if (MaybeStop stop = RunCompiles(script, options, decisions, log, run.console, run.commands,
+                                     run.clock)) {
+      return stop;
+    }
   }
   return LinkProgram(script, options, compiles, decisions, log, run.console, run.files,
                      run.commands);

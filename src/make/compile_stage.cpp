@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "depend/depfile_check.h"
+#include "make/parallel_runner.h"
+#include "make/sequential_runner.h"
+
 namespace velm {
 
 MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
@@ -23,6 +27,21 @@ MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
     if (MaybeStop stop = runner.AfterModule()) return stop;
   }
   return runner.Finish();
+}
+
+MaybeStop RunCompiles(const Script& script, const Options& options, RebuildDecisions& decisions,
+                      CommandLog& log, Console& console, Commands& commands, Clock& clock) {
+  const CompileSucceeded remember = [&log](const CompileJob& job) {
+    log.RecordCompile(job.object_file, job.command);
+    log.ForgetDepfile(DepfileName(job.object_file));
+  };
+  SequentialRunner sequential(console, commands, options, remember);
+  DryRunner dry(console, options);
+  ParallelRunner parallel(console, commands, clock, options, remember);
+  CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
+                          : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
+                                                      : static_cast<CompileRunner&>(sequential);
+  return CompileModules(script, decisions, runner);
 }
 
 }  // namespace velm

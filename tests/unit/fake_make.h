@@ -19,8 +19,6 @@
 #include "fake/fake_run.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
-#include "make/parallel_runner.h"
-#include "make/sequential_runner.h"
 #include "script/parser.h"
 
 namespace velm {
@@ -98,16 +96,8 @@ struct FakeMake {
 
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {
-    const CompileSucceeded remember = [this](const CompileJob& job) {
-      log.RecordCompile(job.object_file, job.command);
-    };
-    SequentialRunner sequential(run.console, run.commands, options, remember);
-    DryRunner dry(run.console, options);
-    ParallelRunner parallel(run.console, run.commands, run.clock, options, remember);
-    CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
-                            : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
-                                                        : static_cast<CompileRunner&>(sequential);
-    return CompileModules(script, Decisions(script), runner);
+    return RunCompiles(script, options, Decisions(script), log, run.console, run.commands,
+                       run.clock);
   }
 
   // The link stage; objects_checked tells that Compile looked every object
