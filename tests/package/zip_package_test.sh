@@ -46,6 +46,7 @@ for manual in velm.txt velm-link.txt; do
     echo "$manual has lines that are not plain ASCII ended by CR LF"
     exit 1
   fi
-  [ "$(tail -c 2 "$text")" = $'\r\n' ] || { echo "$manual does not end with CR LF"; exit 1; }
+  [ "$(tail -c 2 "$text" | od -An -tx1)" = " 0d 0a" ] ||
+    { echo "$manual does not end with CR LF"; exit 1; }
   grep -q -a "^velm $version  " "$text" || { echo "$manual does not name velm $version"; exit 1; }
 done
