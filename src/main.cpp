@@ -14,8 +14,7 @@ namespace {
 // Whatever escapes the make ends the run as a fatal stop does, with the
 // fatal-stop line telling why.
 [[noreturn]] void EndUnexpectedly(velm::System& system, const char* reason) {
-  system.EndUnexpectedly(
-      [&] { velm::ShowStop(system.console(), velm::Stop::Fatal(reason)); });
+  system.EndUnexpectedly([&] { velm::ShowStop(system.console(), velm::Stop::Fatal(reason)); });
 }
 
 }  // namespace
@@ -33,9 +32,9 @@ int main(int argc, char** argv) {
   }
   velm::System system(argc, argv);
   try {
-    system.Exit(velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"),
-                               system.console(), system.files(), system.commands(),
-                               system.clock()}));
+    system.Exit(
+        velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"), system.console(),
+                       system.files(), system.commands(), system.clock()}));
   } catch (const std::bad_alloc&) {
     EndUnexpectedly(system, "Out of memory");
   } catch (const std::exception& error) {

@@ -28,9 +28,7 @@ std::string FormatNumber(std::int32_t number) {
   return text;
 }
 
-void PrintNumber(Console& console, std::int32_t number) {
-  console.WriteText(FormatNumber(number));
-}
+void PrintNumber(Console& console, std::int32_t number) { console.WriteText(FormatNumber(number)); }
 
 void PrintNumberLine(Console& console, std::int32_t number) {
   PrintLine(console, FormatNumber(number));

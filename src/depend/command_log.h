@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "depend/depfile_parser.h"
-#include "platform/name_table.h"
 #include "platform/files.h"
+#include "platform/name_table.h"
 
 namespace velm {
 

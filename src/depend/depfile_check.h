@@ -25,9 +25,8 @@ std::string DepfileName(const std::string& object_file);
 // was read whole, with its times then; one that still has them is not read
 // again.
 OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
-                                                  CommandLog& log,
-                                                  const std::string& object_file,
-                                                  const FileTime& object_time,
-                                                  const std::string& source_file);
+                                                 CommandLog& log, const std::string& object_file,
+                                                 const FileTime& object_time,
+                                                 const std::string& source_file);
 
 }  // namespace velm

@@ -39,8 +39,8 @@ class RebuildDecisions {
   // The log holds the commands that built the objects and linked the
   // executable; a module or program that needs no build and has no record
   // adopts its command as its record.
-  RebuildDecisions(const Script& script, const Options& options, Files& files,
-                   StampLookup& lookup, CommandLog& log);
+  RebuildDecisions(const Script& script, const Options& options, Files& files, StampLookup& lookup,
+                   CommandLog& log);
 
   // Looks up the module's object and decides whether the module is
   // compiled: /F, the source against its object, its depfile, then the

@@ -21,13 +21,13 @@ namespace {
 
 // The compiles and the link of a script that was read whole, with the
 // commands that built the objects and linked the program before.
-MaybeStop Build(const Run& run, const Options& options, const Script& script,
-                StampLookup& lookup, CommandLog& log) {
+MaybeStop Build(const Run& run, const Options& options, const Script& script, StampLookup& lookup,
+                CommandLog& log) {
   RebuildDecisions decisions(script, options, run.files, lookup, log);
   const bool compiles = !script.compiler_line.empty() && !options.link_only;
   if (compiles) {
-    if (MaybeStop stop = RunCompiles(script, options, decisions, log, run.console, run.commands,
-                                     run.clock)) {
+    if (MaybeStop stop =
+            RunCompiles(script, options, decisions, log, run.console, run.commands, run.clock)) {
       return stop;
     }
   }
@@ -37,8 +37,7 @@ MaybeStop Build(const Run& run, const Options& options, const Script& script,
 
 // The build, and the commands it leaves remembered in .velm_log whether it
 // completed or stopped; a dry run changes no file.
-MaybeStop Make(const Run& run, const Options& options, const Script& script,
-               StampLookup& lookup) {
+MaybeStop Make(const Run& run, const Options& options, const Script& script, StampLookup& lookup) {
   // Every missing file has been named already; the bell closes the list.
   if (lookup.ReportedMissing()) return Stop::MissingFiles();
   if (options.compile_database && !options.dry_run) {
@@ -74,9 +73,8 @@ ExitStatus RunMake(const Run& run) {
   // Taken before the screen is cleared, so the report covers the whole run.
   const Ticks start_ticks = run.clock.TickCount();
   BannerScreen(run.console);
-  const std::optional<Options> options =
-      ReadOptions(run.command_tail, run.velm_options,
-                  [&run] { return run.commands.ProcessorCount(); });
+  const std::optional<Options> options = ReadOptions(
+      run.command_tail, run.velm_options, [&run] { return run.commands.ProcessorCount(); });
   if (!options) {
     UsageScreen(run.console);
     return ExitStatus::kSuccess;

@@ -24,7 +24,7 @@ std::string LinkCommand(const Script& script);
 // nothing. Nothing at all with /C or without a linker. objects_checked: the
 // module loop has looked every object up already.
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console,
-                      Files& files, Commands& commands);
+                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
+                      Commands& commands);
 
 }  // namespace velm

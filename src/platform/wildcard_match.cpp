@@ -27,8 +27,7 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
       starAt = p++;
       resumeAt = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {

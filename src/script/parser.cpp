@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "script/line_reader.h"
 #include "platform/path_names.h"
+#include "script/line_reader.h"
 #include "script/text_routines.h"
 
 namespace velm {

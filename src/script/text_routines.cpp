@@ -30,8 +30,9 @@ struct KeyByteTest {
 };
 
 bool KeyStandsAt(std::string_view text, std::size_t start, std::string_view key) {
-  return std::equal(key.begin(), key.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
-                    [](char key_byte, char text_byte) { return UpperAscii(text_byte) == key_byte; });
+  return std::equal(
+      key.begin(), key.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
+      [](char key_byte, char text_byte) { return UpperAscii(text_byte) == key_byte; });
 }
 
 }  // namespace

@@ -118,14 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 2024-03-15 10:31:07 UTC: the seconds are halved and dropped.
         StampCase{"Utc", "UTC0", 1710498667, 0x586F, 0x53E3},
-        StampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F,
-                  0x7BE3},
+        StampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F, 0x7BE3},
         StampCase{"Before1980", "UTC0", 170856000, 0x0021, 0},
         StampCase{"FirstMomentOf1980", "UTC0", 315532800, 0x0021, 0},
         StampCase{"LastSecondBefore1980", "UTC0", 315532799, 0x0021, 0},
         // 23:59:59 UTC on the last day of 1979 is already 1980 there.
-        StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021,
-                  0x2000 | (59 << 5) | 29},
+        StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29},
         StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
         StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -148,7 +146,8 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   for (const auto& c : cases) {
     SetModificationTime(dir.Path("a"), c.first);
     SetModificationTime(dir.Path("b"), c.second);
-    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp == platform.files.FindEntry(dir.Path("b")).stamp,
+    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp ==
+                  platform.files.FindEntry(dir.Path("b")).stamp,
               c.equal)
         << c.first << " and " << c.second;
   }
@@ -190,9 +189,8 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
     std::time_t when = 1710498600;
     // Each entry its own stamp, so the test sees which one was found. The
     // directories get theirs last, as files created in them change them.
-    for (const char* file :
-         {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
-          "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
+    for (const char* file : {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
+                             "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
       if (!EntryExists(dir_.Path(file))) WriteFile(dir_.Path(file), "x");
       SetModificationTime(dir_.Path(file), when);
       modified_[file] = when;
@@ -224,26 +222,25 @@ void FindEntryTest::ExpectFound(SystemParts& platform) {
       << "found another entry than " << c.expected;
 }
 
-const LookupCase kLookupCases[] = {
-    LookupCase{"sub/main.bas", "sub/main.bas"},
-    LookupCase{"SUB/MAIN.BAS", "sub/main.bas"},
-    LookupCase{"mixed/deep.bas", "Mixed/Deep.BAS"},
-    LookupCase{"TOOLS", "Tools"},
-    LookupCase{"case.txt", "case.txt"},
-    LookupCase{"CASE.TXT", "Case.txt"},
-    LookupCase{"*.OBJ", "B0.obj"},
-    LookupCase{"?1.obj", "a1.obj"},
-    LookupCase{"b*", "B0.obj"},
-    LookupCase{"only/*", "only/zzz"},
-    LookupCase{"only/?", nullptr},
-    LookupCase{"only/??", nullptr},
-    LookupCase{"gone.bas", nullptr},
-    LookupCase{"GONE.BAS", nullptr},
-    LookupCase{"gone*", nullptr},
-    LookupCase{"LINK.BAS", "sub/main.bas"},
-    LookupCase{".HIDDEN", ".hidden"},
-    LookupCase{"nothing.bas", nullptr},
-    LookupCase{"nosuch/main.bas", nullptr}};
+const LookupCase kLookupCases[] = {LookupCase{"sub/main.bas", "sub/main.bas"},
+                                   LookupCase{"SUB/MAIN.BAS", "sub/main.bas"},
+                                   LookupCase{"mixed/deep.bas", "Mixed/Deep.BAS"},
+                                   LookupCase{"TOOLS", "Tools"},
+                                   LookupCase{"case.txt", "case.txt"},
+                                   LookupCase{"CASE.TXT", "Case.txt"},
+                                   LookupCase{"*.OBJ", "B0.obj"},
+                                   LookupCase{"?1.obj", "a1.obj"},
+                                   LookupCase{"b*", "B0.obj"},
+                                   LookupCase{"only/*", "only/zzz"},
+                                   LookupCase{"only/?", nullptr},
+                                   LookupCase{"only/??", nullptr},
+                                   LookupCase{"gone.bas", nullptr},
+                                   LookupCase{"GONE.BAS", nullptr},
+                                   LookupCase{"gone*", nullptr},
+                                   LookupCase{"LINK.BAS", "sub/main.bas"},
+                                   LookupCase{".HIDDEN", ".hidden"},
+                                   LookupCase{"nothing.bas", nullptr},
+                                   LookupCase{"nosuch/main.bas", nullptr}};
 
 TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
   SystemParts platform;
@@ -260,9 +257,8 @@ TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
   ExpectFound(platform);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FindEntryTest, testing::ValuesIn(kLookupCases),
-    [](const auto& info) { return "Name" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Names, FindEntryTest, testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 // The letter-case fallback reads a directory once (for names of too many
 // letters to try their spellings); whatever velm does that may change a
@@ -322,8 +318,9 @@ TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
 }
 
 void RunInShell(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
-                  .Succeeded());
+  ASSERT_TRUE(
+      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
+          .Succeeded());
 }
 
 void StartAndWait(SystemParts& platform, const std::string& directory) {
@@ -351,13 +348,12 @@ void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
   platform.files.RemoveOutputFile(directory + "/older.bas");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, DirectoryListingTest,
-    testing::Values(ListingCase{"CommandRun", RunInShell},
-                    ListingCase{"CommandStarted", StartAndWait},
-                    ListingCase{"OutputFileCreated", CreateOutputAndRemoveOld},
-                    ListingCase{"OutputFileRemoved", RemoveOutputAfterOld}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Changes, DirectoryListingTest,
+                         testing::Values(ListingCase{"CommandRun", RunInShell},
+                                         ListingCase{"CommandStarted", StartAndWait},
+                                         ListingCase{"OutputFileCreated", CreateOutputAndRemoveOld},
+                                         ListingCase{"OutputFileRemoved", RemoveOutputAfterOld}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A directory that can be searched but not read: the fallback finds no
 // entry in it by its listing, and that must not hide one it can reach by
@@ -543,29 +539,28 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
-    testing::Values(
-        RefusedCase{"SymbolicLink",
-                    [](const std::string& path, const std::string& target) {
-                      WriteFile(target, "keep me");
-                      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-                    }},
-        RefusedCase{"DanglingLink",
-                    [](const std::string& path, const std::string& target) {
-                      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-                    }},
-        RefusedCase{"HardLink",
-                    [](const std::string& path, const std::string& target) {
-                      WriteFile(target, "keep me");
-                      ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
-                    }},
-        RefusedCase{"Directory",
-                    [](const std::string& path, const std::string&) {
-                      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-                    }},
-        RefusedCase{"Fifo",
-                    [](const std::string& path, const std::string&) {
-                      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-                    }}),
+    testing::Values(RefusedCase{"SymbolicLink",
+                                [](const std::string& path, const std::string& target) {
+                                  WriteFile(target, "keep me");
+                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"DanglingLink",
+                                [](const std::string& path, const std::string& target) {
+                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"HardLink",
+                                [](const std::string& path, const std::string& target) {
+                                  WriteFile(target, "keep me");
+                                  ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"Directory",
+                                [](const std::string& path, const std::string&) {
+                                  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                                }},
+                    RefusedCase{"Fifo",
+                                [](const std::string& path, const std::string&) {
+                                  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                                }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
@@ -607,15 +602,14 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
   EXPECT_FALSE(EntryExists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, OutputSignalTest,
-    testing::Values(SignalCase{"Term", SIGTERM, false},
-                    SignalCase{"Interrupt", SIGINT, false},
-                    SignalCase{"HangUp", SIGHUP, false},
-                    SignalCase{"Quit", SIGQUIT, false},
-                    SignalCase{"FileSizeLimit", SIGXFSZ, false},
-                    SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
+                         testing::Values(SignalCase{"Term", SIGTERM, false},
+                                         SignalCase{"Interrupt", SIGINT, false},
+                                         SignalCase{"HangUp", SIGHUP, false},
+                                         SignalCase{"Quit", SIGQUIT, false},
+                                         SignalCase{"FileSizeLimit", SIGXFSZ, false},
+                                         SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A reader of velm's output that went away makes velm's writes fail
 // rather than end it; the commands it runs get SIGPIPE as velm was given
@@ -692,40 +686,34 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RunCommandTest,
-    testing::Values(CommandCase{"ExitStatus", "exit 3", nullptr, Kind::kExited,
-                                3, "/bin/sh"},
-                    CommandCase{"Signal", "kill -TERM $$", nullptr,
-                                Kind::kSignaled, SIGTERM, "/bin/sh"},
-                    CommandCase{"InterruptReachesTheCommand", "kill -INT $$",
-                                nullptr, Kind::kInterrupted, SIGINT, "/bin/sh"},
-                    // How a shell reports a child that SIGINT ended.
-                    CommandCase{"ShellReportsAnInterrupt", "exit 130", nullptr,
-                                Kind::kInterrupted, 130, "/bin/sh"},
-                    // velm survives a SIGINT sent to it alone and passes it
-                    // to the command's group; the loop ends only by it.
-                    CommandCase{"InterruptToVelmReachesTheCommand",
-                                "trap 'exit 5' INT; kill -INT $PPID; i=0; "
-                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
-                                "exit 6",
-                                nullptr, Kind::kExited, 5, "/bin/sh"},
-                    CommandCase{"QuitToVelmReachesTheCommand",
-                                "ulimit -c 0; trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
-                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
-                                "exit 6",
-                                nullptr, Kind::kExited, 7, "/bin/sh"},
-                    CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh",
-                                Kind::kExited, 4, "/bin/sh"},
-                    CommandCase{"EmptyComspecMeansSh", "exit 6", "",
-                                Kind::kExited, 6, "/bin/sh"},
-                    CommandCase{"MissingInterpreter", "exit 0",
-                                "/nonexistent/velm-shell", Kind::kCouldNotStart,
-                                0, "/nonexistent/velm-shell"},
-                    CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", "sh",
-                                Kind::kCouldNotStart, 0, "sh"},
-                    CommandCase{"LongCommandPassedWhole",
-                                "x=" + std::string(300, 'a') +
-                                    "; test ${#x} -eq 300 && exit 9",
-                                nullptr, Kind::kExited, 9, "/bin/sh"}),
+    testing::Values(
+        CommandCase{"ExitStatus", "exit 3", nullptr, Kind::kExited, 3, "/bin/sh"},
+        CommandCase{"Signal", "kill -TERM $$", nullptr, Kind::kSignaled, SIGTERM, "/bin/sh"},
+        CommandCase{"InterruptReachesTheCommand", "kill -INT $$", nullptr, Kind::kInterrupted,
+                    SIGINT, "/bin/sh"},
+        // How a shell reports a child that SIGINT ended.
+        CommandCase{"ShellReportsAnInterrupt", "exit 130", nullptr, Kind::kInterrupted, 130,
+                    "/bin/sh"},
+        // velm survives a SIGINT sent to it alone and passes it
+        // to the command's group; the loop ends only by it.
+        CommandCase{"InterruptToVelmReachesTheCommand",
+                    "trap 'exit 5' INT; kill -INT $PPID; i=0; "
+                    "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                    "exit 6",
+                    nullptr, Kind::kExited, 5, "/bin/sh"},
+        CommandCase{"QuitToVelmReachesTheCommand",
+                    "ulimit -c 0; trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
+                    "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                    "exit 6",
+                    nullptr, Kind::kExited, 7, "/bin/sh"},
+        CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh", Kind::kExited, 4, "/bin/sh"},
+        CommandCase{"EmptyComspecMeansSh", "exit 6", "", Kind::kExited, 6, "/bin/sh"},
+        CommandCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell", Kind::kCouldNotStart,
+                    0, "/nonexistent/velm-shell"},
+        CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", "sh", Kind::kCouldNotStart, 0, "sh"},
+        CommandCase{"LongCommandPassedWhole",
+                    "x=" + std::string(300, 'a') + "; test ${#x} -eq 300 && exit 9", nullptr,
+                    Kind::kExited, 9, "/bin/sh"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct StartedCase {
@@ -767,22 +755,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "out err out"},
         StartedCase{"InputIsEmpty", "cat; echo end", nullptr, Kind::kExited, 0, "end\n"},
         // The shell leads the group of its own: its id is the group's.
-        StartedCase{"OwnProcessGroup",
-                    "test \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ && echo leads", nullptr,
-                    Kind::kExited, 0, "leads\n"},
+        StartedCase{"OwnProcessGroup", "test \"$(cut -d' ' -f5 /proc/$$/stat)\" = $$ && echo leads",
+                    nullptr, Kind::kExited, 0, "leads\n"},
         // Finished when the interpreter has ended: a process it left behind
         // holding the pipe is not waited for.
-        StartedCase{"FinishedWhenTheInterpreterHasEnded",
-                    "echo early; (sleep 0.3; echo late) &", nullptr, Kind::kExited, 0,
-                    "early\n"},
+        StartedCase{"FinishedWhenTheInterpreterHasEnded", "echo early; (sleep 0.3; echo late) &",
+                    nullptr, Kind::kExited, 0, "early\n"},
         // Everything written before the end is there, more than a pipe holds.
         StartedCase{"EverythingWrittenBeforeTheEnd", "head -c 100000 /dev/zero | tr '\\0' x",
                     nullptr, Kind::kExited, 0, std::string(100000, 'x')},
-        StartedCase{"ExitStatus", "echo failing; exit 3", nullptr, Kind::kExited, 3,
-                    "failing\n"},
+        StartedCase{"ExitStatus", "echo failing; exit 3", nullptr, Kind::kExited, 3, "failing\n"},
         StartedCase{"EndedByCtrlC", "kill -INT $$", nullptr, Kind::kInterrupted, SIGINT, ""},
-        StartedCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell",
-                    Kind::kCouldNotStart, 0, ""}),
+        StartedCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell", Kind::kCouldNotStart,
+                    0, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A velm started with SIGCHLD ignored would have its commands reaped unseen.
@@ -831,8 +816,9 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
     for (int tries = 0; tries < 1000; ++tries) {
       const std::optional<std::string> pid = ReadFile(pid_file);
       const std::optional<std::string> stat =
-          pid && !pid->empty() && pid->back() == '\n' ? ReadFile("/proc/" + pid->substr(0, pid->size() - 1) + "/stat")
-                               : std::nullopt;
+          pid && !pid->empty() && pid->back() == '\n'
+              ? ReadFile("/proc/" + pid->substr(0, pid->size() - 1) + "/stat")
+              : std::nullopt;
       if (stat && stat->find(") T ") != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -848,12 +834,14 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: still stopped, 3: not ended by the Ctrl-C";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Interrupts, StoppedCommandTest,
-    testing::Values(StoppedCase{"PassedOnByVelm",
-                                [](SystemParts& platform) { platform.commands.InterruptCommands(); }},
-                    StoppedCase{"ReachingVelm", [](SystemParts&) { raise(SIGINT); }}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Interrupts, StoppedCommandTest,
+                         testing::Values(StoppedCase{"PassedOnByVelm",
+                                                     [](SystemParts& platform) {
+                                                       platform.commands.InterruptCommands();
+                                                     }},
+                                         StoppedCase{"ReachingVelm",
+                                                     [](SystemParts&) { raise(SIGINT); }}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Plain mode on a pipe: the screen writes nothing, text at the cursor is
 // plain, and what velm wrote comes before the command's output.
@@ -931,8 +919,7 @@ class PseudoTerminal {
   }
 
   void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()),
-              static_cast<ssize_t>(keys.size()));
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     for (int waited = 0; waited < 2000; ++waited) {
       int waiting = 0;
       ioctl(slave_, FIONREAD, &waiting);
@@ -972,8 +959,7 @@ class PseudoTerminal {
 TEST(KeyPoll, TakesOneKeyAndWholeEscapeSequences) {
   struct {
     const char* typed;
-    std::vector<int>
-        polls;  // the values of successive polls; < 0: any negative
+    std::vector<int> polls;  // the values of successive polls; < 0: any negative
   } const cases[] = {
       {"", {0}},
       {"a", {'a', 0}},
@@ -985,7 +971,7 @@ TEST(KeyPoll, TakesOneKeyAndWholeEscapeSequences) {
       {"\x1b\x1b", {27, 0}},  // Escape twice is Escape
       {"\x1b[Bx", {-1, 'x', 0}},
       {"\x1b[[A", {-1, 0}},  // F1 on the Linux console
-      {"\x1b\r", {27, 0}},  // Escape, then Enter typed ahead
+      {"\x1b\r", {27, 0}},   // Escape, then Enter typed ahead
       {"\x1bq", {27, 0}},
   };
   for (const auto& c : cases) {

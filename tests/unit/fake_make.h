@@ -36,8 +36,8 @@ inline std::vector<std::string> ReasonLines(const std::string& output) {
   constexpr std::string_view kReason = "Reason:  ";
   for (std::size_t at = output.find(kReason); at != std::string::npos;
        at = output.find(kReason, at + 1)) {
-    reasons.push_back(output.substr(at + kReason.size(),
-                                    output.find("\r\n", at) - at - kReason.size()));
+    reasons.push_back(
+        output.substr(at + kReason.size(), output.find("\r\n", at) - at - kReason.size()));
   }
   return reasons;
 }
@@ -115,7 +115,8 @@ struct FakeMake {
   }
 
   StampLookup& Lookup() {
-    if (!lookup_) lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
+    if (!lookup_)
+      lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
     return *lookup_;
   }
 

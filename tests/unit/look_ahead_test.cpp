@@ -74,7 +74,7 @@ TEST(AheadNamesTest, TakesNamesInTheirOrderPastThoseLeftOut) {
   EXPECT_EQ(names.Take("b.o"), 2u);                      // a.d passed over
   EXPECT_EQ(names.Take("a.d"), AheadNames::kNone);       // behind: a lookup of its own
   EXPECT_EQ(names.Take("b.d"), 3u);
-  EXPECT_EQ(names.Take("b.d"), AheadNames::kNone);       // taken once
+  EXPECT_EQ(names.Take("b.d"), AheadNames::kNone);  // taken once
   EXPECT_EQ(names.Take("d.o"), 5u);
   EXPECT_EQ(names.Take("c.o"), AheadNames::kNone);
 }

@@ -95,8 +95,7 @@ TEST(StampLookupMissingTest, ReportedTakenAsOldOrSilent) {
     console.plain_mode = true;
     StampLookup lookup(files, console, c.missing_as_old);
 
-    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas")
-                                          : lookup.Made("lib\\Util.bas");
+    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas") : lookup.Made("lib\\Util.bas");
 
     ASSERT_FALSE(time.stopped());
     EXPECT_EQ(time->stamp, 0);

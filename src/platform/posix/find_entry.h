@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/dos_stamp.h"
+#include "platform/entries_ahead.h"
 #include "platform/files.h"
 #include "platform/posix/directory_listings.h"
-#include "platform/entries_ahead.h"
 
 namespace velm {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/keyboard_modes.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
-#include "platform/keyboard_modes.h"
 #include "platform/posix/system_calls.h"
 #include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
@@ -108,7 +108,8 @@ int SystemConsole::KeyPoll() {
   Flush();
   // Polled after every module: a run without a keyboard asks only once.
   if (state_->keyboard == Keyboard::kUnknown) {
-    state_->keyboard = systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
+    state_->keyboard =
+        systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
   }
   return state_->keyboard == Keyboard::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }

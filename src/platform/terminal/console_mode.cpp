@@ -23,8 +23,7 @@ bool NamesUtf8(std::string_view locale) {
 }  // namespace
 
 bool UsesTerminalMode(bool outputIsTerminal, const char* term) {
-  return outputIsTerminal &&
-         !(term != nullptr && std::string_view(term) == "dumb");
+  return outputIsTerminal && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
 bool ColoursWanted(const char* noColor) { return !IsSet(noColor); }

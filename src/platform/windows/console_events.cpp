@@ -7,7 +7,6 @@
 
 #include "platform/keyboard_modes.h"
 
-
 namespace velm {
 
 namespace {

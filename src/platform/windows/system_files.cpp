@@ -20,8 +20,8 @@ namespace {
 // Others may go on writing, renaming or deleting it, as they may on POSIX.
 HANDLE OpenForReading(const std::wstring& path) {
   return systemCalls.CreateFileW(path.c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 ReadCall ReadFrom(HANDLE file) {
