@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/options.h"
+#include "base/text_routines.h"
+#include "core/options.h"
 #include "fake/fake_files.h"
 #include "fake/fake_run.h"
 #include "script/line_reader.h"
-#include "script/text_routines.h"
 #include "unit/fake_make.h"
 
 namespace {

@@ -2,11 +2,11 @@
 #include <exception>
 #include <new>
 
-#include "console/stop.h"
 #include "console/stop_screen.h"
+#include "core/stop.h"
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
-#include "platform/standard_output.h"
+#include "platform/parts/standard_output.h"
 #include "platform/system.h"
 
 namespace {

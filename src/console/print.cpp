@@ -43,4 +43,9 @@ void StatusText(Console& console, std::string_view message) {
 
 bool EscapePressed(Console& console) { return console.KeyPoll() == kEscape; }
 
+void PrintMissingFile(Console& console, const std::string& name) {
+  PrintText(console, "Error:  Cannot find ");
+  PrintLine(console, name);
+}
+
 }  // namespace velm

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_table.h"
 #include "depend/depfile_parser.h"
 #include "platform/files.h"
-#include "platform/name_table.h"
 
 namespace velm {
 

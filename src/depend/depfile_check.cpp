@@ -1,8 +1,8 @@
 #include "depend/depfile_check.h"
 
+#include "base/path_names.h"
+#include "core/stamp_lookup.h"
 #include "depend/depfile_parser.h"
-#include "depend/stamp_lookup.h"
-#include "platform/path_names.h"
 
 namespace velm {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "console/stop.h"
+#include "core/file_time.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
-#include "depend/file_time.h"
 #include "depend/prerequisite_times.h"
 #include "platform/files.h"
 

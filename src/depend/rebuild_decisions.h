@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/prerequisite_times.h"
-#include "depend/stamp_lookup.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "script/script.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/options.h"
+#include "core/options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 

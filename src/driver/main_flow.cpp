@@ -4,12 +4,12 @@
 #include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
 #include "depend/rebuild_decisions.h"
 #include "depend/remembered_commands.h"
-#include "depend/stamp_lookup.h"
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
-#include "driver/options.h"
 #include "make/compile_database_file.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
@@ -54,7 +54,9 @@ MaybeStop ReadAndMake(const Run& run, const Options& options) {
   if (!options.dry_run) {
     if (MaybeStop stop = TakeFolderLock(run.console, run.files)) return stop;
   }
-  StampLookup lookup(run.files, run.console, options.missing_as_old);
+  StampLookup lookup(
+      run.files, [&run](const std::string& name) { PrintMissingFile(run.console, name); },
+      options.missing_as_old);
   OrStop<FileTime> script_time = lookup.Named(options.script_file);
   if (script_time.stopped()) return script_time.stop();
   // A missing script has been reported; one dated 2044 or later has a

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "make/compile_runner.h"
 #include "platform/clock.h"
 #include "platform/commands.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "make/response_file.h"
 #include "platform/commands.h"
 #include "platform/console.h"

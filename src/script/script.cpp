@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-#include "platform/path_names.h"
+#include "base/path_names.h"
 
 namespace velm {
 

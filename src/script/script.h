@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "depend/file_time.h"
+#include "core/file_time.h"
 
 namespace velm {
 

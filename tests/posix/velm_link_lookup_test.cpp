@@ -12,7 +12,7 @@
 
 #include "common/files.h"
 #include "common/temp_dir.h"
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 #include "velm_link/name_lookup.h"
 
 namespace velm::link {

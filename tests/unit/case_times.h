@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/dos_stamp.h"
 #include "fake/fake_files.h"
-#include "platform/dos_stamp.h"
 
 namespace velm {
 

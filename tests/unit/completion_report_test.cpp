@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/banner_screen.h"
-#include "driver/options.h"
+#include "core/options.h"
 #include "fake/fake_console.h"
 
 namespace velm {

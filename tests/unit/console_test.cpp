@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/banner_screen.h"
-#include "console/stop.h"
 #include "console/stop_screen.h"
+#include "core/stop.h"
 #include "fake/fake_console.h"
 
 namespace velm {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "common/scripts.h"
-#include "console/stop.h"
+#include "console/print.h"
 #include "console/stop_screen.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "depend/stamp_lookup.h"
-#include "driver/options.h"
 #include "fake/fake_run.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
@@ -116,7 +117,9 @@ struct FakeMake {
 
   StampLookup& Lookup() {
     if (!lookup_)
-      lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
+      lookup_ = std::make_unique<StampLookup>(
+          run.files, [this](const std::string& name) { PrintMissingFile(run.console, name); },
+          options.missing_as_old);
     return *lookup_;
   }
 

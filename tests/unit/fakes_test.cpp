@@ -1,9 +1,9 @@
 // The fake's console rules and file stamps are what every screen and
 // rebuild assertion in the other tests rests on, so they are pinned here.
 
+#include "base/dos_stamp.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
-#include "platform/dos_stamp.h"
 
 #include <gtest/gtest.h>
 

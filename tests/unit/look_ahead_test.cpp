@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/entries_ahead.h"
-#include "platform/helper_threads.h"
+#include "platform/parts/entries_ahead.h"
+#include "platform/parts/helper_threads.h"
 
 namespace velm {
 namespace {

@@ -2,7 +2,7 @@
 // the command tail and VELM_OPTIONS, the usage screen for an empty tail, and
 // the check that ends the run unless the script has a stamp above 0.
 
-#include "driver/options.h"
+#include "core/options.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/parts/tick_clock.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/sgr_sequence.h"
 #include "platform/terminal/terminal_sequences.h"
-#include "platform/tick_clock.h"
 
 namespace velm {
 namespace {

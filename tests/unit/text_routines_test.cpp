@@ -2,7 +2,7 @@
 // absent, the exact treatment of the ends of a text, letter case and
 // trimming, and keywords found as if the text were upper-cased.
 
-#include "script/text_routines.h"
+#include "base/text_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {

@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "platform/parts/file_replacement.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/wildcard_match.h"
 #include "platform/posix/name_resolution.h"
 #include "platform/posix/system_calls.h"
-#include "platform/wildcard_match.h"
 
 namespace velm {
 

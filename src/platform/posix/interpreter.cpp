@@ -1,4 +1,4 @@
-#include "platform/interpreter.h"
+#include "platform/parts/interpreter.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/keyboard_modes.h"
+#include "platform/parts/keyboard_modes.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/shell_call.h"

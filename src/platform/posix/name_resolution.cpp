@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
+#include "base/wildcard_match.h"
 #include "platform/posix/system_calls.h"
-#include "platform/wildcard_match.h"
 
 namespace velm {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/keyboard_modes.h"
+#include "platform/parts/keyboard_modes.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 

@@ -1,4 +1,4 @@
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"

@@ -1,4 +1,4 @@
-#include "platform/current_folder_lock.h"
+#include "platform/parts/current_folder_lock.h"
 
 #include <windows.h>
 

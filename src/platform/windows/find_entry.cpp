@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/dos_stamp.h"
-#include "platform/path_names.h"
-#include "platform/wildcard_match.h"
+#include "base/dos_stamp.h"
+#include "base/path_names.h"
+#include "base/wildcard_match.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
 #include "platform/windows/path_parts.h"

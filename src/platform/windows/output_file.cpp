@@ -1,4 +1,4 @@
-#include "platform/output_file.h"
+#include "platform/parts/output_file.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/interpreter_call.h"

@@ -1,13 +1,13 @@
-#include "platform/system_console.h"
+#include "platform/parts/system_console.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/keyboard_modes.h"
-#include "platform/screen_cells.h"
-#include "platform/stdout_buffer.h"
+#include "base/screen_cells.h"
+#include "platform/parts/keyboard_modes.h"
+#include "platform/parts/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/windows/console_attribute.h"

@@ -1,12 +1,12 @@
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/entries_ahead.h"
-#include "platform/piece_reading.h"
+#include "platform/parts/entries_ahead.h"
+#include "platform/parts/piece_reading.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/find_entry.h"

@@ -1,4 +1,4 @@
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "platform/wildcard_match.h"
+#include "base/wildcard_match.h"
 
 #include <cstddef>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 

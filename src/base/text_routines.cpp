@@ -1,9 +1,9 @@
-#include "script/text_routines.h"
+#include "base/text_routines.h"
 
 #include <algorithm>
 
-#include "platform/ascii.h"
-#include "script/byte_lanes.h"
+#include "base/ascii.h"
+#include "base/byte_lanes.h"
 
 namespace velm {
 
