@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/options.h"
+#include "base/text_routines.h"
+#include "core/options.h"
 #include "fake/fake_files.h"
 #include "fake/fake_run.h"
 #include "script/line_reader.h"
-#include "script/text_routines.h"
 #include "unit/fake_make.h"
 
 namespace {
@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.command_tail = tail;
   const int status = run.Make();
 
-  const std::string report = std::string(options->dry_run ? "\r\n Dry run completed:  "
-                                                          : "\r\n Make completed:  ") +
-                             "0 seconds.\r\n\r\n";
+  const std::string report =
+      std::string(options->dry_run ? "\r\n Dry run completed:  " : "\r\n Make completed:  ") +
+      "0 seconds.\r\n\r\n";
   Require((status == 0) == EndsWith(run.console.plain_output, report));
   Require(run.files.files.count("VELM.RSP") == 0);
   // A dry run runs nothing.

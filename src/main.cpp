@@ -3,12 +3,12 @@
 #include <new>
 #include <string>
 
-#include "console/stop.h"
 #include "console/stop_screen.h"
+#include "core/stop.h"
 #include "core/version.h"
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
-#include "platform/standard_output.h"
+#include "platform/parts/standard_output.h"
 #include "platform/system.h"
 
 namespace {
@@ -16,8 +16,7 @@ namespace {
 // Whatever escapes the make ends the run as a fatal stop does, with the
 // fatal-stop line telling why.
 [[noreturn]] void EndUnexpectedly(velm::System& system, const char* reason) {
-  system.EndUnexpectedly(
-      [&] { velm::ShowStop(system.console(), velm::Stop::Fatal(reason)); });
+  system.EndUnexpectedly([&] { velm::ShowStop(system.console(), velm::Stop::Fatal(reason)); });
 }
 
 }  // namespace
@@ -35,9 +34,9 @@ int main(int argc, char** argv) {
   }
   velm::System system(argc, argv);
   try {
-    system.Exit(velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"),
-                               system.console(), system.files(), system.commands(),
-                               system.clock()}));
+    system.Exit(
+        velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"), system.console(),
+                       system.files(), system.commands(), system.clock()}));
   } catch (const std::bad_alloc&) {
     EndUnexpectedly(system, "Out of memory");
   } catch (const std::exception& error) {

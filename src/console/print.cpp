@@ -28,9 +28,7 @@ std::string FormatNumber(std::int32_t number) {
   return text;
 }
 
-void PrintNumber(Console& console, std::int32_t number) {
-  console.WriteText(FormatNumber(number));
-}
+void PrintNumber(Console& console, std::int32_t number) { console.WriteText(FormatNumber(number)); }
 
 void PrintNumberLine(Console& console, std::int32_t number) {
   PrintLine(console, FormatNumber(number));
@@ -44,5 +42,10 @@ void StatusText(Console& console, std::string_view message) {
 }
 
 bool EscapePressed(Console& console) { return console.KeyPoll() == kEscape; }
+
+void PrintMissingFile(Console& console, const std::string& name) {
+  PrintText(console, "Error:  Cannot find ");
+  PrintLine(console, name);
+}
 
 }  // namespace velm

@@ -25,6 +25,10 @@ std::string FormatNumber(std::int32_t number);
 // which stays right behind it: each step of the make is shown so.
 void StatusText(Console& console, std::string_view message);
 
+// "Error:  Cannot find " and the name, as a line: a file the script names
+// is missing.
+void PrintMissingFile(Console& console, const std::string& name);
+
 // One look at the keyboard (it takes at most one key): whether it gave
 // Escape.
 bool EscapePressed(Console& console);

@@ -233,8 +233,7 @@ CommandLog ParseCommandLog(std::string_view bytes) {
     if (!reader.TakeLength(name_length) || !reader.TakeNumber(record.stamp) ||
         !reader.TakeNumber(record.fine_time) || !reader.TakeNumber(outcome) || outcome < 0 ||
         outcome > static_cast<int>(DepfileOutcome::kUnparsable) || !reader.TakeLength(count) ||
-        !reader.Take("\n") || !reader.TakeField(name_length, name) ||
-        !depfile_order.Accept(name)) {
+        !reader.Take("\n") || !reader.TakeField(name_length, name) || !depfile_order.Accept(name)) {
       return {};
     }
     record.outcome = static_cast<DepfileOutcome>(outcome);

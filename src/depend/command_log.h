@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_table.h"
 #include "depend/depfile_parser.h"
-#include "platform/name_table.h"
 #include "platform/files.h"
 
 namespace velm {

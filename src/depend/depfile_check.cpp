@@ -1,8 +1,8 @@
 #include "depend/depfile_check.h"
 
+#include "base/path_names.h"
+#include "core/stamp_lookup.h"
 #include "depend/depfile_parser.h"
-#include "depend/stamp_lookup.h"
-#include "platform/path_names.h"
 
 namespace velm {
 
@@ -56,15 +56,12 @@ class PrerequisiteJudge {
 
 }  // namespace
 
-std::string DepfileName(const std::string& object_file) {
-  return CutAtDot(object_file) + ".d";
-}
+std::string DepfileName(const std::string& object_file) { return CutAtDot(object_file) + ".d"; }
 
 OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
-                                                  CommandLog& log,
-                                                  const std::string& object_file,
-                                                  const FileTime& object_time,
-                                                  const std::string& source_file) {
+                                                 CommandLog& log, const std::string& object_file,
+                                                 const FileTime& object_time,
+                                                 const std::string& source_file) {
   const std::string depfile_name = DepfileName(object_file);
   const std::optional<std::string> unreadable = depfile_name + " cannot be read.";
   PrerequisiteJudge judge(prerequisites, object_file, object_time, source_file);
@@ -77,8 +74,7 @@ OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes
   // A depfile with the times it had when it was last read whole says what
   // it said then: a no-op run of many modules reads none of them.
   if (const DepfileRecord* record = log.Depfile(depfile_name);
-      record != nullptr && record->stamp == lookup.stamp &&
-      record->fine_time == lookup.fine_time) {
+      record != nullptr && record->stamp == lookup.stamp && record->fine_time == lookup.fine_time) {
     for (const std::string_view prerequisite : record->prerequisites) {
       if (!judge.Judge(prerequisite)) return judge.Decision();
     }

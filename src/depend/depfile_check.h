@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "console/stop.h"
+#include "core/file_time.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
-#include "depend/file_time.h"
 #include "depend/prerequisite_times.h"
 #include "platform/files.h"
 
@@ -25,9 +25,8 @@ std::string DepfileName(const std::string& object_file);
 // was read whole, with its times then; one that still has them is not read
 // again.
 OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
-                                                  CommandLog& log,
-                                                  const std::string& object_file,
-                                                  const FileTime& object_time,
-                                                  const std::string& source_file);
+                                                 CommandLog& log, const std::string& object_file,
+                                                 const FileTime& object_time,
+                                                 const std::string& source_file);
 
 }  // namespace velm

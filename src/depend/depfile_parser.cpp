@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 

@@ -1,6 +1,6 @@
 #include "depend/prerequisite_times.h"
 
-#include "depend/stamp_lookup.h"
+#include "core/stamp_lookup.h"
 
 namespace velm {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "console/stop.h"
-#include "depend/file_time.h"
+#include "core/file_time.h"
+#include "core/stop.h"
 #include "platform/files.h"
 
 namespace velm {

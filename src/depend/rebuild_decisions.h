@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/prerequisite_times.h"
-#include "depend/stamp_lookup.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "script/script.h"
 
@@ -39,8 +39,8 @@ class RebuildDecisions {
   // The log holds the commands that built the objects and linked the
   // executable; a module or program that needs no build and has no record
   // adopts its command as its record.
-  RebuildDecisions(const Script& script, const Options& options, Files& files,
-                   StampLookup& lookup, CommandLog& log);
+  RebuildDecisions(const Script& script, const Options& options, Files& files, StampLookup& lookup,
+                   CommandLog& log);
 
   // Looks up the module's object and decides whether the module is
   // compiled: /F, the source against its object, its depfile, then the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/options.h"
+#include "core/options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -12,7 +12,6 @@ Ticks ReportedSeconds(Ticks start_ticks, Ticks end_ticks);
 
 // "Make completed:  " (or "Dry run completed:  ") as a status line, then
 // the seconds the make took.
-void CompletionReport(Console& console, const Options& options, Ticks start_ticks,
-                      Ticks end_ticks);
+void CompletionReport(Console& console, const Options& options, Ticks start_ticks, Ticks end_ticks);
 
 }  // namespace velm

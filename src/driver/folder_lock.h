@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

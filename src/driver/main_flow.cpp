@@ -4,12 +4,12 @@
 #include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
 #include "depend/rebuild_decisions.h"
 #include "depend/remembered_commands.h"
-#include "depend/stamp_lookup.h"
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
-#include "driver/options.h"
 #include "make/compile_database_file.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
@@ -21,13 +21,13 @@ namespace {
 
 // The compiles and the link of a script that was read whole, with the
 // commands that built the objects and linked the program before.
-MaybeStop Build(const Run& run, const Options& options, const Script& script,
-                StampLookup& lookup, CommandLog& log) {
+MaybeStop Build(const Run& run, const Options& options, const Script& script, StampLookup& lookup,
+                CommandLog& log) {
   RebuildDecisions decisions(script, options, run.files, lookup, log);
   const bool compiles = !script.compiler_line.empty() && !options.link_only;
   if (compiles) {
-    if (MaybeStop stop = RunCompiles(script, options, decisions, log, run.console, run.commands,
-                                     run.clock)) {
+    if (MaybeStop stop =
+            RunCompiles(script, options, decisions, log, run.console, run.commands, run.clock)) {
       return stop;
     }
   }
@@ -37,8 +37,7 @@ MaybeStop Build(const Run& run, const Options& options, const Script& script,
 
 // The build, and the commands it leaves remembered in .velm_log whether it
 // completed or stopped; a dry run changes no file.
-MaybeStop Make(const Run& run, const Options& options, const Script& script,
-               StampLookup& lookup) {
+MaybeStop Make(const Run& run, const Options& options, const Script& script, StampLookup& lookup) {
   // Every missing file has been named already; the bell closes the list.
   if (lookup.ReportedMissing()) return Stop::MissingFiles();
   if (options.compile_database && !options.dry_run) {
@@ -55,7 +54,9 @@ MaybeStop ReadAndMake(const Run& run, const Options& options) {
   if (!options.dry_run) {
     if (MaybeStop stop = TakeFolderLock(run.console, run.files)) return stop;
   }
-  StampLookup lookup(run.files, run.console, options.missing_as_old);
+  StampLookup lookup(
+      run.files, [&run](const std::string& name) { PrintMissingFile(run.console, name); },
+      options.missing_as_old);
   OrStop<FileTime> script_time = lookup.Named(options.script_file);
   if (script_time.stopped()) return script_time.stop();
   // A missing script has been reported; one dated 2044 or later has a
@@ -74,9 +75,8 @@ ExitStatus RunMake(const Run& run) {
   // Taken before the screen is cleared, so the report covers the whole run.
   const Ticks start_ticks = run.clock.TickCount();
   BannerScreen(run.console);
-  const std::optional<Options> options =
-      ReadOptions(run.command_tail, run.velm_options,
-                  [&run] { return run.commands.ProcessorCount(); });
+  const std::optional<Options> options = ReadOptions(
+      run.command_tail, run.velm_options, [&run] { return run.commands.ProcessorCount(); });
   if (!options) {
     UsageScreen(run.console);
     return ExitStatus::kSuccess;

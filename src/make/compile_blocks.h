@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/options.h"
+#include "core/options.h"
 #include "make/compile_job.h"
 #include "platform/commands.h"
 #include "platform/console.h"

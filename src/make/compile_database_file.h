@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/stop.h"
-#include "driver/options.h"
+#include "core/options.h"
+#include "core/stop.h"
 #include "platform/files.h"
 #include "script/script.h"
 

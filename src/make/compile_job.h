@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/options.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "platform/console.h"
 #include "script/script.h"
 

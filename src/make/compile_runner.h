@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "make/compile_job.h"
 
 namespace velm {

@@ -8,8 +8,7 @@
 
 namespace velm {
 
-MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
-                         CompileRunner& runner) {
+MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions, CompileRunner& runner) {
   for (const SourceModule& module : script.modules) {
     if (runner.Stopping()) break;
     runner.AwaitObject(ObjectFileOf(script, module));
@@ -38,9 +37,9 @@ MaybeStop RunCompiles(const Script& script, const Options& options, RebuildDecis
   SequentialRunner sequential(console, commands, options, remember);
   DryRunner dry(console, options);
   ParallelRunner parallel(console, commands, clock, options, remember);
-  CompileRunner& runner = options.dry_run             ? static_cast<CompileRunner&>(dry)
+  CompileRunner& runner = options.dry_run            ? static_cast<CompileRunner&>(dry)
                           : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
-                                                      : static_cast<CompileRunner&>(sequential);
+                                                     : static_cast<CompileRunner&>(sequential);
   return CompileModules(script, decisions, runner);
 }
 

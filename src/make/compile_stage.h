@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "make/compile_runner.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
@@ -14,8 +14,7 @@ namespace velm {
 
 // The module loop: every source module in script order is decided and,
 // when out of date, handed to the runner to compile.
-MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions,
-                         CompileRunner& runner);
+MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions, CompileRunner& runner);
 
 // The compiles of a run: the module loop on the runner the options choose
 // (a dry run, compiles side by side under /J, else one after another),

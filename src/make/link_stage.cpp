@@ -59,8 +59,8 @@ std::string LinkCommand(const Script& script) {
 }
 
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console,
-                      Files& files, Commands& commands) {
+                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
+                      Commands& commands) {
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
   if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "console/stop.h"
+#include "core/options.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "driver/options.h"
 #include "make/response_file.h"
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -24,7 +24,7 @@ std::string LinkCommand(const Script& script);
 // nothing. Nothing at all with /C or without a linker. objects_checked: the
 // module loop has looked every object up already.
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console,
-                      Files& files, Commands& commands);
+                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
+                      Commands& commands);
 
 }  // namespace velm

@@ -24,11 +24,11 @@ constexpr Ticks kProgressTicks = 2;
 std::string ProgressLine(int finished, int decided, const std::vector<std::string>& running,
                          bool stopping) {
   const std::string count = std::to_string(running.size());
-  std::string line =
-      stopping ? "stopping: waiting for " + count +
-                     (running.size() == 1 ? " running compile:" : " running compiles:")
-               : "[" + std::to_string(finished) + "/" + std::to_string(decided) + "] " + count +
-                     " running:";
+  std::string line = stopping
+                         ? "stopping: waiting for " + count +
+                               (running.size() == 1 ? " running compile:" : " running compiles:")
+                         : "[" + std::to_string(finished) + "/" + std::to_string(decided) + "] " +
+                               count + " running:";
   for (const std::string& source : running) line += " " + source;
   return line;
 }
@@ -122,8 +122,8 @@ void ParallelRunner::Refused(const FinishedCommand& finished) {
   finished_at_refusal_ = blocks_.Finished();
   // Nothing running would free what is missing.
   if (blocks_.Running() == 0 && !refused_stop_) {
-    refused_stop_ = Stop::Fatal("Cannot run " + commands_.InterpreterName() + ": " +
-                                finished.outcome.reason);
+    refused_stop_ =
+        Stop::Fatal("Cannot run " + commands_.InterpreterName() + ": " + finished.outcome.reason);
   }
 }
 

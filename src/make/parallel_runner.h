@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/options.h"
+#include "core/options.h"
 #include "make/compile_blocks.h"
 #include "make/compile_runner.h"
 #include "platform/clock.h"

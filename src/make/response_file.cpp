@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 
@@ -35,7 +35,6 @@ std::string ResponseFileText(const ResponseFile& response) {
   return text;
 }
 
-
 namespace {
 
 // The four answers a linker takes, one after the other.
@@ -54,9 +53,7 @@ struct Answers {
   bool endedBySemicolon = false;
 };
 
-bool EndsWith(std::string_view text, char last) {
-  return !text.empty() && text.back() == last;
-}
+bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
 
 std::string_view WithoutLast(std::string_view text) {
   return Trimmed(text.substr(0, text.size() - 1), " ");
@@ -68,8 +65,8 @@ std::string LineFault(int number, const char* what) {
 
 // Takes line `number` from pos on, without its line end. False at the end of
 // the bytes, or on a byte no line may hold (then `error` says which).
-bool NextLine(std::string_view bytes, std::size_t& pos, int number,
-              std::string_view& line, std::string& error) {
+bool NextLine(std::string_view bytes, std::size_t& pos, int number, std::string_view& line,
+              std::string& error) {
   if (pos >= bytes.size()) return false;
   const std::size_t start = pos;
   for (; pos < bytes.size(); ++pos) {
@@ -144,8 +141,7 @@ std::vector<std::string> SplitAtBlanks(std::string_view text) {
 }
 
 // The run-file line: the run file, then the link options.
-std::string ReadRunFileLine(const std::string& text, int number,
-                            LinkRequest& request) {
+std::string ReadRunFileLine(const std::string& text, int number, LinkRequest& request) {
   std::vector<std::string> words = SplitAtBlanks(text);
   if (words.empty()) {
     return LineFault(number, "is the run-file line but names no run file");
@@ -158,8 +154,7 @@ std::string ReadRunFileLine(const std::string& text, int number,
 // The run-file and the map-file answer are one line each.
 std::string SingleLine(const Answer& answer, const char* role, std::string& text) {
   if (answer.entries.size() > 1) {
-    return LineFault(answer.firstLine, "is the ") + role +
-           " line but ends with \"+\"";
+    return LineFault(answer.firstLine, "is the ") + role + " line but ends with \"+\"";
   }
   text = answer.entries.front();
   return {};
@@ -175,8 +170,7 @@ ParsedResponse ParseResponseFile(std::string_view bytes) {
 
   const int count = static_cast<int>(answers.list.size());
   if (count > kAnswerCount) {
-    parsed.error = LineFault(answers.list[kAnswerCount].firstLine,
-                             "follows the library list");
+    parsed.error = LineFault(answers.list[kAnswerCount].firstLine, "follows the library list");
     return parsed;
   }
   // velm ends the file with the map-file line and ";" when there are no

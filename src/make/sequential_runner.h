@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/options.h"
+#include "core/options.h"
 #include "make/compile_runner.h"
 #include "platform/commands.h"
 #include "platform/console.h"

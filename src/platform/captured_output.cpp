@@ -20,7 +20,8 @@ void CapturedOutput::CopyOut(const std::function<void(std::string_view piece)>& 
 void CapturedOutput::CopySpill(const std::function<void(std::string_view piece)>& take) const {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
   for (std::uint64_t offset = 0; offset < spilled_;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, spilled_ - offset));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, spilled_ - offset));
     const std::int64_t got = spill_->ReadAt(offset, buffer.get(), wanted);
     // A spill that cannot be read back loses the rest, not the run.
     if (got <= 0) return;

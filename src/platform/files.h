@@ -33,14 +33,14 @@ struct FileLookup {
 // How reading a file by name went.
 struct FileRead {
   enum class Status {
-    kRead,        // every byte the file had when it was opened was handed on
-    kMissing,     // no entry of that name
-    kNotRegular,  // a directory, FIFO, device or socket: never opened
-    kUnreadable,  // a regular file that could not be opened or read
+    kRead,          // every byte the file had when it was opened was handed on
+    kMissing,       // no entry of that name
+    kNotRegular,    // a directory, FIFO, device or socket: never opened
+    kUnreadable,    // a regular file that could not be opened or read
     kLookupFailed,  // the system could not tell whether there is such a file
   };
   Status status = Status::kMissing;
-  int error = 0;        // the system's error number
+  int error = 0;  // the system's error number
   // Why the file was not read, as the system says it: always for
   // kLookupFailed, and from the real platforms for every status but kRead.
   std::string failure;

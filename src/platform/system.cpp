@@ -1,8 +1,8 @@
 #include "platform/system.h"
 
-#include "platform/standard_output.h"
+#include "platform/parts/standard_output.h"
+#include "platform/parts/system_process.h"
 #include "platform/system_parts.h"
-#include "platform/system_process.h"
 
 namespace velm {
 

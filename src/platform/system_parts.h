@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/system_clock.h"
-#include "platform/system_commands.h"
-#include "platform/system_console.h"
-#include "platform/system_files.h"
+#include "platform/parts/system_clock.h"
+#include "platform/parts/system_commands.h"
+#include "platform/parts/system_console.h"
+#include "platform/parts/system_files.h"
 
 namespace velm {
 

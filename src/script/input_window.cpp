@@ -33,8 +33,8 @@ void InputWindow::Refill(Files& files, std::size_t count) {
   filled_ -= taken;
   position_ -= taken;
   while (filled_ < position_ + count && source_ == Source::kOpen) {
-    const int got = files.ReadInput(bytes_.get() + filled_,
-                                       static_cast<int>(kWindowSize - filled_));
+    const int got =
+        files.ReadInput(bytes_.get() + filled_, static_cast<int>(kWindowSize - filled_));
     if (got < 0) {
       source_ = Source::kFailed;
     } else if (got == 0) {

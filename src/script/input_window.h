@@ -31,7 +31,7 @@ class InputWindow {
 
   // Left uninitialised: a short script touches only the pages it fills.
   std::unique_ptr<char[]> bytes_;
-  std::size_t filled_ = 0;    // bytes_[0, filled_) hold file bytes
+  std::size_t filled_ = 0;  // bytes_[0, filled_) hold file bytes
   // The read position. It lies one beyond filled_ when a line end at the
   // last byte read took along the byte after it, which the next read then
   // brings in and Ahead passes over.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ascii.h"
-#include "script/text_routines.h"
+#include "base/ascii.h"
+#include "base/text_routines.h"
 
 namespace velm {
 

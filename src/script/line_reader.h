@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "platform/files.h"
 #include "script/input_window.h"
 

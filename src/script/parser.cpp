@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
+#include "base/path_names.h"
+#include "base/text_routines.h"
 #include "script/line_reader.h"
-#include "platform/path_names.h"
-#include "script/text_routines.h"
 
 namespace velm {
 

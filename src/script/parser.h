@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/stop.h"
-#include "depend/stamp_lookup.h"
-#include "driver/options.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
+#include "core/stop.h"
 #include "platform/files.h"
 #include "script/script.h"
 

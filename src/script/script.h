@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "depend/file_time.h"
+#include "core/file_time.h"
 
 namespace velm {
 
@@ -52,7 +52,6 @@ std::string ObjectFileOf(const Script& script, const SourceModule& module);
 // The module's compile command, in the default form COMPILERLINE SOURCE,
 // OBJECT OPTIONS; or, with /2, in the short form COMPILERLINE SOURCE
 // OPTIONS. The blank before the options stands also when they are empty.
-std::string CompileCommandOf(const Script& script, const SourceModule& module,
-                             bool short_form);
+std::string CompileCommandOf(const Script& script, const SourceModule& module, bool short_form);
 
 }  // namespace velm

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_files.h"
-#include "platform/system_programs.h"
+#include "platform/parts/system_files.h"
+#include "platform/parts/system_programs.h"
 #include "velm_link/driver_argv.h"
 #include "velm_link/link_request.h"
 #include "velm_link/resolve_request.h"

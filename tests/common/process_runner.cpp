@@ -53,8 +53,8 @@ struct ChildStreams {
   int error = -1;
 };
 
-[[noreturn]] void StartChild(const Launch& launch, const ChildStreams& streams,
-                             char* const* argv, char* const* envp) {
+[[noreturn]] void StartChild(const Launch& launch, const ChildStreams& streams, char* const* argv,
+                             char* const* envp) {
   if (launch.terminal_side >= 0) {
     if (login_tty(launch.terminal_side) != 0) _exit(kCannotSetUp);
   } else {

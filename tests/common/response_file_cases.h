@@ -19,13 +19,13 @@ struct ResponseFileCase {
   std::vector<std::string> sources;
   std::vector<std::string> objects;
   std::vector<std::string> libraries;
-  bool map_file;  // the /M option
+  bool map_file;                   // the /M option
   std::vector<std::string> lines;  // each ends in CR LF in the file
 };
 
 // The object and library files the cases name, beside the modules' own.
-inline const std::vector<std::string> kLinkInputFiles = {
-    "EXTRA.OBJ", "SPARE.OBJ", "TOOLS.LIB", "MATH.LIB", "MORE.LIB"};
+inline const std::vector<std::string> kLinkInputFiles = {"EXTRA.OBJ", "SPARE.OBJ", "TOOLS.LIB",
+                                                         "MATH.LIB", "MORE.LIB"};
 
 inline const std::string kLinker = "LinkerName /B";
 

@@ -33,9 +33,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string Path(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
-  }
+  std::string Path(std::string_view relative) const { return path_ + "/" + std::string(relative); }
 
  private:
   std::string path_;

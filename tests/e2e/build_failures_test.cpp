@@ -61,15 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BuildFailureTest,
     ::testing::Values(
         // The first failure ends the run: UTIL is not compiled, nothing linked.
-        FailureCase{"CompilerExitsTwo",
-                    {.exit_status = 2},
-                    {},
-                    true,
-                    Interpreter::kLogging,
-                    "",
-                    CompileBlock({.command = kCompileMain}) +
-                        FatalStopLine("Compile error in MAIN.BAS"),
-                    {kCompileMain}},
+        FailureCase{
+            "CompilerExitsTwo",
+            {.exit_status = 2},
+            {},
+            true,
+            Interpreter::kLogging,
+            "",
+            CompileBlock({.command = kCompileMain}) + FatalStopLine("Compile error in MAIN.BAS"),
+            {kCompileMain}},
         // The shell between reports a tool that SIGINT ended as status 130.
         FailureCase{"CompilerInterrupted",
                     {.interrupts_itself = true},

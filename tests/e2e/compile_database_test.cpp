@@ -42,12 +42,12 @@ class CompileDatabaseTest : public ::testing::Test {
   // Two C modules; util.c will not compile without the macro its script
   // line defines.
   void WriteCProject() {
-    WriteProjectFile("main.c",
-                     CrLfLines({"/* BEGIN MAKE", "'  cc -c", "'  velm-link", "'  begin c",
-                                "'    main.c -o main.o", "'    util.c -o util.o -DNEEDED=1",
-                                "'  begin o", "'end make */", "int util(void);",
-                                "int main(void) { return util(); }"}),
-                     At("09:00"));
+    WriteProjectFile(
+        "main.c",
+        CrLfLines({"/* BEGIN MAKE", "'  cc -c", "'  velm-link", "'  begin c",
+                   "'    main.c -o main.o", "'    util.c -o util.o -DNEEDED=1", "'  begin o",
+                   "'end make */", "int util(void);", "int main(void) { return util(); }"}),
+        At("09:00"));
     WriteProjectFile("util.c",
                      "#ifndef NEEDED\n#error NEEDED is not defined\n#endif\n"
                      "int util(void) { return 0; }\n",
@@ -58,13 +58,17 @@ class CompileDatabaseTest : public ::testing::Test {
     const std::string directory = std::filesystem::canonical(project_).string();
     return "[\n"
            "  {\n"
-           "    \"directory\": \"" + directory + "\",\n"
+           "    \"directory\": \"" +
+           directory +
+           "\",\n"
            "    \"command\": \"cc -c main.c -o main.o\",\n"
            "    \"file\": \"main.c\",\n"
            "    \"output\": \"main.o\"\n"
            "  },\n"
            "  {\n"
-           "    \"directory\": \"" + directory + "\",\n"
+           "    \"directory\": \"" +
+           directory +
+           "\",\n"
            "    \"command\": \"cc -c util.c -o util.o -DNEEDED=1\",\n"
            "    \"file\": \"util.c\",\n"
            "    \"output\": \"util.o\"\n"
@@ -74,12 +78,12 @@ class CompileDatabaseTest : public ::testing::Test {
 
   // clang-tidy on util.c with the database in the project, if any.
   RunResult ClangTidy() const {
-    return RunProgram("/bin/sh", {.arguments = {"-c",
-                                                "exec clang-tidy --quiet --config={} -p . util.c"},
-                                  .working_directory = project_,
-                                  .environment = {"PATH=/usr/bin:/bin"},
-                                  .timeout_seconds = 120,
-                                  .pid_file = ""});
+    return RunProgram("/bin/sh",
+                      {.arguments = {"-c", "exec clang-tidy --quiet --config={} -p . util.c"},
+                       .working_directory = project_,
+                       .environment = {"PATH=/usr/bin:/bin"},
+                       .timeout_seconds = 120,
+                       .pid_file = ""});
   }
 
   TempDir root_;
@@ -158,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"SymbolicLink",
                                      [](const std::string& project) {
                                        WriteFile(project + "/other.json", "[]\n");
-                                       ASSERT_EQ(symlink("other.json",
-                                                         (project + "/compile_commands.json").c_str()),
-                                                 0);
+                                       ASSERT_EQ(
+                                           symlink("other.json",
+                                                   (project + "/compile_commands.json").c_str()),
+                                           0);
                                      }}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 

@@ -95,9 +95,9 @@ TEST_F(ProjectTest, ClosedOutputStopsNothing) {
   tools_.InstallCompiler("CompilerName", {.sleeps = "0.1"});
   tools_.InstallLinker("LinkerName", {}, "MAIN.EXE");
   WriteStandardProject();
-  const std::vector<std::string> environment = {
-      "PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin", "TZ=UTC",
-      "COMSPEC=" + tools_.Interpreter(), "VELM=" VELM_BINARY};
+  const std::vector<std::string> environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin",
+                                                "TZ=UTC", "COMSPEC=" + tools_.Interpreter(),
+                                                "VELM=" VELM_BINARY};
 
   RunOptions options;
   options.arguments = {"-c", "{ \"$VELM\" main /F; echo $? > status; } | head -c 1"};

@@ -34,12 +34,13 @@ class ConcurrentRunsTest : public ::testing::Test {
   // The linker waits for the file NAME.go when told to, so that the test
   // decides what happens while it holds the response file.
   void WriteProgram(const std::string& name, bool linker_waits) {
-    WriteFile(InDirectory(name + ".c"), CrLfLines({"int main(void) { return 0; }", "'begin make",
-                                                   "'", "'  ./link_" + name, "'  begin c",
-                                                   "'    " + name + ".c", "'end make"}));
+    WriteFile(InDirectory(name + ".c"),
+              CrLfLines({"int main(void) { return 0; }", "'begin make", "'", "'  ./link_" + name,
+                         "'  begin c", "'    " + name + ".c", "'end make"}));
     std::string linker = "#!/bin/sh\n: > " + name + ".started\n";
     if (linker_waits) {
-      linker += "i=0\nwhile [ ! -e " + name + ".go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n";
+      linker += "i=0\nwhile [ ! -e " + name +
+                ".go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n";
     }
     linker += "cp \"${1#@}\" " + name + ".seen\n";
     const std::string path = InDirectory("link_" + name);

@@ -73,9 +73,10 @@ TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
-    [](const ::testing::TestParamInfo<DepfileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
+                         [](const ::testing::TestParamInfo<DepfileCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace velm::e2e

@@ -17,8 +17,9 @@ TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
   // Named in capitals on the command line, in small letters on disk, and
   // too long a name to try its spellings: the lookup must read the folder,
   // with no descriptor left to do it.
-  WriteFile(dir.Path("program.c"),
-            "/* BEGIN MAKE\n'  ./cc.sh\n'\n'  begin c\n'    program.c\n'  begin o\n'end make\n*/\n");
+  WriteFile(
+      dir.Path("program.c"),
+      "/* BEGIN MAKE\n'  ./cc.sh\n'\n'  begin c\n'    program.c\n'  begin o\n'end make\n*/\n");
 
   RunOptions options;
   options.arguments = {"-c", "ulimit -n 3; exec \"$0\" PROGRAM.C /2/C", VELM_BINARY};

@@ -58,11 +58,10 @@ bool Accepts(int port) {
 class DistccDaemon {
  public:
   DistccDaemon(int port, const std::string& log) : port_(port) {
-    std::vector<std::string> arguments = {"distccd",   "--daemon",  "--no-detach",
-                                          "--listen",  "127.0.0.1", "--allow",
-                                          "127.0.0.1", "--port",    std::to_string(port),
-                                          "--jobs",    "4",         "--log-stderr",
-                                          "--log-level=info"};
+    std::vector<std::string> arguments = {
+        "distccd", "--daemon",     "--no-detach",     "--listen",           "127.0.0.1",
+        "--allow", "127.0.0.1",    "--port",          std::to_string(port), "--jobs",
+        "4",       "--log-stderr", "--log-level=info"};
     // distccd will not compile as root; it takes on another user.
     if (geteuid() == 0) arguments.insert(arguments.end(), {"--user", "nobody"});
     std::vector<char*> argv;

@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"MAIN.EXE", kMissing}},
                    DryLinkBlock("MAIN.EXE does not exist.", "MAIN.MAP") + kDryRunReport,
                    "exit 0"},
-        DryRunCase{"CompileOnly",
-                   {"main", "/C/N"},
-                   {{"UTIL.BAS", At("10:05")}},
-                   CompileBlock({.command = kCompileUtil,
-                                 .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
-                       kDryRunReport,
-                   "exit 0"},
+        DryRunCase{
+            "CompileOnly",
+            {"main", "/C/N"},
+            {{"UTIL.BAS", At("10:05")}},
+            CompileBlock({.command = kCompileUtil, .reason = "UTIL.BAS is newer than UTIL.OBJ."}) +
+                kDryRunReport,
+            "exit 0"},
         DryRunCase{"LinkOnly",
                    {"main", "/L/N"},
                    {{"UTIL.BAS", At("10:05")}, {"EXTRA.OBJ", At("10:20")}},

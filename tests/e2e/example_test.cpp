@@ -47,10 +47,8 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult first = Make();
   ASSERT_EQ(Ending(first), "exit 0") << first.output;
   EXPECT_EQ(WithSecondsMasked(first.output),
-            CompileBlock({.command = kCompileMain}) +
-                CompileBlock({.command = kCompileGreet}) +
-                CompileBlock({.command = kCompileText}) + LinkBlock() +
-                kCompletionReport);
+            CompileBlock({.command = kCompileMain}) + CompileBlock({.command = kCompileGreet}) +
+                CompileBlock({.command = kCompileText}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
@@ -73,8 +71,8 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
   // main.c and greet.c include greet.h; their depfiles say so.
-  for (const char* built : {"main.o", "greet.o", "util/text.o", "main.d", "greet.d",
-                            "util/text.d"}) {
+  for (const char* built :
+       {"main.o", "greet.o", "util/text.o", "main.d", "greet.d", "util/text.d"}) {
     SetModificationTime(dir_.Path(built), "2026-01-01 10:40:00");
   }
   SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:50:00");
@@ -82,9 +80,9 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
 
   const RunResult fourth = Make();
   ASSERT_EQ(Ending(fourth), "exit 0") << fourth.output;
-  EXPECT_EQ(WithSecondsMasked(fourth.output),
-            CompileBlock({.command = kCompileMain}) +
-                CompileBlock({.command = kCompileGreet}) + LinkBlock() + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(fourth.output), CompileBlock({.command = kCompileMain}) +
+                                                  CompileBlock({.command = kCompileGreet}) +
+                                                  LinkBlock() + kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
 }
 
@@ -93,8 +91,7 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
 TEST_F(ExampleTest, SixRunsAtOnceEachBuildTheProgram) {
   const std::string waiting = "Waiting for another velm run in this folder\r\n";
   const std::string built =
-      CompileBlock({.command = kCompileMain}) +
-      CompileBlock({.command = kCompileGreet}) +
+      CompileBlock({.command = kCompileMain}) + CompileBlock({.command = kCompileGreet}) +
       CompileBlock({.command = kCompileText}) + LinkBlock() + kCompletionReport;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

@@ -110,7 +110,8 @@ until {{DONE}} [ "$(for pid in $(grep '^asleep ' {{RUNS}} | cut -d' ' -f2); do
 done
 )sh";
 
-constexpr const char* kSleeps = R"sh(sh -c "printf 'asleep %s\n' \$\$ >> {{RUNS}}; exec sleep {{SECONDS}}"
+constexpr const char* kSleeps =
+    R"sh(sh -c "printf 'asleep %s\n' \$\$ >> {{RUNS}}; exec sleep {{SECONDS}}"
 )sh";
 
 // What every tool does after its own work: output, signals, exit status.
@@ -138,16 +139,15 @@ std::string EndingLines(const ToolBehaviour& behaviour, const std::string& direc
   if (!behaviour.signals_velm.empty()) {
     // One call sends it, however many run: a second signal could come
     // when no command runs any more, and end velm there.
-    const std::string kill = "mkdir " + sent + " 2>/dev/null && kill -" +
-                             behaviour.signals_velm + " " +
-                             (behaviour.signals_velm_group ? "-" : "") + "\"$(cat " +
+    const std::string kill = "mkdir " + sent + " 2>/dev/null && kill -" + behaviour.signals_velm +
+                             " " + (behaviour.signals_velm_group ? "-" : "") + "\"$(cat " +
                              Quoted(pid_file) + ")\"\n";
     lines += behaviour.sleeps.empty() ? kill : "(\n" + await_sleepers_or_signal + kill + ") &\n";
   }
   if (!behaviour.interrupting_argument.empty()) {
-    lines += "for word in \"$@\"; do\n  if [ \"$word\" = " +
-             Quoted(behaviour.interrupting_argument) + " ]; then\n" + await_sleepers +
-             "    kill -INT $$\n  fi\ndone\n";
+    lines +=
+        "for word in \"$@\"; do\n  if [ \"$word\" = " + Quoted(behaviour.interrupting_argument) +
+        " ]; then\n" + await_sleepers + "    kill -INT $$\n  fi\ndone\n";
   }
   if (!behaviour.sleeps.empty()) {
     lines += Filled(kSleeps, {{"RUNS", runs}, {"SECONDS", behaviour.sleeps}});

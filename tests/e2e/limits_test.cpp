@@ -27,13 +27,13 @@ TEST_F(FileSizeLimitTest, StopsWithCannotWrite) {
   WriteStandardProject(script);
   for (const std::string& name : script.libraries) WriteProjectFile(name, "", At("09:00"));
 
-  const RunResult result = RunProgram(
-      "/bin/sh", {.arguments = {"-c", "ulimit -f 2; exec \"$0\" main /F", VELM_BINARY},
-                  .working_directory = project_,
-                  .environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin", "TZ=UTC",
-                                  "COMSPEC=" + tools_.Interpreter()},
-                  .timeout_seconds = 30,
-                  .pid_file = ""});
+  const RunResult result =
+      RunProgram("/bin/sh", {.arguments = {"-c", "ulimit -f 2; exec \"$0\" main /F", VELM_BINARY},
+                             .working_directory = project_,
+                             .environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin",
+                                             "TZ=UTC", "COMSPEC=" + tools_.Interpreter()},
+                             .timeout_seconds = 30,
+                             .pid_file = ""});
 
   EXPECT_EQ(result.output, CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
                                CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}) +
@@ -81,8 +81,8 @@ TEST_F(CommandLengthLimitTest, CompileOfTheLongestLengthRuns) {
       WithSecondsMasked(result.output),
       CompileBlock({.command = compiler_line + kCompileTail}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
-  EXPECT_EQ(tools_.Commands(), (std::vector<std::string>{compiler_line + kCompileTail,
-                                                         "LinkerName @VELM.RSP"}));
+  EXPECT_EQ(tools_.Commands(),
+            (std::vector<std::string>{compiler_line + kCompileTail, "LinkerName @VELM.RSP"}));
 }
 
 TEST_F(CommandLengthLimitTest, LinkTooLongStopsAfterTheFileIsDeleted) {

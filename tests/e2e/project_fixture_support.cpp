@@ -67,9 +67,8 @@ RunResult ProjectTest::Make(const std::vector<std::string>& arguments,
   }
 
   Snapshot before = TakeSnapshot(project_);
-  const RunResult result =
-      RunProgram(VELM_BINARY,
-                 {arguments, project_, environment, 30, tools_.PidFile(), settings.error_apart});
+  const RunResult result = RunProgram(
+      VELM_BINARY, {arguments, project_, environment, 30, tools_.PidFile(), settings.error_apart});
   Snapshot after = TakeSnapshot(project_);
 
   EXPECT_FALSE(result.timed_out) << "velm did not end";

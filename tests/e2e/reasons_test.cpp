@@ -49,16 +49,22 @@ TEST_P(ReasonTest, EachBlockTellsWhyItRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, ReasonTest,
     ::testing::Values(
-        ReasonCase{"SourceNewer", {"main", "/W"}, {{"UTIL.BAS", At("10:05")}},
+        ReasonCase{"SourceNewer",
+                   {"main", "/W"},
+                   {{"UTIL.BAS", At("10:05")}},
                    kUtilSourceNewer + LinkBlock({.reason = "a module was compiled."})},
-        ReasonCase{"ObjectMissing", {"main", "/W"}, {{"UTIL.OBJ", kMissing}},
+        ReasonCase{"ObjectMissing",
+                   {"main", "/W"},
+                   {{"UTIL.OBJ", kMissing}},
                    CompileBlock({.command = kCompileUtil, .reason = "UTIL.OBJ does not exist."}) +
                        LinkBlock({.reason = "a module was compiled."})},
-        ReasonCase{"ForceAll", {"main", "/F/W"}, {},
-                   CompileBlock({.command = kCompileMain, .reason = "/F compiles every module."}) +
-                       CompileBlock({.command = kCompileUtil,
-                                     .reason = "/F compiles every module."}) +
-                       LinkBlock({.reason = "a module was compiled."})},
+        ReasonCase{
+            "ForceAll",
+            {"main", "/F/W"},
+            {},
+            CompileBlock({.command = kCompileMain, .reason = "/F compiles every module."}) +
+                CompileBlock({.command = kCompileUtil, .reason = "/F compiles every module."}) +
+                LinkBlock({.reason = "a module was compiled."})},
         ReasonCase{"SourceSavedWithinTwoSecondsAfterItsObject",
                    {"main", "/W"},
                    {{"UTIL.BAS", At("09:58:01")}, {"UTIL.OBJ", At("09:58:00")}},
@@ -67,23 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Link, ReasonTest,
-    ::testing::Values(
-        ReasonCase{"ExecutableMissing", {"main", "/W"}, {{"MAIN.EXE", kMissing}},
-                   LinkBlock({.reason = "MAIN.EXE does not exist."})},
-        ReasonCase{"LibraryNewer", {"main", "/W"}, {{"TOOLS.LIB", At("10:20")}},
-                   LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})},
-        ReasonCase{"ModuleObjectNewer", {"main", "/W"}, {{"UTIL.OBJ", At("10:10")}},
-                   LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE."})},
-        ReasonCase{"ModuleObjectNewerLinkOnly", {"main", "/L/W"}, {{"UTIL.OBJ", At("10:10")}},
-                   LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE."})},
-        ReasonCase{"ForceAllLinkOnly", {"main", "/L/F/W"}, {},
-                   LinkBlock({.reason = "/F links the program."})},
-        // The first cause the run meets: the library while the script is
-        // read, before the compile.
-        ReasonCase{"FirstCauseMet",
-                   {"main", "/W"},
-                   {{"TOOLS.LIB", At("10:20")}, {"UTIL.BAS", At("10:05")}},
-                   kUtilSourceNewer + LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})}),
+    ::testing::Values(ReasonCase{"ExecutableMissing",
+                                 {"main", "/W"},
+                                 {{"MAIN.EXE", kMissing}},
+                                 LinkBlock({.reason = "MAIN.EXE does not exist."})},
+                      ReasonCase{"LibraryNewer",
+                                 {"main", "/W"},
+                                 {{"TOOLS.LIB", At("10:20")}},
+                                 LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})},
+                      ReasonCase{"ModuleObjectNewer",
+                                 {"main", "/W"},
+                                 {{"UTIL.OBJ", At("10:10")}},
+                                 LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE."})},
+                      ReasonCase{"ModuleObjectNewerLinkOnly",
+                                 {"main", "/L/W"},
+                                 {{"UTIL.OBJ", At("10:10")}},
+                                 LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE."})},
+                      ReasonCase{"ForceAllLinkOnly",
+                                 {"main", "/L/F/W"},
+                                 {},
+                                 LinkBlock({.reason = "/F links the program."})},
+                      // The first cause the run meets: the library while the script is
+                      // read, before the compile.
+                      ReasonCase{"FirstCauseMet",
+                                 {"main", "/W"},
+                                 {{"TOOLS.LIB", At("10:20")}, {"UTIL.BAS", At("10:05")}},
+                                 kUtilSourceNewer +
+                                     LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 }  // namespace

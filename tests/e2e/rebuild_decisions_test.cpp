@@ -57,9 +57,10 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
-    [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
+                         [](const ::testing::TestParamInfo<RebuildCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace velm::e2e

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "e2e/real_tools.h"
 #include "e2e/project_fixture_support.h"
+#include "e2e/real_tools.h"
 
 #ifdef VELM_LINK_BINARY
 
@@ -22,8 +22,8 @@ namespace {
 // The sources of the example as it stands after a build, dated 10:00; what
 // was built, 11:00.
 const char* const kSources[] = {"main.c", "greet.c", "greet.h", "util/text.c", "util/text.h"};
-const char* const kBuilt[] = {"main.o", "greet.o", "util/text.o", "main.d", "greet.d",
-                              "util/text.d", "main.EXE"};
+const char* const kBuilt[] = {"main.o",  "greet.o",     "util/text.o", "main.d",
+                              "greet.d", "util/text.d", "main.EXE"};
 
 class RememberedExampleTest : public ::testing::Test {
  protected:
@@ -39,7 +39,8 @@ class RememberedExampleTest : public ::testing::Test {
 
   // Every file as a build leaves it, so that only the commands can differ.
   void Settle() {
-    for (const char* source : kSources) SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
+    for (const char* source : kSources)
+      SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
     for (const char* built : kBuilt) SetModificationTime(dir_.Path(built), "2026-01-01 11:00:00");
   }
 
@@ -85,10 +86,10 @@ TEST_F(RememberedExampleTest, AChangedCompilerLineCompilesEveryModuleAndLinks) {
   const RunResult changed = Make();
 
   EXPECT_EQ(Ending(changed), "exit 0") << changed.output;
-  EXPECT_EQ(Compiles(changed), (std::vector<std::string>{
-                                   "cc -c -MMD -O0 -g -Wall main.c -o main.o",
-                                   "cc -c -MMD -O0 -g -Wall greet.c -o greet.o",
-                                   "cc -c -MMD -O0 -g -Wall util/text.c -o util/text.o"}));
+  EXPECT_EQ(Compiles(changed),
+            (std::vector<std::string>{"cc -c -MMD -O0 -g -Wall main.c -o main.o",
+                                      "cc -c -MMD -O0 -g -Wall greet.c -o greet.o",
+                                      "cc -c -MMD -O0 -g -Wall util/text.c -o util/text.o"}));
   const std::string output = changed.output;
   EXPECT_NE(output.find("Reason:  main.o was built by another command.\r\n"), std::string::npos);
   EXPECT_NE(output.find("Reason:  util/text.o was built by another command.\r\n"),
@@ -179,8 +180,7 @@ TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
 
   const RunResult failed = Make({"main"});
   ASSERT_EQ(Ending(failed), "exit 1");
-  EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos)
-      << failed.output;
+  EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos) << failed.output;
 
   tools_.InstallCompiler("CompilerName", {});
   const RunResult again = Make({"main", "/W"});
@@ -215,9 +215,9 @@ TEST_P(DamagedLogTest, CountsAsAbsent) {
 
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
-  EXPECT_EQ(WithSecondsMasked(result.output),
-            (GetParam().unwritable ? "Error:  Cannot write .velm_log\r\n" : "") +
-                kCompletionReport);
+  EXPECT_EQ(
+      WithSecondsMasked(result.output),
+      (GetParam().unwritable ? "Error:  Cannot write .velm_log\r\n" : "") + kCompletionReport);
 }
 
 void WriteLog(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
@@ -230,18 +230,16 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteLog(path, "# velm command log 1\ncompile 8 40\nMAIN.OBJ\nComp");
                        },
                        false},
-        DamagedLogCase{"AnotherVersion",
-                       [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); },
-                       false},
-        DamagedLogCase{"Garbage",
-                       [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); },
-                       false},
+        DamagedLogCase{
+            "AnotherVersion",
+            [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); }, false},
+        DamagedLogCase{
+            "Garbage",
+            [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); }, false},
         DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); }, true},
-        DamagedLogCase{"DanglingLink",
-                       [](const std::string& path) {
-                         ASSERT_EQ(symlink("nowhere", path.c_str()), 0);
-                       },
-                       true}),
+        DamagedLogCase{
+            "DanglingLink",
+            [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); }, true}),
     [](const ::testing::TestParamInfo<DamagedLogCase>& info) { return info.param.name; });
 
 }  // namespace

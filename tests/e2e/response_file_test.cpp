@@ -22,8 +22,10 @@ class ResponseFileTest : public ProjectTest,
 
 TEST_P(ResponseFileTest, LinkerReadsExactlyTheseLines) {
   const ResponseFileCase& c = GetParam();
-  WriteStandardProject({.linker_line = c.linker_line, .sources = c.sources,
-                        .objects = c.objects, .libraries = c.libraries});
+  WriteStandardProject({.linker_line = c.linker_line,
+                        .sources = c.sources,
+                        .objects = c.objects,
+                        .libraries = c.libraries});
   for (const std::string& name : test_cases::kLinkInputFiles) {
     if (!EntryExists(InProject(name))) WriteProjectFile(name, name, At("09:00"));
   }
@@ -40,9 +42,11 @@ TEST_P(ResponseFileTest, LinkerReadsExactlyTheseLines) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResponseFileTest, ::testing::ValuesIn(test_cases::kResponseFileCases),
-    [](const ::testing::TestParamInfo<ResponseFileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileTest,
+                         ::testing::ValuesIn(test_cases::kResponseFileCases),
+                         [](const ::testing::TestParamInfo<ResponseFileCase>& info) {
+                           return info.param.name;
+                         });
 
 using ResponseFileLifeTest = ProjectTest;
 

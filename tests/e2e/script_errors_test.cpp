@@ -150,17 +150,15 @@ TEST_P(EntryLimitTest, TakesAnyNumberOfEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryLimitTest,
-    ::testing::Values(EntryLimitCase{"ThirtyTwoEntries", 1, 31, true, kCompletionReport,
-                                     "exit 0"},
-                      EntryLimitCase{"ThirtyThreeSources", 33, 0, true, kCompletionReport,
-                                     "exit 0"},
-                      // The last entry is looked up and reported like the first.
-                      EntryLimitCase{"ThirtyThirdSourceMissing", 33, 0, false,
-                                     "Error:  Cannot find S33.BAS\r\n\a", "exit 1"},
-                      EntryLimitCase{"ThirtyThirdObjectMissing", 1, 32, false,
-                                     "Error:  Cannot find O32.OBJ\r\n\a", "exit 1"},
-                      EntryLimitCase{"ThreeHundredEntries", 150, 150, true, kCompletionReport,
-                                     "exit 0"}),
+    ::testing::Values(
+        EntryLimitCase{"ThirtyTwoEntries", 1, 31, true, kCompletionReport, "exit 0"},
+        EntryLimitCase{"ThirtyThreeSources", 33, 0, true, kCompletionReport, "exit 0"},
+        // The last entry is looked up and reported like the first.
+        EntryLimitCase{"ThirtyThirdSourceMissing", 33, 0, false,
+                       "Error:  Cannot find S33.BAS\r\n\a", "exit 1"},
+        EntryLimitCase{"ThirtyThirdObjectMissing", 1, 32, false,
+                       "Error:  Cannot find O32.OBJ\r\n\a", "exit 1"},
+        EntryLimitCase{"ThreeHundredEntries", 150, 150, true, kCompletionReport, "exit 0"}),
     [](const ::testing::TestParamInfo<EntryLimitCase>& info) { return info.param.name; });
 
 TEST_F(ScriptStopTest, ScriptThatIsADirectoryCannotBeRead) {

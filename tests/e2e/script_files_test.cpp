@@ -73,18 +73,16 @@ TEST_F(LongProgramLineTest, IsSearchedNotHeld) {
   const int fd = open(script.c_str(), O_WRONLY | O_TRUNC);
   ASSERT_GE(fd, 0);
   const std::string rest = "\r\n" + ScriptText(ProjectScript{});
-  ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), line_length),
-            static_cast<ssize_t>(rest.size()));
+  ASSERT_EQ(pwrite(fd, rest.data(), rest.size(), line_length), static_cast<ssize_t>(rest.size()));
   ASSERT_EQ(close(fd), 0);
   SetTime("MAIN.BAS", At("09:50"));
 
   // Not through Make: its snapshot would read the 200 MB into this process.
-  const RunResult result =
-      RunProgram(VELM_BINARY, {.arguments = {"main"},
-                               .working_directory = project_,
-                               .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
-                               .timeout_seconds = 120,
-                               .pid_file = ""});
+  const RunResult result = RunProgram(VELM_BINARY, {.arguments = {"main"},
+                                                    .working_directory = project_,
+                                                    .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
+                                                    .timeout_seconds = 120,
+                                                    .pid_file = ""});
 
   EXPECT_EQ(WithSecondsMasked(result.output), kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");

@@ -106,16 +106,17 @@ TEST_P(EndingSignalTest, WaitsUntilNothingACommandStartedIsLeft) {
   const std::string late = root_.Path("late.log");
   const RunResult result = MakeUntilTheSignal(
       {.traps = "(sleep 0.3; if [ -e VELM.RSP ]; then echo late, VELM.RSP there; else echo late; "
-                "fi >> \"" + late + "\") >/dev/null 2>&1 & exit 1"},
+                "fi >> \"" +
+                late + "\") >/dev/null 2>&1 & exit 1"},
       // The shell of a tool that goes on says on standard error that its
       // sleep was ended.
       {.error_apart = true});
 
   EXPECT_EQ(Ending(result), "signal " + std::to_string(GetParam().signal));
-  EXPECT_EQ(ReadLines(late),
-            std::vector<std::string>(static_cast<std::size_t>(Started()),
-                                     GetParam().stage == Stage::kLink ? "late, VELM.RSP there"
-                                                                      : "late"));
+  EXPECT_EQ(
+      ReadLines(late),
+      std::vector<std::string>(static_cast<std::size_t>(Started()),
+                               GetParam().stage == Stage::kLink ? "late, VELM.RSP there" : "late"));
   for (const ToolRun& run : tools_.Runs()) {
     EXPECT_EQ(LiveProcessesOfGroup(run.process_group), std::vector<int>{})
         << run.arguments << ": its group outlived velm";
@@ -125,16 +126,13 @@ TEST_P(EndingSignalTest, WaitsUntilNothingACommandStartedIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndingSignalTest,
-    ::testing::Values(EndingCase{"TermDuringASequentialCompile", Stage::kSequentialCompile,
-                                 "TERM", SIGTERM},
-                      EndingCase{"TermWhileCompilesRunBesideEachOther", Stage::kParallelCompile,
-                                 "TERM", SIGTERM},
-                      EndingCase{"TermDuringTheLink", Stage::kLink, "TERM", SIGTERM},
-                      EndingCase{"HangUpDuringASequentialCompile", Stage::kSequentialCompile,
-                                 "HUP", SIGHUP},
-                      EndingCase{"HangUpWhileCompilesRunBesideEachOther",
-                                 Stage::kParallelCompile, "HUP", SIGHUP},
-                      EndingCase{"HangUpDuringTheLink", Stage::kLink, "HUP", SIGHUP}),
+    ::testing::Values(
+        EndingCase{"TermDuringASequentialCompile", Stage::kSequentialCompile, "TERM", SIGTERM},
+        EndingCase{"TermWhileCompilesRunBesideEachOther", Stage::kParallelCompile, "TERM", SIGTERM},
+        EndingCase{"TermDuringTheLink", Stage::kLink, "TERM", SIGTERM},
+        EndingCase{"HangUpDuringASequentialCompile", Stage::kSequentialCompile, "HUP", SIGHUP},
+        EndingCase{"HangUpWhileCompilesRunBesideEachOther", Stage::kParallelCompile, "HUP", SIGHUP},
+        EndingCase{"HangUpDuringTheLink", Stage::kLink, "HUP", SIGHUP}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 // While velm waits, compiles that write more than a pipe holds once the
@@ -145,13 +143,12 @@ using EndingSignalOutputTest = ProjectTest;
 
 TEST_F(EndingSignalOutputTest, WhatCompilesWriteMeanwhileIsReadAndDropped) {
   const std::string late = root_.Path("late.log");
-  tools_.InstallCompiler("CompilerName",
-                         {.logs_runs = true,
-                          .sleeps = "30",
-                          .signals_velm = "TERM",
-                          .waits_for_sleepers = 2,
-                          .traps = "head -c 300000 /dev/zero; echo late >> \"" + late +
-                                   "\"; exit 1"});
+  tools_.InstallCompiler(
+      "CompilerName", {.logs_runs = true,
+                       .sleeps = "30",
+                       .signals_velm = "TERM",
+                       .waits_for_sleepers = 2,
+                       .traps = "head -c 300000 /dev/zero; echo late >> \"" + late + "\"; exit 1"});
   ProjectScript script = kThreeModules;
   script.compiler_line = "exec " + kCompilerLine;
   WriteStandardProject(script);
@@ -217,9 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptCase{"CompileEndedByCtrlCWhileAnotherRuns",
                       "/J2",
                       kCompilerLine,
-                      {.logs_runs = true,
-                       .sleeps = "30",
-                       .interrupting_argument = "MAIN.BAS,"},
+                      {.logs_runs = true, .sleeps = "30", .interrupting_argument = "MAIN.BAS,"},
                       {"MAIN", "UTIL"}},
         InterruptCase{"CtrlCToVelmAloneDuringASequentialCompile",
                       "",

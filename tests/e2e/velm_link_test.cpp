@@ -40,9 +40,7 @@ class VelmLinkTest : public testing::Test {
     }
   }
 
-  std::string Read(const std::string& name) const {
-    return ReadFile(dir_ / name).value_or("");
-  }
+  std::string Read(const std::string& name) const { return ReadFile(dir_ / name).value_or(""); }
 
   // Runs argv, searched on PATH, in the temporary directory with the test's
   // environment; cc, when given, is the value of CC.
@@ -107,8 +105,7 @@ TEST_F(VelmLinkTest, LinksObjectsAndLibraryIntoAProgramThatRuns) {
 
 TEST_F(VelmLinkTest, HandsOnTheDriversArgumentsAndExitStatus) {
   Write("main.obj", "");
-  Write("fakecc",
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args\nexit 3\n",
+  Write("fakecc", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args\nexit 3\n",
         true);
   Write("VELM.RSP", "MAIN.OBJ\r\nPROG.EXE -lm -s\r\n;\r\n");
 
@@ -143,8 +140,7 @@ TEST_F(VelmLinkTest, StopsWithMessageBeforeTheDriverRuns) {
       {{"@adir"}, "velm-link: cannot read adir: Is a directory\n"},
       {{"@GONE.RSP"},
        "velm-link: cannot find object GONE.OBJ\nvelm-link: cannot find library NOLIB.A\n"},
-      {{"@SLASH.RSP"},
-       "velm-link: option /NOE is not understood (options begin with \"-\")\n"},
+      {{"@SLASH.RSP"}, "velm-link: option /NOE is not understood (options begin with \"-\")\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {VELM_LINK_BINARY};

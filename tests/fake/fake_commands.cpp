@@ -56,8 +56,9 @@ std::optional<FinishedCommand> FakeCommands::WaitForCommand(int timeout_ms) {
   if (timeout_ms == 0) return std::nullopt;
   next = running_.begin();
   for (const int index : finish_order) {
-    const auto named = std::find_if(running_.begin(), running_.end(),
-                                    [index](const StartedCommand& c) { return c.start_index == index; });
+    const auto named =
+        std::find_if(running_.begin(), running_.end(),
+                     [index](const StartedCommand& c) { return c.start_index == index; });
     if (named != running_.end()) {
       next = named;
       break;

@@ -13,7 +13,7 @@
 #include "common/files.h"
 #include "common/next_finished.h"
 #include "common/temp_dir.h"
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 

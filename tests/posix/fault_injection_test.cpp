@@ -76,8 +76,8 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
 }
 
 template <int kError>
-int RefusedSpawn(pid_t*, const char*, const posix_spawn_file_actions_t*,
-                 const posix_spawnattr_t*, char* const[], char* const[]) {
+int RefusedSpawn(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                 char* const[], char* const[]) {
   return kError;
 }
 
@@ -89,25 +89,24 @@ int RefusedPipe(int[2], int) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedStartTest,
-    testing::Values(
-        RefusedStartCase{"PipeOutOfDescriptors",
-                         [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<EMFILE>; },
-                         Kind::kNoResources, EMFILE},
-        RefusedStartCase{"PipeOutOfSystemDescriptors",
-                         [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<ENFILE>; },
-                         Kind::kNoResources, ENFILE},
-        RefusedStartCase{"SpawnOutOfProcesses",
-                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EAGAIN>; },
-                         Kind::kNoResources, EAGAIN},
-        RefusedStartCase{"SpawnOutOfMemory",
-                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<ENOMEM>; },
-                         Kind::kNoResources, ENOMEM},
-        RefusedStartCase{"SpawnOutOfDescriptors",
-                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EMFILE>; },
-                         Kind::kNoResources, EMFILE},
-        RefusedStartCase{"SpawnRefusedForGood",
-                         [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EACCES>; },
-                         Kind::kCouldNotStart, EACCES}),
+    testing::Values(RefusedStartCase{"PipeOutOfDescriptors",
+                                     [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<EMFILE>; },
+                                     Kind::kNoResources, EMFILE},
+                    RefusedStartCase{"PipeOutOfSystemDescriptors",
+                                     [](SystemCalls& calls) { calls.pipe2 = RefusedPipe<ENFILE>; },
+                                     Kind::kNoResources, ENFILE},
+                    RefusedStartCase{"SpawnOutOfProcesses",
+                                     [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EAGAIN>; },
+                                     Kind::kNoResources, EAGAIN},
+                    RefusedStartCase{"SpawnOutOfMemory",
+                                     [](SystemCalls& calls) { calls.spawn = RefusedSpawn<ENOMEM>; },
+                                     Kind::kNoResources, ENOMEM},
+                    RefusedStartCase{"SpawnOutOfDescriptors",
+                                     [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EMFILE>; },
+                                     Kind::kNoResources, EMFILE},
+                    RefusedStartCase{"SpawnRefusedForGood",
+                                     [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EACCES>; },
+                                     Kind::kCouldNotStart, EACCES}),
     LabelOf);
 
 // ---------------------------------------------------------------- output
@@ -130,7 +129,8 @@ TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
   reads = 0;
   // More than the pipe holds at once, so some bytes come while it runs and
   // the rest once it has ended.
-  platform.commands.StartCommand("i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
+  platform.commands.StartCommand(
+      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
 
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
@@ -168,39 +168,40 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(names, std::vector<std::string>{"compile_commands.json"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ReplaceFailureTest,
-    testing::Values(ReplaceCase{"DiskFull",
-                                [](SystemCalls& calls) {
-                                  calls.write = [](int, const void*, std::size_t) -> ssize_t {
-                                    errno = ENOSPC;
-                                    return -1;
-                                  };
-                                }},
-                    // A write that takes nothing and tells no error must
-                    // not be tried for ever.
-                    ReplaceCase{"WriteTakesNothing",
-                                [](SystemCalls& calls) {
-                                  calls.write = [](int, const void*, std::size_t) -> ssize_t {
-                                    return 0;
-                                  };
-                                }},
-                    ReplaceCase{"CloseReportsAnError",
-                                [](SystemCalls& calls) {
-                                  calls.close = [](int fd) {
-                                    ::close(fd);
-                                    errno = EIO;
-                                    return -1;
-                                  };
-                                }},
-                    ReplaceCase{"RenameRefused",
-                                [](SystemCalls& calls) {
-                                  calls.rename = [](const char*, const char*) {
-                                    errno = EXDEV;
-                                    return -1;
-                                  };
-                                }}),
-    LabelOf);
+INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
+                         testing::Values(ReplaceCase{"DiskFull",
+                                                     [](SystemCalls& calls) {
+                                                       calls.write = [](int, const void*,
+                                                                        std::size_t) -> ssize_t {
+                                                         errno = ENOSPC;
+                                                         return -1;
+                                                       };
+                                                     }},
+                                         // A write that takes nothing and tells no error must
+                                         // not be tried for ever.
+                                         ReplaceCase{"WriteTakesNothing",
+                                                     [](SystemCalls& calls) {
+                                                       calls.write = [](int, const void*,
+                                                                        std::size_t) -> ssize_t {
+                                                         return 0;
+                                                       };
+                                                     }},
+                                         ReplaceCase{"CloseReportsAnError",
+                                                     [](SystemCalls& calls) {
+                                                       calls.close = [](int fd) {
+                                                         ::close(fd);
+                                                         errno = EIO;
+                                                         return -1;
+                                                       };
+                                                     }},
+                                         ReplaceCase{"RenameRefused",
+                                                     [](SystemCalls& calls) {
+                                                       calls.rename = [](const char*, const char*) {
+                                                         errno = EXDEV;
+                                                         return -1;
+                                                       };
+                                                     }}),
+                         LabelOf);
 
 struct LookupCase {
   const char* label;

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/files.h"
 #include "common/child_status.h"
+#include "common/files.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -28,14 +28,11 @@ namespace {
 
 using test_support::TempDir;
 
-
 using test_support::EntryExists;
 using test_support::WriteFile;
 
 // The file's bytes; empty when it is missing.
-std::string ReadFile(const std::string& path) {
-  return test_support::ReadFile(path).value_or("");
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadFile(path).value_or(""); }
 
 ino_t InodeOf(const std::string& path) {
   struct stat status {};
@@ -95,8 +92,9 @@ TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
   // A command that outlives the run cannot keep the next run out.
   ASSERT_TRUE(platform.files.CreateOutputFile(path_));
   ASSERT_TRUE(platform.files.CloseOutputFile());
-  ASSERT_TRUE(platform.commands.RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
-                                  dir_.Path("sleeper") + "'")
+  ASSERT_TRUE(platform.commands
+                  .RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
+                              dir_.Path("sleeper") + "'")
                   .Succeeded());
   platform.files.RemoveOutputFile(path_);
   SystemParts next;
@@ -134,8 +132,8 @@ int CloseThenSecondRun(int fd) {
     second_run_at_next_close = false;
     const int status = StatusOfChild([] {
       SystemParts platform;
-      if (!platform.files.CreateOutputFile(second_run_path) || !platform.files.WriteOutput("SECOND\r\n") ||
-          !platform.files.CloseOutputFile()) {
+      if (!platform.files.CreateOutputFile(second_run_path) ||
+          !platform.files.WriteOutput("SECOND\r\n") || !platform.files.CloseOutputFile()) {
         _exit(2);
       }
       _exit(0);
@@ -350,8 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"FullAfterAPart", ENOSPC, Then::kShort, Then::kFails, false},
                     WriteCase{"NothingWritten", 0, Then::kNothing, Then::kNothing, false},
                     WriteCase{"ShortWritesGoOn", 0, Then::kShort, Then::kShort, true},
-                    WriteCase{"InterruptedWritesGoOn", 0, Then::kInterrupted,
-                              Then::kInterrupted, true}),
+                    WriteCase{"InterruptedWritesGoOn", 0, Then::kInterrupted, Then::kInterrupted,
+                              true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- other calls
@@ -390,57 +388,56 @@ TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, OutputCallFailureTest,
-    testing::Values(
-        CallCase{"Open",
-                 [](SystemCalls& calls) {
-                   calls.open = [](const char*, int, mode_t) {
-                     errno = EACCES;
-                     return -1;
-                   };
-                 },
-                 false, false},
-        CallCase{"Status",
-                 [](SystemCalls& calls) {
-                   calls.fstat = [](int, struct stat*) {
-                     errno = EIO;
-                     return -1;
-                   };
-                 },
-                 false, true},
-        CallCase{"Lock",
-                 [](SystemCalls& calls) {
-                   calls.flock = [](int, int) {
-                     errno = ENOLCK;
-                     return -1;
-                   };
-                 },
-                 false, true},
-        CallCase{"SecondDescriptor",
-                 [](SystemCalls& calls) {
-                   calls.dup = [](int) {
-                     errno = EMFILE;
-                     return -1;
-                   };
-                 },
-                 false, false},
-        // Only a leftover file needs emptying; a new one is empty already.
-        CallCase{"Emptying",
-                 [](SystemCalls& calls) {
-                   calls.ftruncate = [](int, off_t) {
-                     errno = EIO;
-                     return -1;
-                   };
-                 },
-                 false, false, "LEFT.OBJ\r\n"},
-        CallCase{"Close",
-                 [](SystemCalls& calls) {
-                   calls.close = [](int fd) {
-                     close(fd);
-                     errno = EIO;
-                     return -1;
-                   };
-                 },
-                 true, false}),
+    testing::Values(CallCase{"Open",
+                             [](SystemCalls& calls) {
+                               calls.open = [](const char*, int, mode_t) {
+                                 errno = EACCES;
+                                 return -1;
+                               };
+                             },
+                             false, false},
+                    CallCase{"Status",
+                             [](SystemCalls& calls) {
+                               calls.fstat = [](int, struct stat*) {
+                                 errno = EIO;
+                                 return -1;
+                               };
+                             },
+                             false, true},
+                    CallCase{"Lock",
+                             [](SystemCalls& calls) {
+                               calls.flock = [](int, int) {
+                                 errno = ENOLCK;
+                                 return -1;
+                               };
+                             },
+                             false, true},
+                    CallCase{"SecondDescriptor",
+                             [](SystemCalls& calls) {
+                               calls.dup = [](int) {
+                                 errno = EMFILE;
+                                 return -1;
+                               };
+                             },
+                             false, false},
+                    // Only a leftover file needs emptying; a new one is empty already.
+                    CallCase{"Emptying",
+                             [](SystemCalls& calls) {
+                               calls.ftruncate = [](int, off_t) {
+                                 errno = EIO;
+                                 return -1;
+                               };
+                             },
+                             false, false, "LEFT.OBJ\r\n"},
+                    CallCase{"Close",
+                             [](SystemCalls& calls) {
+                               calls.close = [](int fd) {
+                                 close(fd);
+                                 errno = EIO;
+                                 return -1;
+                               };
+                             },
+                             true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file-size limit makes the write fail; it does not end velm.

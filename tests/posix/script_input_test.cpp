@@ -19,7 +19,6 @@ namespace {
 
 using test_support::TempDir;
 
-
 struct EntryCase {
   const char* label;
   // Puts the entry under the name; false when this system cannot.
@@ -64,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& path) { return LinkTo("/dev/urandom", path); }, false},
         EntryCase{"LinkToDevNull",
                   [](const std::string& path) { return LinkTo("/dev/null", path); }, false},
-        EntryCase{"Fifo",
-                  [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+        EntryCase{"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
                   false},
         EntryCase{"Socket",
                   [](const std::string& path) {
@@ -74,16 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                     if (path.size() >= sizeof address.sun_path) return false;
                     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
                     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                    const bool bound =
-                        fd >= 0 &&
-                        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address),
+                                                       sizeof address) == 0;
                     if (fd >= 0) close(fd);
                     return bound;
                   },
                   false},
         EntryCase{"Directory",
-                  [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
-                  false}),
+                  [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

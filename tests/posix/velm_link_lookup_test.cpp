@@ -12,7 +12,7 @@
 
 #include "common/files.h"
 #include "common/temp_dir.h"
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 #include "velm_link/name_lookup.h"
 
 namespace velm::link {
@@ -47,11 +47,11 @@ TEST_F(NameLookupTest, FindsExactThenFirstCaseInsensitiveMatch) {
   } cases[] = {
       {"main.obj", "main.obj"},
       {"MAIN.OBJ", "main.obj"},
-      {"MAIN.O", "Main.o"},              // byte order: "M" before "m"
-      {"SUB/UTIL.O", "sub/util.o"},      // every component
+      {"MAIN.O", "Main.o"},          // byte order: "M" before "m"
+      {"SUB/UTIL.O", "sub/util.o"},  // every component
       {"./SUB/../MAIN.OBJ", "./sub/../main.obj"},
-      {"lib/X.A", "lib/x.a"},            // the exact "lib" wins over "Lib"
-      {"LIB/X.A", nullptr},              // "Lib" comes first; no backtracking
+      {"lib/X.A", "lib/x.a"},  // the exact "lib" wins over "Lib"
+      {"LIB/X.A", nullptr},    // "Lib" comes first; no backtracking
       {"dangling", nullptr},
       {"DANGLING", nullptr},
       {"nothing", nullptr},
@@ -73,7 +73,7 @@ TEST_F(NameLookupTest, OutputKeepsItsOwnNameInAFoundDirectory) {
     const char* written;
     const char* used;
   } cases[] = {
-      {"MAIN.OBJ", "main.obj"},          // an existing file is replaced
+      {"MAIN.OBJ", "main.obj"},  // an existing file is replaced
       {"OUT/PROG.EXE", "out/PROG.EXE"},
       {"PROG.EXE", "PROG.EXE"},
       {"NEW/PROG.EXE", "NEW/PROG.EXE"},

@@ -10,8 +10,8 @@ constexpr auto kRunTimeout = std::chrono::seconds(30);
 
 // Variables that would change what velm shows or which shell it uses.
 bool IsReplacedByDefaults(const std::string& entry) {
-  for (const char* name : {"TERM=", "LANG=", "LC_",
-                           "NO_COLOR=", "COMSPEC=", "COLUMNS=", "LINES="}) {
+  for (const char* name :
+       {"TERM=", "LANG=", "LC_", "NO_COLOR=", "COMSPEC=", "COLUMNS=", "LINES="}) {
     if (entry.rfind(name, 0) == 0) return true;
   }
   return false;
@@ -45,9 +45,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
 
 }  // namespace
 
-Deadline RunDeadline() {
-  return std::chrono::steady_clock::now() + kRunTimeout;
-}
+Deadline RunDeadline() { return std::chrono::steady_clock::now() + kRunTimeout; }
 
 test_support::Launch VelmLaunch(const RunOptions& options) {
   test_support::Launch launch;

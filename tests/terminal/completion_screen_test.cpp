@@ -45,8 +45,7 @@ TEST_P(TerminalCompletionTest, ShowsBannerRuleAndReport) {
   screen.Feed(run.output);
 
   EXPECT_EQ(screen.RowText(1), kBannerRow);
-  const CellLook banner =
-      param.colours ? CellLook{kBlack, kLightGrey, false} : kPlainLook;
+  const CellLook banner = param.colours ? CellLook{kBlack, kLightGrey, false} : kPlainLook;
   EXPECT_EQ(CellsUnlike(screen, 1, 1, kTerminalColumns, banner), "");
 
   EXPECT_EQ(screen.RowText(4), RuleRow());
@@ -57,22 +56,17 @@ TEST_P(TerminalCompletionTest, ShowsBannerRuleAndReport) {
 
   const std::string report = screen.RowText(kReportRow);
   std::smatch seconds;
-  ASSERT_TRUE(std::regex_match(
-      report, seconds, std::regex(R"( Make completed:  ([0-9]+) seconds\. *)")))
+  ASSERT_TRUE(
+      std::regex_match(report, seconds, std::regex(R"( Make completed:  ([0-9]+) seconds\. *)")))
       << report;
   const int numberFirst = kReportMessageLast + 1;
   // The digits, a blank and "seconds.".
-  const int reportLast =
-      numberFirst + static_cast<int>(seconds[1].length()) + 8;
+  const int reportLast = numberFirst + static_cast<int>(seconds[1].length()) + 8;
   EXPECT_EQ(CellsUnlike(screen, kReportRow, 1, 1, kPlainLook), "");
-  const CellLook status = param.colours
-                              ? CellLook{kBrightWhite, kBlack, true}
-                              : CellLook{kDefaultColour, kDefaultColour, true};
-  EXPECT_EQ(CellsUnlike(screen, kReportRow, kReportMessageFirst,
-                        kReportMessageLast, status),
-            "");
-  EXPECT_EQ(
-      CellsUnlike(screen, kReportRow, numberFirst, reportLast, kPlainLook), "");
+  const CellLook status = param.colours ? CellLook{kBrightWhite, kBlack, true}
+                                        : CellLook{kDefaultColour, kDefaultColour, true};
+  EXPECT_EQ(CellsUnlike(screen, kReportRow, kReportMessageFirst, kReportMessageLast, status), "");
+  EXPECT_EQ(CellsUnlike(screen, kReportRow, numberFirst, reportLast, kPlainLook), "");
 
   // The report ends with a line end and an empty line.
   EXPECT_EQ(screen.RowText(kReportRow + 1), Padded(""));
@@ -80,15 +74,14 @@ TEST_P(TerminalCompletionTest, ShowsBannerRuleAndReport) {
   EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ColourSettings, TerminalCompletionTest,
-    ::testing::Values(ColourCase{"NoColorUnset", {}, true},
-                      ColourCase{"NoColorSet", {{"NO_COLOR", "1"}}, false},
-                      // Only a value turns colours off.
-                      ColourCase{"NoColorEmpty", {{"NO_COLOR", ""}}, true}),
-    [](const ::testing::TestParamInfo<ColourCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(ColourSettings, TerminalCompletionTest,
+                         ::testing::Values(ColourCase{"NoColorUnset", {}, true},
+                                           ColourCase{"NoColorSet", {{"NO_COLOR", "1"}}, false},
+                                           // Only a value turns colours off.
+                                           ColourCase{"NoColorEmpty", {{"NO_COLOR", ""}}, true}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -41,7 +41,8 @@ TEST(ControlBytes, ShowAsGlyphsOnTheTerminal) {
   // Cleared once, by velm's banner screen, which stays.
   EXPECT_EQ(screen.RowText(1), kBannerRow);
   EXPECT_EQ(Occurrences(run.output, "\x1b[2J"), 1);
-  EXPECT_EQ(Occurrences(run.output, "\x1b]"), 0) << "an operating-system command reached the terminal";
+  EXPECT_EQ(Occurrences(run.output, "\x1b]"), 0)
+      << "an operating-system command reached the terminal";
 }
 
 TEST(ControlBytes, GoToAPipeAsTheyAre) {

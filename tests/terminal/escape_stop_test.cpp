@@ -22,8 +22,8 @@ constexpr char kFakeCompiler[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> compiled.log\n"
     ": > \"$2\"\n";
-const std::vector<std::string> kCompiles = {
-    "MAIN.BAS, MAIN.OBJ", "UTIL.BAS, UTIL.OBJ", "MORE.BAS, MORE.OBJ"};
+const std::vector<std::string> kCompiles = {"MAIN.BAS, MAIN.OBJ", "UTIL.BAS, UTIL.OBJ",
+                                            "MORE.BAS, MORE.OBJ"};
 const std::vector<std::string> kObjects = {"MAIN.OBJ", "UTIL.OBJ", "MORE.OBJ"};
 
 constexpr char kStopText[] = " ESC pressed.  Make terminated.";
@@ -37,12 +37,9 @@ struct TypedAheadCase {
 };
 
 // Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const TypedAheadCase& param, std::ostream* out) {
-  *out << param.name;
-}
+void PrintTo(const TypedAheadCase& param, std::ostream* out) { *out << param.name; }
 
-class TerminalEscapeStopTest : public ::testing::TestWithParam<TypedAheadCase> {
-};
+class TerminalEscapeStopTest : public ::testing::TestWithParam<TypedAheadCase> {};
 
 std::string ExpectedLog(int modules) {
   std::string log;
@@ -66,11 +63,9 @@ TEST_P(TerminalEscapeStopTest, StopsOnlyAtEscapeAfterAModule) {
 
   EXPECT_EQ(dir.Read("compiled.log"), ExpectedLog(param.modulesCompiled));
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(dir.Exists(kObjects[i]), i < param.modulesCompiled)
-        << kObjects[i];
+    EXPECT_EQ(dir.Exists(kObjects[i]), i < param.modulesCompiled) << kObjects[i];
   }
-  EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."),
-            param.modulesCompiled);
+  EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), param.modulesCompiled);
 
   const int stopRow = FindRowStarting(screen, " ESC pressed");
   const int reportRow = FindRowStarting(screen, " Make completed:  ");
@@ -82,12 +77,10 @@ TEST_P(TerminalEscapeStopTest, StopsOnlyAtEscapeAfterAModule) {
     ASSERT_NE(stopRow, 0) << "no status line of the stop";
     EXPECT_EQ(screen.RowText(stopRow), Padded(kStopText));
     EXPECT_EQ(CellsUnlike(screen, stopRow, 1, 1, kPlainLook), "");
-    EXPECT_EQ(CellsUnlike(screen, stopRow, 2, kStopMessageLast,
-                          CellLook{kBrightWhite, kBlack, true}),
-              "");
-    EXPECT_EQ(CellsUnlike(screen, stopRow, kStopMessageLast + 1,
-                          kTerminalColumns, kPlainLook),
-              "");
+    EXPECT_EQ(
+        CellsUnlike(screen, stopRow, 2, kStopMessageLast, CellLook{kBrightWhite, kBlack, true}),
+        "");
+    EXPECT_EQ(CellsUnlike(screen, stopRow, kStopMessageLast + 1, kTerminalColumns, kPlainLook), "");
     // The stop ends its line; nothing follows.
     EXPECT_EQ(screen.CursorRow(), stopRow + 1);
     EXPECT_EQ(screen.CursorColumn(), 1);
@@ -99,22 +92,21 @@ TEST_P(TerminalEscapeStopTest, StopsOnlyAtEscapeAfterAModule) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TypedAheadKeys, TerminalEscapeStopTest,
-    ::testing::Values(
-        // Without a key the fixture builds and links everything, so the
-        // stopped cases show what Escape prevented.
-        TypedAheadCase{"Nothing", "", 3, false},
-        TypedAheadCase{"Escape", "\x1b", 1, true},
-        // Each poll takes one key: the letter is used up after the first
-        // module, the Escape after the second.
-        TypedAheadCase{"LetterThenEscape", "a\x1b", 2, true},
-        // A cursor key is an escape sequence consumed whole, not Escape.
-        TypedAheadCase{"CursorKey", "\x1b[A", 3, false},
-        TypedAheadCase{"CursorKeyThenEscape", "\x1b[A\x1b", 2, true}),
-    [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(TypedAheadKeys, TerminalEscapeStopTest,
+                         ::testing::Values(
+                             // Without a key the fixture builds and links everything, so the
+                             // stopped cases show what Escape prevented.
+                             TypedAheadCase{"Nothing", "", 3, false},
+                             TypedAheadCase{"Escape", "\x1b", 1, true},
+                             // Each poll takes one key: the letter is used up after the first
+                             // module, the Escape after the second.
+                             TypedAheadCase{"LetterThenEscape", "a\x1b", 2, true},
+                             // A cursor key is an escape sequence consumed whole, not Escape.
+                             TypedAheadCase{"CursorKey", "\x1b[A", 3, false},
+                             TypedAheadCase{"CursorKeyThenEscape", "\x1b[A\x1b", 2, true}),
+                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -74,13 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"FatalStop", "PROG.BAS", "10 PRINT\n", {"prog"}, nullptr, 1},
         // Ended while its compile runs, with the terminal as the user left
         // it; velm ends by the signal too.
-        EndCase{"TerminatedDuringASequentialCompile", "MAIN.BAS", kTwoModuleScript, {"main"},
+        EndCase{"TerminatedDuringASequentialCompile",
+                "MAIN.BAS",
+                kTwoModuleScript,
+                {"main"},
                 [](TerminalControl& terminal, const ScratchDir&) {
                   ASSERT_TRUE(terminal.WaitForOutput("compiling"));
                   terminal.Signal(SIGTERM);
                 },
                 kNoExitStatus},
-        EndCase{"TerminatedWhileCompilesRunBesideEachOther", "MAIN.BAS", kTwoModuleScript,
+        EndCase{"TerminatedWhileCompilesRunBesideEachOther",
+                "MAIN.BAS",
+                kTwoModuleScript,
                 {"main", "/J2"},
                 [](TerminalControl& terminal, const ScratchDir& dir) {
                   ASSERT_TRUE(terminal.WaitUntil([&] { return dir.Exists("stty.log"); }));

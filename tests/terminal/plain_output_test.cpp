@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/usage_text.h"
 #include "make_scripts.h"
 #include "piped_run.h"
 #include "scratch_dir.h"
-#include "common/usage_text.h"
 
 namespace velm::terminal_tests {
 
@@ -55,25 +55,24 @@ TEST_P(PipedOutputTest, WritesOnlyThePlainText) {
   EXPECT_EQ(run.exit_status, param.exitStatus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, PipedOutputTest,
-    ::testing::Values(
-        // The banner screen writes nothing; the report's status text is a
-        // blank and the message.
-        PlainCase{"CompletionReport",
-                  {"PROG"},
-                  std::string(kNothingToDoScript),
-                  "\r\n Make completed:  # seconds.\r\n\r\n",
-                  0},
-        PlainCase{"UsageScreen", {}, std::nullopt, PlainUsageScreen(), 0},
-        PlainCase{"FatalStop",
-                  {"PROG"},
-                  std::string("10 PRINT\n"),
-                  " Make script not found in PROG.BAS.  Make terminated.\r\n",
-                  1}),
-    [](const ::testing::TestParamInfo<PlainCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Runs, PipedOutputTest,
+                         ::testing::Values(
+                             // The banner screen writes nothing; the report's status text is a
+                             // blank and the message.
+                             PlainCase{"CompletionReport",
+                                       {"PROG"},
+                                       std::string(kNothingToDoScript),
+                                       "\r\n Make completed:  # seconds.\r\n\r\n",
+                                       0},
+                             PlainCase{"UsageScreen", {}, std::nullopt, PlainUsageScreen(), 0},
+                             PlainCase{"FatalStop",
+                                       {"PROG"},
+                                       std::string("10 PRINT\n"),
+                                       " Make script not found in PROG.BAS.  Make terminated.\r\n",
+                                       1}),
+                         [](const ::testing::TestParamInfo<PlainCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -58,8 +58,8 @@ std::vector<std::string> WithoutReport(std::vector<std::string> rows) {
 
 TEST(ProgressLineUnderATerminal, StandsWhileWaitingAndLeavesTheScreenAsWithoutIt) {
   Project parallel;
-  RunResult run = RunInTerminal(
-      {{"main", "/J2"}, parallel.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+  RunResult run =
+      RunInTerminal({{"main", "/J2"}, parallel.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
         // MORE and UTIL have finished; MAIN's block, the next to print,
         // waits for MAIN.
         ASSERT_TRUE(terminal.WaitForOutput("[2/3] 1 running: MAIN.BAS"));
@@ -78,8 +78,8 @@ TEST(ProgressLineUnderATerminal, StandsWhileWaitingAndLeavesTheScreenAsWithoutIt
 
 TEST(ProgressLineUnderATerminal, SaysStoppingOnceEscapeStopsNewStarts) {
   Project project;
-  RunResult run = RunInTerminal(
-      {{"main", "/J2"}, project.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+  RunResult run =
+      RunInTerminal({{"main", "/J2"}, project.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
         ASSERT_TRUE(terminal.WaitForOutput("1 running: MAIN.BAS"));
         terminal.Type("\x1b");
         ASSERT_TRUE(terminal.WaitForOutput("stopping: waiting for 1 running compile: MAIN.BAS"));

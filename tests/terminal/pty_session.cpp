@@ -44,8 +44,7 @@ class FileDescriptor {
 };
 
 void Check(bool ok, const char* what) {
-  if (!ok)
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
 void SetLocalModes(int slave, tcflag_t on, tcflag_t off) {
@@ -63,13 +62,11 @@ void SetLocalModes(int slave, tcflag_t on, tcflag_t off) {
 void TypeAhead(int master, int slave, const std::string& keys) {
   if (keys.empty()) return;
   SetLocalModes(slave, 0, ICANON);
-  Check(write(master, keys.data(), keys.size()) ==
-            static_cast<ssize_t>(keys.size()),
+  Check(write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()),
         "write to the terminal");
   const Deadline deadline = RunDeadline();
   int queued = 0;
-  while (ioctl(slave, FIONREAD, &queued) == 0 &&
-         queued < static_cast<int>(keys.size())) {
+  while (ioctl(slave, FIONREAD, &queued) == 0 && queued < static_cast<int>(keys.size())) {
     if (std::chrono::steady_clock::now() >= deadline) {
       throw std::runtime_error("typed-ahead keys never reached the terminal");
     }
@@ -141,9 +138,7 @@ RunResult RunUnderTerminal(const RunOptions& options,
   window.ws_col = kTerminalColumns;
   FileDescriptor master;
   FileDescriptor slave;
-  Check(openpty(master.receive(), slave.receive(), nullptr, nullptr, &window) ==
-            0,
-        "openpty");
+  Check(openpty(master.receive(), slave.receive(), nullptr, nullptr, &window) == 0, "openpty");
   Check(fcntl(master.get(), F_SETFD, FD_CLOEXEC) == 0, "fcntl");
   if (!options.echo) SetLocalModes(slave.get(), 0, ECHO);
   TypeAhead(master.get(), slave.get(), options.typed_ahead);

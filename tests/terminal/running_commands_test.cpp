@@ -108,14 +108,15 @@ TEST(ParallelCompilesUnderATerminal, EscapeStopsTheRunOnceTheRunningCompilesHave
   Project project(kWaitingCompiler);
   ScratchDir& dir = project.dir;
 
-  RunResult run = RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
-    ASSERT_TRUE(terminal.WaitUntil(
-        [&] { return dir.Exists("started.MAIN.OBJ") && dir.Exists("started.UTIL.OBJ"); }));
-    terminal.Type("\x1b");
-    // velm looks at the keyboard while it waits for the compiles.
-    ASSERT_TRUE(terminal.WaitUntilTypedIsRead());
-    dir.Write("go", "");
-  });
+  RunResult run =
+      RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+        ASSERT_TRUE(terminal.WaitUntil(
+            [&] { return dir.Exists("started.MAIN.OBJ") && dir.Exists("started.UTIL.OBJ"); }));
+        terminal.Type("\x1b");
+        // velm looks at the keyboard while it waits for the compiles.
+        ASSERT_TRUE(terminal.WaitUntilTypedIsRead());
+        dir.Write("go", "");
+      });
   ASSERT_FALSE(run.timed_out);
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
@@ -149,16 +150,17 @@ TEST(ParallelCompilesUnderATerminal, CtrlCEndsACompileStoppedByReadingTheTermina
   script.replace(script.find("./fakecc.sh"), 0, "exec ");
   dir.Write("MAIN.BAS", script);
 
-  RunResult run = RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
-    ASSERT_TRUE(terminal.WaitUntil([&] {
-      std::istringstream pids(dir.Read("pids.log"));
-      std::string pid;
-      int stopped = 0;
-      while (pids >> pid) stopped += IsStopped(pid) ? 1 : 0;
-      return stopped == 2;
-    }));
-    terminal.Type("\x03");
-  });
+  RunResult run =
+      RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+        ASSERT_TRUE(terminal.WaitUntil([&] {
+          std::istringstream pids(dir.Read("pids.log"));
+          std::string pid;
+          int stopped = 0;
+          while (pids >> pid) stopped += IsStopped(pid) ? 1 : 0;
+          return stopped == 2;
+        }));
+        terminal.Type("\x03");
+      });
   ASSERT_FALSE(run.timed_out) << "a compile stayed stopped";
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
@@ -173,13 +175,15 @@ TEST(ParallelCompilesUnderATerminal, CtrlCEndsACompileStoppedByReadingTheTermina
 TEST(SequentialCompileUnderATerminal, CtrlCReachesTheCompilerWhichHasTheTerminal) {
   Project project(kSleepingCompiler);
 
-  RunResult run = RunInTerminal({{"main"}, project.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
-    ASSERT_TRUE(terminal.WaitForOutput("RUNNING"));
-    // Typed before the compiler's shell has started its sleep, the Ctrl-C
-    // would wait in the shell for the sleep to end.
-    ASSERT_TRUE(terminal.WaitUntil([&] { return GroupRunsSleep(project.Groups().at(0).first); }));
-    terminal.Type("\x03");
-  });
+  RunResult run =
+      RunInTerminal({{"main"}, project.dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+        ASSERT_TRUE(terminal.WaitForOutput("RUNNING"));
+        // Typed before the compiler's shell has started its sleep, the Ctrl-C
+        // would wait in the shell for the sleep to end.
+        ASSERT_TRUE(
+            terminal.WaitUntil([&] { return GroupRunsSleep(project.Groups().at(0).first); }));
+        terminal.Type("\x03");
+      });
   // Had the sleep outlived the Ctrl-C, the terminal would not have closed.
   ASSERT_FALSE(run.timed_out);
   TerminalScreen screen(kTerminalRows, kTerminalColumns);

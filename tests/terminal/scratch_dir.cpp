@@ -4,13 +4,11 @@
 
 namespace velm::terminal_tests {
 
-void ScratchDir::Write(const std::string& name,
-                       const std::string& contents) const {
+void ScratchDir::Write(const std::string& name, const std::string& contents) const {
   test_support::WriteFile(dir_.Path(name), contents);
 }
 
-void ScratchDir::WriteExecutable(const std::string& name,
-                                 const std::string& contents) const {
+void ScratchDir::WriteExecutable(const std::string& name, const std::string& contents) const {
   test_support::WriteExecutable(dir_.Path(name), contents);
 }
 

@@ -13,8 +13,7 @@ class ScratchDir {
 
   void Write(const std::string& name, const std::string& contents) const;
   // A shell script velm can run by its name, as a compiler or linker.
-  void WriteExecutable(const std::string& name,
-                       const std::string& contents) const;
+  void WriteExecutable(const std::string& name, const std::string& contents) const;
   bool Exists(const std::string& name) const;
   // The whole file; empty when it is missing.
   std::string Read(const std::string& name) const;

@@ -28,16 +28,14 @@ std::string RuleRow() {
   return rule;
 }
 
-std::string CellsUnlike(const TerminalScreen& screen, int row, int first,
-                        int last, CellLook look) {
+std::string CellsUnlike(const TerminalScreen& screen, int row, int first, int last, CellLook look) {
   std::ostringstream unlike;
   for (int column = first; column <= last; ++column) {
     CellView cell = screen.Cell(row, column);
-    if (cell.foreground != look.foreground ||
-        cell.background != look.background || cell.bold != look.bold) {
-      unlike << "row " << row << " column " << column << " '" << cell.text
-             << "': foreground " << ColourName(cell.foreground)
-             << ", background " << ColourName(cell.background)
+    if (cell.foreground != look.foreground || cell.background != look.background ||
+        cell.bold != look.bold) {
+      unlike << "row " << row << " column " << column << " '" << cell.text << "': foreground "
+             << ColourName(cell.foreground) << ", background " << ColourName(cell.background)
              << (cell.bold ? ", bold" : ", not bold") << "\n";
     }
   }

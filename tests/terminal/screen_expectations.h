@@ -32,8 +32,7 @@ std::string RuleRow();
 
 // The cells from first to last column of the row that do not look like
 // `look`, one line each; empty when every cell matches.
-std::string CellsUnlike(const TerminalScreen& screen, int row, int first,
-                        int last, CellLook look);
+std::string CellsUnlike(const TerminalScreen& screen, int row, int first, int last, CellLook look);
 
 // The first row (from 1) whose text begins with the prefix; 0 when none.
 int FindRowStarting(const TerminalScreen& screen, std::string_view prefix);

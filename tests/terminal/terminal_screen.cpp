@@ -25,8 +25,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 }
 
 int ColourValue(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
-                 : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return kDefaultColour;
   }
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
@@ -70,8 +69,7 @@ CellView TerminalScreen::Cell(int row, int column) const {
 
 std::string TerminalScreen::RowText(int row) const {
   std::string text;
-  for (int column = 1; column <= columns_; ++column)
-    text += Cell(row, column).text;
+  for (int column = 1; column <= columns_; ++column) text += Cell(row, column).text;
   return text;
 }
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "common/usage_text.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
 #include "screen_expectations.h"
 #include "terminal_screen.h"
-#include "common/usage_text.h"
 
 namespace velm::terminal_tests {
 

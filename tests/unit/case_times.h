@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/dos_stamp.h"
 #include "fake/fake_files.h"
-#include "platform/dos_stamp.h"
 
 namespace velm {
 
@@ -21,8 +21,8 @@ namespace velm {
 inline void SetTime(FakeFile& file, const std::string& time) {
   int year = 1992, month = 4, day = 12, hour = 0, minute = 0, second = 0;
   const bool whole = time.find('-') != std::string::npos;
-  if (whole ? std::sscanf(time.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
-                          &minute, &second) != 6
+  if (whole ? std::sscanf(time.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute,
+                          &second) != 6
             : std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) {
     throw std::invalid_argument("not a time: " + time);
   }

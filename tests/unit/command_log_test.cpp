@@ -153,8 +153,7 @@ const std::string kOneDepfile = "depfile 3 5 6 1 1\na.d\n3\na.h\n";
 INSTANTIATE_TEST_SUITE_P(
     NotAsWritten, CommandLogDamagedTest,
     testing::Values(
-        DamagedCase{"NoBytes", ""},
-        DamagedCase{"Garbage", "\177ELF\x02\x01\x01\0\0\0"s},
+        DamagedCase{"NoBytes", ""}, DamagedCase{"Garbage", "\177ELF\x02\x01\x01\0\0\0"s},
         DamagedCase{"AnotherVersion", "# velm command log 2\n" + kOneRecord + "end\n"},
         DamagedCase{"VersionLineEndedByCrLf", "# velm command log 1\r\n" + kOneRecord + "end\n"},
         DamagedCase{"NoEndLine", kVersion + kOneRecord},
@@ -176,11 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"SameObjectTwice", kVersion + kOneRecord + kOneRecord + "end\n"},
         DamagedCase{"LinksOutOfOrder",
                     kVersion + "link 1 2 0\nb\ncc\n\nlink 1 2 0\na\ncc\n\nend\n"},
-        DamagedCase{"LinkBeforeCompile",
-                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"},
+        DamagedCase{"LinkBeforeCompile", kVersion + "link 1 2 0\na\ncc\n\n" + kOneRecord + "end\n"},
         DamagedCase{"DepfileBeforeCompile", kVersion + kOneDepfile + kOneRecord + "end\n"},
-        DamagedCase{"DepfileAfterLink",
-                    kVersion + "link 1 2 0\na\ncc\n\n" + kOneDepfile + "end\n"},
+        DamagedCase{"DepfileAfterLink", kVersion + "link 1 2 0\na\ncc\n\n" + kOneDepfile + "end\n"},
         DamagedCase{"DepfilesOutOfOrder",
                     kVersion + "depfile 3 5 6 1 0\nb.d\n" + kOneDepfile + "end\n"},
         DamagedCase{"StampWithLeadingZero", kVersion + "depfile 3 05 6 1 0\na.d\nend\n"},
@@ -223,8 +220,8 @@ TEST(CommandLogTest, DepfileRecordsOfExtremeTimesAndAwkwardNamesRoundTrip) {
   log.RecordDepfile(AllBytes(), std::numeric_limits<FileStamp>::min(),
                     std::numeric_limits<FineTime>::min(), DepfileOutcome::kNotOurs,
                     {AllBytes(), "", "depfile 1 1 1 1 1\n", "end\n"});
-  log.RecordDepfile("", std::numeric_limits<FileStamp>::max(),
-                    std::numeric_limits<FineTime>::max(), DepfileOutcome::kComplete, {""});
+  log.RecordDepfile("", std::numeric_limits<FileStamp>::max(), std::numeric_limits<FineTime>::max(),
+                    DepfileOutcome::kComplete, {""});
   EXPECT_EQ(ParseCommandLog(SerializeCommandLog(log)), log);
 }
 

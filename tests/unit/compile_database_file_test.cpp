@@ -36,9 +36,9 @@ struct DatabaseRun {
   explicit DatabaseRun(const std::string& options_word) {
     run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
-    run.files.AddFile(
-        "MAIN.BAS", CrLfLines(MakeScript({.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}})),
-        At(9, 50));
+    run.files.AddFile("MAIN.BAS",
+                      CrLfLines(MakeScript({.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}})),
+                      At(9, 50));
     run.files.AddFile("UTIL.BAS", "", At(10, 5));
     run.files.AddFile("MAIN.OBJ", "", At(9, 58));
     run.files.AddFile("UTIL.OBJ", "", At(9, 58));

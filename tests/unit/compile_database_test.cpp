@@ -64,10 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, CompileDatabaseEscapeTest,
     testing::Values(
         EscapeCase{"PrintableAscii", "cc -c a/b.c {x}[y]:'z'", "cc -c a/b.c {x}[y]:'z'"},
-        EscapeCase{"Empty", "", ""},
-        EscapeCase{"Quote", "a\"b", "a\\\"b"},
-        EscapeCase{"Backslash", "a\\b\\", "a\\\\b\\\\"},
-        EscapeCase{"Tab", "a\tb", "a\\u0009b"},
+        EscapeCase{"Empty", "", ""}, EscapeCase{"Quote", "a\"b", "a\\\"b"},
+        EscapeCase{"Backslash", "a\\b\\", "a\\\\b\\\\"}, EscapeCase{"Tab", "a\tb", "a\\u0009b"},
         EscapeCase{"LineEnds", "a\r\nb", "a\\u000d\\u000ab"},
         EscapeCase{"ControlBytes", "\0\x01\x1F"s, "\\u0000\\u0001\\u001f"},
         EscapeCase{"Delete", "a\x7F", "a\\u007f"},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/banner_screen.h"
-#include "driver/options.h"
+#include "core/options.h"
 #include "fake/fake_console.h"
 
 namespace velm {
@@ -31,25 +31,23 @@ TEST_P(CompletionReportTest, ReportsRoundedSeconds) {
 
   CompletionReport(console, Options{}, c.start, c.end);
 
-  EXPECT_EQ(console.console_output,
-            "\r\n Make completed:  " + c.seconds + " seconds.\r\n\r\n");
+  EXPECT_EQ(console.console_output, "\r\n Make completed:  " + c.seconds + " seconds.\r\n\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CompletionReportTest,
-    ::testing::Values(
-        ReportCase{"EightTicks", 1000, 1008, "0"},
-        ReportCase{"NineTicks", 1000, 1009, "1"},
-        ReportCase{"TwentySixTicks", 1000, 1026, "1"},
-        ReportCase{"TwentySevenTicks", 1000, 1027, "2"},
-        ReportCase{"HundredTicks", 1000, 1100, "6"},
-        ReportCase{"HundredEightyTwoTicks", 1000, 1182, "10"},
-        // The counter passes INT32_MAX during the run: 100 ticks all the same.
-        ReportCase{"CounterWrapsDuringTheRun", INT32_MAX - 50, INT32_MIN + 49, "6"},
-        // Adding 9 wraps to a negative count, which divides toward zero.
-        ReportCase{"RoundingWrapsNegative", 0, INT32_MAX - 3, "-119304646"},
-        // A clock that went back: -91 / 18 is -5, not -6.
-        ReportCase{"NegativeDifferenceTruncatesTowardZero", 1000, 900, "-5"}),
+    ::testing::Values(ReportCase{"EightTicks", 1000, 1008, "0"},
+                      ReportCase{"NineTicks", 1000, 1009, "1"},
+                      ReportCase{"TwentySixTicks", 1000, 1026, "1"},
+                      ReportCase{"TwentySevenTicks", 1000, 1027, "2"},
+                      ReportCase{"HundredTicks", 1000, 1100, "6"},
+                      ReportCase{"HundredEightyTwoTicks", 1000, 1182, "10"},
+                      // The counter passes INT32_MAX during the run: 100 ticks all the same.
+                      ReportCase{"CounterWrapsDuringTheRun", INT32_MAX - 50, INT32_MIN + 49, "6"},
+                      // Adding 9 wraps to a negative count, which divides toward zero.
+                      ReportCase{"RoundingWrapsNegative", 0, INT32_MAX - 3, "-119304646"},
+                      // A clock that went back: -91 / 18 is -5, not -6.
+                      ReportCase{"NegativeDifferenceTruncatesTowardZero", 1000, 900, "-5"}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(CompletionReportTest, DryRunSaysSo) {

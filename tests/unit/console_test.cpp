@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/banner_screen.h"
-#include "console/stop.h"
 #include "console/stop_screen.h"
+#include "core/stop.h"
 #include "fake/fake_console.h"
 
 namespace velm {
@@ -84,8 +84,7 @@ struct StatusCase {
   int cursor_column;
 };
 
-class StatusTextTest : public ConsoleTest,
-                       public ::testing::WithParamInterface<StatusCase> {};
+class StatusTextTest : public ConsoleTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusTextTest, BlankThenBrightMessageThenCursorBehindIt) {
   const StatusCase& c = GetParam();
@@ -125,13 +124,12 @@ std::string Digits(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusTextTest,
-    ::testing::Values(
-        StatusCase{"AtColumnOne", 12, 1, "Compiling:  ", 12, 2, 12, 14},
-        // The blank fills column 80, so the message begins the next row.
-        StatusCase{"AtColumnEighty", 12, 80, "Linking:  ", 13, 1, 13, 11},
-        // Runs on into the next row; the cursor stays on the row it began.
-        StatusCase{"NinetyCharacters", 10, 1, Digits(90), 10, 2, 10, 92},
-        StatusCase{"EmptyMessageLeavesOnlyTheBlank", 12, 1, "", 12, 2, 12, 2}),
+    ::testing::Values(StatusCase{"AtColumnOne", 12, 1, "Compiling:  ", 12, 2, 12, 14},
+                      // The blank fills column 80, so the message begins the next row.
+                      StatusCase{"AtColumnEighty", 12, 80, "Linking:  ", 13, 1, 13, 11},
+                      // Runs on into the next row; the cursor stays on the row it began.
+                      StatusCase{"NinetyCharacters", 10, 1, Digits(90), 10, 2, 10, 92},
+                      StatusCase{"EmptyMessageLeavesOnlyTheBlank", 12, 1, "", 12, 2, 12, 2}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 TEST_F(ConsoleTest, StatusLineContinuesInPlainOutputOnItsRow) {
@@ -200,10 +198,9 @@ TEST_F(ConsoleTest, FatalStopShowsTheMessageAndThatTheMakeTerminated) {
   const std::string shown = "Make script not found in PROG.BAS.  Make terminated.";
   EXPECT_EQ(console.console_output, " " + shown + "\r\n");
   EXPECT_EQ(screen.RowText(8), " " + shown);
-  EXPECT_EQ(RowAttributes(screen, 8),
-            AttributeRuns({{1, 7},
-                           {static_cast<int>(shown.size()), 15},
-                           {79 - static_cast<int>(shown.size()), 7}}));
+  EXPECT_EQ(RowAttributes(screen, 8), AttributeRuns({{1, 7},
+                                                     {static_cast<int>(shown.size()), 15},
+                                                     {79 - static_cast<int>(shown.size()), 7}}));
   EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_EQ(screen.CursorColumn(), 1);
 }

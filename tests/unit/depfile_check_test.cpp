@@ -123,9 +123,10 @@ TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
   ExpectCompiled(project, c.compiled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
-    [](const ::testing::TestParamInfo<DepfileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
+                         [](const ::testing::TestParamInfo<DepfileCase>& info) {
+                           return info.param.name;
+                         });
 
 // A depfile of ours that cannot be opened, or fails midway, cannot be
 // trusted: its module is compiled. The fake gives these faults on demand; a
@@ -165,9 +166,9 @@ TEST(DepfileReadFailureTest, LookupTheSystemCannotAnswerStopsTheRun) {
 
     EXPECT_EQ(project.Make(""), 1);
 
-    EXPECT_EQ(project.Output(), test_blocks::FatalStopLine("Cannot look up " +
-                                                           std::string(failing) +
-                                                           ": Input/output error"));
+    EXPECT_EQ(project.Output(),
+              test_blocks::FatalStopLine("Cannot look up " + std::string(failing) +
+                                         ": Input/output error"));
     EXPECT_TRUE(project.run.commands.runs.empty());
   }
 }
@@ -194,13 +195,12 @@ TEST_P(UnreadDepfileTest, IsNeverOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadDepfileTest,
-    ::testing::Values(
-        UnreadDepfileCase{"SourceNewer", "", {{"UTIL.BAS", "10:05"}}},
-        UnreadDepfileCase{"ObjectMissing", "", {{"UTIL.OBJ", kMissing}}},
-        UnreadDepfileCase{"ObjectAndSourceMissingWithSlashE", "/E",
-                          {{"UTIL.OBJ", kMissing}, {"UTIL.BAS", kMissing}}},
-        UnreadDepfileCase{"SlashF", "/F", {}},
-        UnreadDepfileCase{"SlashL", "/L", {}}),
+    ::testing::Values(UnreadDepfileCase{"SourceNewer", "", {{"UTIL.BAS", "10:05"}}},
+                      UnreadDepfileCase{"ObjectMissing", "", {{"UTIL.OBJ", kMissing}}},
+                      UnreadDepfileCase{"ObjectAndSourceMissingWithSlashE",
+                                        "/E",
+                                        {{"UTIL.OBJ", kMissing}, {"UTIL.BAS", kMissing}}},
+                      UnreadDepfileCase{"SlashF", "/F", {}}, UnreadDepfileCase{"SlashL", "/L", {}}),
     [](const ::testing::TestParamInfo<UnreadDepfileCase>& info) { return info.param.name; });
 
 // What a depfile said is kept in the log with its times: a later run that

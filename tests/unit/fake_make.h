@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "common/scripts.h"
-#include "console/stop.h"
+#include "console/print.h"
 #include "console/stop_screen.h"
+#include "core/options.h"
+#include "core/stamp_lookup.h"
+#include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "depend/stamp_lookup.h"
-#include "driver/options.h"
 #include "fake/fake_run.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
@@ -36,8 +37,8 @@ inline std::vector<std::string> ReasonLines(const std::string& output) {
   constexpr std::string_view kReason = "Reason:  ";
   for (std::size_t at = output.find(kReason); at != std::string::npos;
        at = output.find(kReason, at + 1)) {
-    reasons.push_back(output.substr(at + kReason.size(),
-                                    output.find("\r\n", at) - at - kReason.size()));
+    reasons.push_back(
+        output.substr(at + kReason.size(), output.find("\r\n", at) - at - kReason.size()));
   }
   return reasons;
 }
@@ -115,7 +116,10 @@ struct FakeMake {
   }
 
   StampLookup& Lookup() {
-    if (!lookup_) lookup_ = std::make_unique<StampLookup>(run.files, run.console, options.missing_as_old);
+    if (!lookup_)
+      lookup_ = std::make_unique<StampLookup>(
+          run.files, [this](const std::string& name) { PrintMissingFile(run.console, name); },
+          options.missing_as_old);
     return *lookup_;
   }
 

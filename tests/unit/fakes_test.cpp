@@ -1,9 +1,9 @@
 // The fake's console rules and file stamps are what every screen and
 // rebuild assertion in the other tests rests on, so they are pinned here.
 
+#include "base/dos_stamp.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
-#include "platform/dos_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,7 @@ TEST_P(PlainOutputTest, FollowsTheConsoleRules) {
   EXPECT_EQ(fake.screen.CursorRow(), c.cursor_row);
   EXPECT_EQ(fake.screen.CursorColumn(), c.cursor_column);
   for (const CellIs& cell : c.cells) {
-    EXPECT_EQ(fake.screen.Char(cell.row, cell.column),
-              static_cast<unsigned char>(cell.character))
+    EXPECT_EQ(fake.screen.Char(cell.row, cell.column), static_cast<unsigned char>(cell.character))
         << "row " << cell.row << ", column " << cell.column;
   }
   EXPECT_EQ(fake.screen.Beeps(), c.beeps);
@@ -53,15 +52,33 @@ TEST_P(PlainOutputTest, FollowsTheConsoleRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlainOutputTest,
     ::testing::Values(
-        PlainCase{"WrapsAtOnceAfterColumn80", 3, 79, "AB", 4, 1,
-                  {{3, 79, 'A'}, {3, 80, 'B'}, {4, 1, ' '}}, 0},
-        PlainCase{"CarriageReturnGoesToColumn1", 3, 5, "xy\rZ", 3, 2,
-                  {{3, 1, 'Z'}, {3, 5, 'x'}, {3, 6, 'y'}}, 0},
+        PlainCase{"WrapsAtOnceAfterColumn80",
+                  3,
+                  79,
+                  "AB",
+                  4,
+                  1,
+                  {{3, 79, 'A'}, {3, 80, 'B'}, {4, 1, ' '}},
+                  0},
+        PlainCase{"CarriageReturnGoesToColumn1",
+                  3,
+                  5,
+                  "xy\rZ",
+                  3,
+                  2,
+                  {{3, 1, 'Z'}, {3, 5, 'x'}, {3, 6, 'y'}},
+                  0},
         PlainCase{"LineFeedKeepsTheColumn", 3, 5, "\nQ", 4, 6, {{4, 5, 'Q'}, {3, 5, ' '}}, 0},
         PlainCase{"BellCountsAndMovesNothing", 3, 5, "\a\a", 3, 5, {{3, 5, ' '}}, 2},
         PlainCase{"ColumnBeyond80WrapsFirst", 3, 92, "A", 4, 2, {{4, 1, 'A'}, {3, 80, ' '}}, 0},
-        PlainCase{"OtherControlBytesAreCharacters", 3, 1, "\t\x1A\x1B", 3, 4,
-                  {{3, 1, '\t'}, {3, 2, '\x1A'}, {3, 3, '\x1B'}}, 0},
+        PlainCase{"OtherControlBytesAreCharacters",
+                  3,
+                  1,
+                  "\t\x1A\x1B",
+                  3,
+                  4,
+                  {{3, 1, '\t'}, {3, 2, '\x1A'}, {3, 3, '\x1B'}},
+                  0},
         PlainCase{"RowBeyondTheScreenIsTheLastRow", 40, 1, "A", 25, 2, {{25, 1, 'A'}}, 0}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
@@ -236,8 +253,7 @@ TEST(FakeFilesTest, StampsAreWhatThePlatformPacks) {
     local.tm_sec = t.second;
     const DosDateTime packed = PackDosDateTime(local);
     EXPECT_EQ(FakeFiles::MakeStamp(t.year, t.month, t.day, t.hour, t.minute, t.second),
-              static_cast<FileStamp>(static_cast<std::uint32_t>(packed.date) << 16 |
-                                     packed.time))
+              static_cast<FileStamp>(static_cast<std::uint32_t>(packed.date) << 16 | packed.time))
         << t.year;
   }
   // From 2044 on the stamp is negative, older than any earlier one.

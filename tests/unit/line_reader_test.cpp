@@ -77,16 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
         PhysicalCase{"CarriageReturnEndingAPieceTakesTheLineFeedAfterIt",
                      Repeat(127, 'B') + "\r\nnext\r\n",
                      {{Repeat(127, 'B'), false}, {"next", false}, {"", true}}},
-        PhysicalCase{"CarriageReturnConsumesTheByteAfterIt", "ab\rcd\ref\r\n",
+        PhysicalCase{"CarriageReturnConsumesTheByteAfterIt",
+                     "ab\rcd\ref\r\n",
                      {{"ab", false}, {"d", false}, {"f", false}, {"", true}}},
-        PhysicalCase{"LineFeedAloneEndsALine", "one\ntwo\n",
-                     {{"one", false}, {"two", false}, {"", true}}},
-        PhysicalCase{"CrLfEndsALine", "one\r\ntwo\r\n",
-                     {{"one", false}, {"two", false}, {"", true}}},
-        PhysicalCase{"CarriageReturnAfterALineFeedKeepsItsRule", "one\n\rxtwo\r\n",
+        PhysicalCase{
+            "LineFeedAloneEndsALine", "one\ntwo\n", {{"one", false}, {"two", false}, {"", true}}},
+        PhysicalCase{
+            "CrLfEndsALine", "one\r\ntwo\r\n", {{"one", false}, {"two", false}, {"", true}}},
+        PhysicalCase{"CarriageReturnAfterALineFeedKeepsItsRule",
+                     "one\n\rxtwo\r\n",
                      {{"one", false}, {"", false}, {"two", false}, {"", true}}},
-        PhysicalCase{"CtrlZInAShortLineIsAnOrdinaryByte", "ab\x1A" "cd\r\nnext\r\n",
-                     {{"ab\x1A" "cd", false}, {"next", false}, {"", true}}},
+        PhysicalCase{"CtrlZInAShortLineIsAnOrdinaryByte",
+                     "ab\x1A"
+                     "cd\r\nnext\r\n",
+                     {{"ab\x1A"
+                       "cd",
+                       false},
+                      {"next", false},
+                      {"", true}}},
         PhysicalCase{"CtrlZInTheFirstPieceOfALongLineEndsIt",
                      Repeat(50, 'A') + "\x1AX" + Repeat(200, 'B') + "\r\n",
                      {{Repeat(50, 'A'), false}, {Repeat(200, 'B'), false}, {"", true}}},
@@ -99,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         PhysicalCase{"CtrlZInThePieceHoldingTheLineEndIsOrdinary",
                      Repeat(140, 'C') + "\x1A" + Repeat(10, 'D') + "\r\n",
                      {{Repeat(140, 'C') + "\x1A" + Repeat(10, 'D'), false}, {"", true}}},
-        PhysicalCase{"CtrlZBehindTheLastLineEndGivesAnEmptyLine", "one\r\n\x1A",
+        PhysicalCase{"CtrlZBehindTheLastLineEndGivesAnEmptyLine",
+                     "one\r\n\x1A",
                      {{"one", false}, {"", false}, {"", true}}},
-        PhysicalCase{"LastLineWithoutLineEndComesWithTheEnd", "one\r\ntwo",
-                     {{"one", false}, {"two", true}}},
-        PhysicalCase{"CarriageReturnAsTheLastByte", "one\r",
-                     {{"one", false}, {"", true}}},
+        PhysicalCase{
+            "LastLineWithoutLineEndComesWithTheEnd", "one\r\ntwo", {{"one", false}, {"two", true}}},
+        PhysicalCase{"CarriageReturnAsTheLastByte", "one\r", {{"one", false}, {"", true}}},
         PhysicalCase{"EmptyFile", "", {{"", true}, {"", true}}}),
     [](const ::testing::TestParamInfo<PhysicalCase>& info) { return info.param.name; });
 
@@ -127,8 +135,8 @@ TEST_P(LineLengthTest, EndsAtTheFirstLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LineLengthTest,
-                         ::testing::Values(0, 1, 6, 7, 8, 9, 15, 16, 17, 63, 64, 65, 119, 120,
-                                           121, 126, 127, 128, 129, 255, 256, 257));
+                         ::testing::Values(0, 1, 6, 7, 8, 9, 15, 16, 17, 63, 64, 65, 119, 120, 121,
+                                           126, 127, 128, 129, 255, 256, 257));
 
 struct ScriptLineCase {
   const char* name;
@@ -174,31 +182,33 @@ std::vector<std::string> TwentyContents() {
 
 // The ditto line of the usage screen's template: the mark, a ditto mark
 // under the file names, and a note behind a second mark.
-const std::string kDittoLine = "'" + Repeat(11, ' ') + "\"" + Repeat(34, ' ') +
-                               "'(additional files optional)";
+const std::string kDittoLine =
+    "'" + Repeat(11, ' ') + "\"" + Repeat(34, ' ') + "'(additional files optional)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLineTest,
     ::testing::Values(
-        ScriptLineCase{"BlankLinesArePassedOverButCounted", '\'',
-                       "'a\r\n   \r\n\r\n  'b\r\n", {"a", "b"}, 5},
+        ScriptLineCase{
+            "BlankLinesArePassedOverButCounted", '\'', "'a\r\n   \r\n\r\n  'b\r\n", {"a", "b"}, 5},
         ScriptLineCase{"TabOnlyLineIsNotBlank", '\'', "'a\r\n\t\r\n'b\r\n", {"a"}, 2},
         ScriptLineCase{"TabBeforeTheMark", '\'', "\t'a\r\n", {}, 1},
         ScriptLineCase{"LineWithoutTheMark", '\'', "'a\r\nb\r\n", {"a"}, 2},
         ScriptLineCase{"BlanksAroundMarkAndContentGo", '\'', "   '   x  y   \r\n", {"x  y"}, 2},
         ScriptLineCase{"TrailingCommentGoes", '\'', "'x 'note 'more\r\n", {"x"}, 2},
-        ScriptLineCase{"MarkAloneGivesAnEmptyContent", '\'', "'\r\n'   ' note\r\n",
-                       {"", ""}, 3},
-        ScriptLineCase{"SemicolonMarkMakesTheApostropheOrdinary", ';',
-                       ";one ;note\r\n;it's\r\n'two\r\n", {"one", "it's"}, 3},
-        ScriptLineCase{"LastLineWithoutLineEndIsTaken", '\'', "'a\r\n'end make",
-                       {"a", "end make"}, 3},
+        ScriptLineCase{"MarkAloneGivesAnEmptyContent", '\'', "'\r\n'   ' note\r\n", {"", ""}, 3},
+        ScriptLineCase{"SemicolonMarkMakesTheApostropheOrdinary",
+                       ';',
+                       ";one ;note\r\n;it's\r\n'two\r\n",
+                       {"one", "it's"},
+                       3},
+        ScriptLineCase{
+            "LastLineWithoutLineEndIsTaken", '\'', "'a\r\n'end make", {"a", "end make"}, 3},
         ScriptLineCase{"BlanksOnTheLastLineMeetTheEnd", '\'', "'a\r\n   ", {"a"}, 2},
-        ScriptLineCase{"EndOfFileCountsAsALine", '\'', TwentyScriptLines(), TwentyContents(),
-                       21},
-        ScriptLineCase{"CtrlZBehindTheLastLineEndCountsOneMore", '\'',
-                       TwentyScriptLines() + "\x1A", TwentyContents(), 22},
-        ScriptLineCase{"UsageTemplate", '\'',
+        ScriptLineCase{"EndOfFileCountsAsALine", '\'', TwentyScriptLines(), TwentyContents(), 21},
+        ScriptLineCase{"CtrlZBehindTheLastLineEndCountsOneMore", '\'', TwentyScriptLines() + "\x1A",
+                       TwentyContents(), 22},
+        ScriptLineCase{"UsageTemplate",
+                       '\'',
                        CrLfLines({"'begin make", "'  path\\CompilerName",
                                   "'  path\\LinkerName /LinkOption(s)", "'  begin BAS",
                                   "'    path\\SourceFile /CompileOption(s)         "
@@ -253,8 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 0; }, 0},
         // The error strikes inside the third line, after two whole ones.
         UnreadableCase{"ReadErrorMidFile",
-                       [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 10; },
-                       2}),
+                       [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 10; }, 2}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
 
 // Each read takes a whole piece, not a byte; the bound allows one read per

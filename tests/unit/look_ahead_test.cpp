@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/entries_ahead.h"
-#include "platform/helper_threads.h"
+#include "platform/parts/entries_ahead.h"
+#include "platform/parts/helper_threads.h"
 
 namespace velm {
 namespace {
@@ -74,7 +74,7 @@ TEST(AheadNamesTest, TakesNamesInTheirOrderPastThoseLeftOut) {
   EXPECT_EQ(names.Take("b.o"), 2u);                      // a.d passed over
   EXPECT_EQ(names.Take("a.d"), AheadNames::kNone);       // behind: a lookup of its own
   EXPECT_EQ(names.Take("b.d"), 3u);
-  EXPECT_EQ(names.Take("b.d"), AheadNames::kNone);       // taken once
+  EXPECT_EQ(names.Take("b.d"), AheadNames::kNone);  // taken once
   EXPECT_EQ(names.Take("d.o"), 5u);
   EXPECT_EQ(names.Take("c.o"), AheadNames::kNone);
 }

@@ -49,10 +49,9 @@ TEST_P(WholeRunTest, WritesRunsAndEndsWithItsStatus) {
   run.velm_options = c.velm_options;
   // The report's seconds: 27 ticks from the start to the end.
   run.clock.tick_sequence = {5000, 5027};
-  run.files.AddFile(
-      "MAIN.BAS",
-      CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}})),
-      At(9, 50));
+  run.files.AddFile("MAIN.BAS",
+                    CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}})),
+                    At(9, 50));
   run.files.AddFile("UTIL.BAS", "", At(9, 50));
   for (const char* object : {"MAIN.OBJ", "UTIL.OBJ", "EXTRA.OBJ"}) {
     run.files.AddFile(object, "", At(9, 58));
@@ -88,26 +87,40 @@ INSTANTIATE_TEST_SUITE_P(
         WholeRunCase{"UpToDate", "main", std::nullopt, NoChange, kReport, {}, "", 0},
         WholeRunCase{"CompilesOneModuleAndLinks", "main /m", std::nullopt, UtilChanged,
                      kUtilCompiledAndLinked, kUtilCommands, kResponseWithMap, 0},
-        WholeRunCase{"OptionsFromVelmOptions", "main", "/m", UtilChanged,
-                     kUtilCompiledAndLinked, kUtilCommands, kResponseWithMap, 0},
-        WholeRunCase{"CompileErrorEndsTheRun", "main", std::nullopt,
+        WholeRunCase{"OptionsFromVelmOptions", "main", "/m", UtilChanged, kUtilCompiledAndLinked,
+                     kUtilCommands, kResponseWithMap, 0},
+        WholeRunCase{"CompileErrorEndsTheRun",
+                     "main",
+                     std::nullopt,
                      [](FakeRun& run) {
                        run.files.files["MAIN.BAS"].stamp = At(10, 5);
                        run.commands.outcomes.push_back({CommandOutcome::Kind::kExited, 2});
                      },
                      CompileBlock({.command = "BC MAIN.BAS, MAIN.OBJ ;"}) +
                          FatalStopLine("Compile error in MAIN.BAS"),
-                     {"BC MAIN.BAS, MAIN.OBJ ;"}, "", 1},
+                     {"BC MAIN.BAS, MAIN.OBJ ;"},
+                     "",
+                     1},
         // Every missing file is named before the bell ends the run.
-        WholeRunCase{"MissingEntriesEndTheRunWithTheBell", "main", std::nullopt,
+        WholeRunCase{"MissingEntriesEndTheRunWithTheBell",
+                     "main",
+                     std::nullopt,
                      [](FakeRun& run) {
                        run.files.files.erase("UTIL.BAS");
                        run.files.files.erase("EXTRA.OBJ");
                      },
-                     "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find EXTRA.OBJ\r\n\a", {},
-                     "", 1},
-        WholeRunCase{"MissingScriptNamedWithoutExtension", "nosuch", std::nullopt, NoChange,
-                     "Error:  Cannot find NOSUCH.BAS\r\n", {}, "", 1}),
+                     "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find EXTRA.OBJ\r\n\a",
+                     {},
+                     "",
+                     1},
+        WholeRunCase{"MissingScriptNamedWithoutExtension",
+                     "nosuch",
+                     std::nullopt,
+                     NoChange,
+                     "Error:  Cannot find NOSUCH.BAS\r\n",
+                     {},
+                     "",
+                     1}),
     [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,7 +2,7 @@
 // has grown many times over and when every name has the same hash, names it
 // does not hold missed, removal, and equality blind to the order of adding.
 
-#include "platform/name_table.h"
+#include "base/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Names judged by their last path component: where that component begins,
 // whether it has a dot (and so needs an extension), and where CutAtDot cuts.
 
-#include "platform/path_names.h"
+#include "base/path_names.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_routines.h"
 #include "fake/fake_files.h"
 #include "script/line_reader.h"
 #include "script/parser.h"
-#include "script/text_routines.h"
 #include "unit/fake_make.h"
 #include "unit/heap_peak.h"
 

@@ -2,7 +2,7 @@
 // the command tail and VELM_OPTIONS, the usage screen for an empty tail, and
 // the check that ends the run unless the script has a stamp above 0.
 
-#include "driver/options.h"
+#include "core/options.h"
 
 #include <gtest/gtest.h>
 
@@ -181,10 +181,8 @@ TEST(ScriptCheckTest, EndsTheRunUnlessTheScriptStampIsAboveZero) {
       // Signed: from 2044 on a stamp is negative.
       {"DatedIn2044", "prog", true, FakeFiles::MakeStamp(2044, 1, 1, 0, 0, 0), ""},
       {"StampZero", "prog", true, 0, ""},
-      {"LastDayOf2043", "prog", true, FakeFiles::MakeStamp(2043, 12, 31, 23, 59, 58),
-       kScriptRead},
-      {"FirstMomentOf1980", "prog", true, FakeFiles::MakeStamp(1980, 1, 1, 0, 0, 0),
-       kScriptRead},
+      {"LastDayOf2043", "prog", true, FakeFiles::MakeStamp(2043, 12, 31, 23, 59, 58), kScriptRead},
+      {"FirstMomentOf1980", "prog", true, FakeFiles::MakeStamp(1980, 1, 1, 0, 0, 0), kScriptRead},
   };
   for (const ScriptCheckCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,9 +141,9 @@ TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
     std::vector<int> order = {0, 1, 2, 3};
     do {
       for (const bool slow_compiles : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "jobs " << jobs << ", finishing order " << order[0]
-                                          << order[1] << order[2] << order[3]
-                                          << (slow_compiles ? ", slow" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << "jobs " << jobs << ", finishing order " << order[0] << order[1] << order[2]
+                     << order[3] << (slow_compiles ? ", slow" : ""));
         Project project(jobs);
         project.ScriptCompiles();
         // Waits that come up empty before a compile finishes.
@@ -275,8 +275,7 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
     shown += Block(module, output);
   }
   EXPECT_EQ(project.OutputWith(stop), shown + FatalStopLine(c.message));
-  EXPECT_EQ(project.commands.Commands(), Compiles(c.started))
-      << "nothing else started or linked";
+  EXPECT_EQ(project.commands.Commands(), Compiles(c.started)) << "nothing else started or linked";
   EXPECT_EQ(project.commands.interrupts_passed, c.interrupts_passed);
   EXPECT_TRUE(project.make.run.files.deletions.empty());
 }
@@ -288,44 +287,143 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParallelStopTest,
     ::testing::Values(
         // A fails while B runs: B is shown, then A, C and D never start.
-        StopCase{"EarlyFailure", 2, {{0, kExit1}}, {0, 1}, {}, {}, {}, {0, 1},
-                 "Compile error in A.BAS", 0, {1, 0}},
-        StopCase{"LateFailure", 2, {{3, kExit1}}, {0, 1, 2, 3}, {}, {}, {}, {0, 1, 2, 3},
-                 "Compile error in D.BAS", 0},
+        StopCase{"EarlyFailure",
+                 2,
+                 {{0, kExit1}},
+                 {0, 1},
+                 {},
+                 {},
+                 {},
+                 {0, 1},
+                 "Compile error in A.BAS",
+                 0,
+                 {1, 0}},
+        StopCase{"LateFailure",
+                 2,
+                 {{3, kExit1}},
+                 {0, 1, 2, 3},
+                 {},
+                 {},
+                 {},
+                 {0, 1, 2, 3},
+                 "Compile error in D.BAS",
+                 0},
         // B fails first; A, still running, is waited for and shown before it.
-        StopCase{"FailureBeforeAnEarlierCompileEnds", 2, {{1, kExit1}}, {1, 0}, {}, {}, {},
-                 {0, 1}, "Compile error in B.BAS", 0},
+        StopCase{"FailureBeforeAnEarlierCompileEnds",
+                 2,
+                 {{1, kExit1}},
+                 {1, 0},
+                 {},
+                 {},
+                 {},
+                 {0, 1},
+                 "Compile error in B.BAS",
+                 0},
         // C fails first, then B: the message names B, first in script order,
         // and B's block comes last.
-        StopCase{"TwoFailuresNameTheFirstInScriptOrder", 3, {{1, kExit1}, {2, kExit1}},
-                 {2, 1, 0}, {}, {}, {}, {0, 1, 2}, "Compile error in B.BAS", 0, {0, 2, 1}},
+        StopCase{"TwoFailuresNameTheFirstInScriptOrder",
+                 3,
+                 {{1, kExit1}, {2, kExit1}},
+                 {2, 1, 0},
+                 {},
+                 {},
+                 {},
+                 {0, 1, 2},
+                 "Compile error in B.BAS",
+                 0,
+                 {0, 2, 1}},
         // A compile that could not start, was too long or failed at once is
         // seen before the next start, though slots are free.
-        StopCase{"CompileThatCannotStart", 4, {{1, {Kind::kCouldNotStart, 2}}}, {}, {}, {}, {},
-                 {0, 1}, "Compile error in B.BAS", 0},
-        StopCase{"CompileTooLong", 4, {{1, {Kind::kTooLong, 7}}}, {}, {}, {}, {}, {0, 1},
-                 "Compile error in B.BAS", 0},
-        StopCase{"NoCompileCanStart", 2,
-                 {{0, {Kind::kCouldNotStart, 2}}, {1, {Kind::kCouldNotStart, 2}}}, {}, {}, {}, {},
-                 {0}, "Compile error in A.BAS", 0},
-        StopCase{"FailureAtOnce", 4, {{1, kExit1}}, {}, {}, {1}, {}, {0, 1},
-                 "Compile error in B.BAS", 0},
+        StopCase{"CompileThatCannotStart",
+                 4,
+                 {{1, {Kind::kCouldNotStart, 2}}},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {0, 1},
+                 "Compile error in B.BAS",
+                 0},
+        StopCase{"CompileTooLong",
+                 4,
+                 {{1, {Kind::kTooLong, 7}}},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {0, 1},
+                 "Compile error in B.BAS",
+                 0},
+        StopCase{"NoCompileCanStart",
+                 2,
+                 {{0, {Kind::kCouldNotStart, 2}}, {1, {Kind::kCouldNotStart, 2}}},
+                 {},
+                 {},
+                 {},
+                 {},
+                 {0},
+                 "Compile error in A.BAS",
+                 0},
+        StopCase{"FailureAtOnce",
+                 4,
+                 {{1, kExit1}},
+                 {},
+                 {},
+                 {1},
+                 {},
+                 {0, 1},
+                 "Compile error in B.BAS",
+                 0},
         // A compile ended by Ctrl-C: velm passes it to the others, once.
-        StopCase{"CompileEndedByCtrlC", 3, {{0, kInterrupted}, {1, kInterrupted},
-                 {2, kInterrupted}}, {1, 0, 2}, {}, {}, {}, {0, 1, 2}, "CTRL-C pressed", 1},
+        StopCase{"CompileEndedByCtrlC",
+                 3,
+                 {{0, kInterrupted}, {1, kInterrupted}, {2, kInterrupted}},
+                 {1, 0, 2},
+                 {},
+                 {},
+                 {},
+                 {0, 1, 2},
+                 "CTRL-C pressed",
+                 1},
         // A ended before C's Ctrl-C: its failure is its own and stops the run.
-        StopCase{"FailureBeforeACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {0, 2, 1}, {}, {},
-                 {}, {0, 1, 2}, "Compile error in A.BAS", 1, {1, 2, 0}},
+        StopCase{"FailureBeforeACtrlC",
+                 3,
+                 {{0, kExit1}, {2, kInterrupted}},
+                 {0, 2, 1},
+                 {},
+                 {},
+                 {},
+                 {0, 1, 2},
+                 "Compile error in A.BAS",
+                 1,
+                 {1, 2, 0}},
         // A ends after velm has passed C's Ctrl-C to it: it failed by it.
-        StopCase{"FailureAfterACtrlC", 3, {{0, kExit1}, {2, kInterrupted}}, {2, 0, 1}, {}, {},
-                 {}, {0, 1, 2}, "CTRL-C pressed", 1},
+        StopCase{"FailureAfterACtrlC",
+                 3,
+                 {{0, kExit1}, {2, kInterrupted}},
+                 {2, 0, 1},
+                 {},
+                 {},
+                 {},
+                 {0, 1, 2},
+                 "CTRL-C pressed",
+                 1},
         // Escape found after B's decision.
         StopCase{"EscapeAfterADecision", 2, {}, {}, {}, {}, {0, 27}, {0, 1}, "ESC pressed", 0},
         // Escape found while velm waits for a slot for C.
-        StopCase{"EscapeWhileCompilesRun", 2, {}, {}, {1}, {}, {0, 0, 27}, {0, 1},
-                 "ESC pressed", 0},
-        StopCase{"FailureWinsOverEscape", 2, {{0, kExit1}}, {}, {1}, {}, {0, 0, 27}, {0, 1},
-                 "Compile error in A.BAS", 0, {1, 0}}),
+        StopCase{
+            "EscapeWhileCompilesRun", 2, {}, {}, {1}, {}, {0, 0, 27}, {0, 1}, "ESC pressed", 0},
+        StopCase{"FailureWinsOverEscape",
+                 2,
+                 {{0, kExit1}},
+                 {},
+                 {1},
+                 {},
+                 {0, 0, 27},
+                 {0, 1},
+                 "Compile error in A.BAS",
+                 0,
+                 {1, 0}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
@@ -356,8 +454,7 @@ TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
     const MaybeStop stop = project.Make();
 
     ASSERT_TRUE(stop.has_value());
-    EXPECT_EQ(project.OutputWith(stop), Block(0, CompilerOutput(0)) +
-                                            Block(1, CompilerOutput(1)) +
+    EXPECT_EQ(project.OutputWith(stop), Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
                                             Block(2, CompilerOutput(2)) +
                                             FatalStopLine("CTRL-C pressed"));
     EXPECT_EQ(commands.Commands(), Compiles({0, 1, 2}));
@@ -393,19 +490,16 @@ TEST(ParallelCompileTest, ARefusedStartIsTriedAgainOnceACompileHasEnded) {
   Project project(2);
   const CommandOutcome refused{Kind::kNoResources, 24, "Too many open files"};
   project.commands.started_scripts = {
-      {CompilerOutput(0), {}, 1},
-      {"", refused, 0, true},
-      {CompilerOutput(1), {}, 0},
-      {CompilerOutput(2), {}, 0},
-      {CompilerOutput(3), {}, 0},
+      {CompilerOutput(0), {}, 1}, {"", refused, 0, true},     {CompilerOutput(1), {}, 0},
+      {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0},
   };
 
   ASSERT_EQ(project.Make(), std::nullopt) << project.make.Output();
 
   EXPECT_EQ(project.make.Output(), SequentialOutput({true, true, true, true}));
-  EXPECT_EQ(project.Started(), (std::vector<std::string>{CompileCommand(0), CompileCommand(1),
-                                                         CompileCommand(1), CompileCommand(2),
-                                                         CompileCommand(3)}));
+  EXPECT_EQ(project.Started(),
+            (std::vector<std::string>{CompileCommand(0), CompileCommand(1), CompileCommand(1),
+                                      CompileCommand(2), CompileCommand(3)}));
 }
 
 TEST(ParallelCompileTest, ARefusedStartWithNothingRunningStopsTheRun) {
@@ -416,8 +510,7 @@ TEST(ParallelCompileTest, ARefusedStartWithNothingRunningStopsTheRun) {
   const MaybeStop stop = project.Make();
 
   ASSERT_TRUE(stop.has_value());
-  EXPECT_EQ(project.OutputWith(stop),
-            FatalStopLine("Cannot run /bin/sh: Too many open files"));
+  EXPECT_EQ(project.OutputWith(stop), FatalStopLine("Cannot run /bin/sh: Too many open files"));
   EXPECT_EQ(project.Started(), std::vector<std::string>{CompileCommand(0)});
 }
 
@@ -442,10 +535,9 @@ TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
   const std::vector<std::string>& lines = project.make.run.console.progress_lines;
   ASSERT_FALSE(lines.empty());
   // C waits for a slot, then D: each is decided by then.
-  EXPECT_EQ(lines, (std::vector<std::string>{"[0/3] 2 running: A.BAS B.BAS",
-                                             "[1/4] 2 running: A.BAS C.BAS",
-                                             "[2/4] 2 running: C.BAS D.BAS",
-                                             "[3/4] 1 running: D.BAS"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[0/3] 2 running: A.BAS B.BAS", "[1/4] 2 running: A.BAS C.BAS",
+                       "[2/4] 2 running: C.BAS D.BAS", "[3/4] 1 running: D.BAS"}));
   EXPECT_FALSE(project.make.run.console.progress_shown) << "the last one was not erased";
   // Nothing of it in what standard output got beside the escape sequences.
   EXPECT_EQ(project.make.Output().find("running"), std::string::npos);

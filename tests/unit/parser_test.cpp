@@ -96,8 +96,7 @@ TEST(ParserExampleTest, GivesEveryPartOfTheScriptWithItsTimes) {
   EXPECT_EQ(script.compiler_line, "COMPILER /O");
   EXPECT_EQ(script.linker_name, "LINKER");
   EXPECT_EQ(script.link_options, "/NOE");
-  EXPECT_EQ(ModulesOf(script),
-            (std::vector<Module>{{"MAIN.BAS", "/E"}, {"SUB\\UTIL.BAS", ""}}));
+  EXPECT_EQ(ModulesOf(script), (std::vector<Module>{{"MAIN.BAS", "/E"}, {"SUB\\UTIL.BAS", ""}}));
   ASSERT_EQ(script.modules.size(), 2u);
   EXPECT_EQ(script.modules[0].source_time.stamp, At(9, 0));
   EXPECT_EQ(script.modules[1].source_time.stamp, At(9, 10));
@@ -114,9 +113,9 @@ TEST(ParserExampleTest, GivesEveryPartOfTheScriptWithItsTimes) {
   EXPECT_EQ(script.reference_time.stamp, At(10, 0));
   EXPECT_FALSE(make.Lookup().ReportedMissing());
   EXPECT_EQ(make.Output(), "");
-  EXPECT_EQ(make.run.files.lookups, (std::vector<std::string>{"MAIN.BAS", "SUB\\UTIL.BAS",
-                                                              "MAIN.EXE", "FAST.OBJ",
-                                                              "TOOLS.LIB"}));
+  EXPECT_EQ(
+      make.run.files.lookups,
+      (std::vector<std::string>{"MAIN.BAS", "SUB\\UTIL.BAS", "MAIN.EXE", "FAST.OBJ", "TOOLS.LIB"}));
 }
 
 struct ExampleErrorCase {
@@ -156,7 +155,7 @@ struct SourceLookupCase {
   std::vector<std::string> sources;  // the source section's lines
   std::vector<std::string> present;
   std::map<std::string, std::string> failing;  // lookups the system cannot answer
-  std::string output;                // the missing-file reports
+  std::string output;                          // the missing-file reports
   std::string stop;
   std::vector<std::string> looked_up;  // after the script itself
   friend void PrintTo(const SourceLookupCase& c, std::ostream* out) { *out << c.name; }
@@ -181,28 +180,28 @@ TEST_P(SourceLookupTest, ReportsAsLookingUpEachLineAsItWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceLookupTest,
-    ::testing::Values(
-        SourceLookupCase{"MissingSourceBeforeALineError",
-                         {"'  ONE", "'  GONE", "    BROKEN", "'  LATER"},
-                         {"ONE.BAS"},
-                         {},
-                         "Error:  Cannot find GONE.BAS\r\n",
-                         "\r\nMake error in line 7 \r\n",
-                         {"ONE.BAS", "GONE.BAS"}},
-        SourceLookupCase{"LookupFailureBeforeALineError",
-                         {"'  ONE", "'  SICK", "'  GONE", "    BROKEN"},
-                         {"ONE.BAS"},
-                         {{"SICK.BAS", "Input/output error"}},
-                         "",
-                         FatalStopLine("Cannot look up SICK.BAS: Input/output error"),
-                         {"ONE.BAS", "SICK.BAS"}},
-        SourceLookupCase{"MissingSourcesBeforeTheEndOfTheFile",
-                         {"'  GONE", "'  ALSO"},
-                         {},
-                         {},
-                         "Error:  Cannot find GONE.BAS\r\nError:  Cannot find ALSO.BAS\r\n",
-                         "\r\nMake error in line 7 \r\n",
-                         {"GONE.BAS", "ALSO.BAS"}}),
+    ::testing::Values(SourceLookupCase{"MissingSourceBeforeALineError",
+                                       {"'  ONE", "'  GONE", "    BROKEN", "'  LATER"},
+                                       {"ONE.BAS"},
+                                       {},
+                                       "Error:  Cannot find GONE.BAS\r\n",
+                                       "\r\nMake error in line 7 \r\n",
+                                       {"ONE.BAS", "GONE.BAS"}},
+                      SourceLookupCase{"LookupFailureBeforeALineError",
+                                       {"'  ONE", "'  SICK", "'  GONE", "    BROKEN"},
+                                       {"ONE.BAS"},
+                                       {{"SICK.BAS", "Input/output error"}},
+                                       "",
+                                       FatalStopLine("Cannot look up SICK.BAS: Input/output error"),
+                                       {"ONE.BAS", "SICK.BAS"}},
+                      SourceLookupCase{
+                          "MissingSourcesBeforeTheEndOfTheFile",
+                          {"'  GONE", "'  ALSO"},
+                          {},
+                          {},
+                          "Error:  Cannot find GONE.BAS\r\nError:  Cannot find ALSO.BAS\r\n",
+                          "\r\nMake error in line 7 \r\n",
+                          {"GONE.BAS", "ALSO.BAS"}}),
     [](const ::testing::TestParamInfo<SourceLookupCase>& info) { return info.param.name; });
 
 // More sources than one chunk of lookups: each gets its own time.
@@ -315,14 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.modules = {{"MAIN.BAS", ""}, {"UTIL.s:", "begin BAS"}}},
                  "Error:  Cannot find UTIL.s: begin BAS\r\n"},
-        EdgeCase{"BeginnerAndBeginAloneAreEntries",
-                 Standard({"'BEGINNER", "'begin", "'begin OBJ", "'begin", "'BEGINNER.X",
-                           "'end make"}),
-                 {"BEGINNER.BAS", "begin.BAS", "begin.OBJ", "BEGINNER.X"},
-                 {.modules = {{"BEGINNER.BAS", ""}, {"begin.BAS", ""}},
-                  .objects = {"begin.OBJ", "BEGINNER.X"},
-                  .exe_base = "BEGINNER"},
-                 ""},
+        EdgeCase{
+            "BeginnerAndBeginAloneAreEntries",
+            Standard({"'BEGINNER", "'begin", "'begin OBJ", "'begin", "'BEGINNER.X", "'end make"}),
+            {"BEGINNER.BAS", "begin.BAS", "begin.OBJ", "BEGINNER.X"},
+            {.modules = {{"BEGINNER.BAS", ""}, {"begin.BAS", ""}},
+             .objects = {"begin.OBJ", "BEGINNER.X"},
+             .exe_base = "BEGINNER"},
+            ""},
         EdgeCase{"EndMakeCountsOnlyAtTheStart",
                  Standard({"'MAIN", "'the end make", "'END MAKEFILE", "not a script line"}),
                  {"the.BAS"},
@@ -343,14 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TOOLS.LIB"},
                  {.modules = {{"MAIN.BAS", ""}}, .libraries = {"TOOLS.LIB"}},
                  ""},
-        EdgeCase{"BeginEndsTheLibrarySection",
-                 Standard({"'MAIN", "'begin OBJ", "'FAST", "'begin LIB", "'TOOLS", "'begin MORE",
-                           "PRINT \"not a script line\"", "'EXTRA"}),
-                 {"FAST.OBJ", "TOOLS.LIB"},
-                 {.modules = {{"MAIN.BAS", ""}},
-                  .objects = {"FAST.OBJ"},
-                  .libraries = {"TOOLS.LIB"}},
-                 ""},
+        EdgeCase{
+            "BeginEndsTheLibrarySection",
+            Standard({"'MAIN", "'begin OBJ", "'FAST", "'begin LIB", "'TOOLS", "'begin MORE",
+                      "PRINT \"not a script line\"", "'EXTRA"}),
+            {"FAST.OBJ", "TOOLS.LIB"},
+            {.modules = {{"MAIN.BAS", ""}}, .objects = {"FAST.OBJ"}, .libraries = {"TOOLS.LIB"}},
+            ""},
         EdgeCase{"ScriptEndsAfterTheSourceSection",
                  Standard({"'MAIN", "'UTIL /Q", "'end make", "PRINT \"not a script line\""}),
                  {"UTIL.BAS"},
@@ -413,14 +411,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.link_options = "", .modules = {{"MAIN.BAS", ""}}},
                  ""},
-        EdgeCase{"EmptyContentsArePassedOverInEverySection",
-                 Standard({"'MAIN", "'", "   ", "'begin OBJ", "' 'note", "'FAST", "'begin LIB",
-                           "'", "'TOOLS", "'end make"}),
-                 {"FAST.OBJ", "TOOLS.LIB"},
-                 {.modules = {{"MAIN.BAS", ""}},
-                  .objects = {"FAST.OBJ"},
-                  .libraries = {"TOOLS.LIB"}},
-                 ""}),
+        EdgeCase{
+            "EmptyContentsArePassedOverInEverySection",
+            Standard({"'MAIN", "'", "   ", "'begin OBJ", "' 'note", "'FAST", "'begin LIB", "'",
+                      "'TOOLS", "'end make"}),
+            {"FAST.OBJ", "TOOLS.LIB"},
+            {.modules = {{"MAIN.BAS", ""}}, .objects = {"FAST.OBJ"}, .libraries = {"TOOLS.LIB"}},
+            ""}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 // Each module's object is named after its source, cut at the last dot of
@@ -468,8 +465,8 @@ TEST_P(OpeningKeywordPositionTest, OpensTheScript) {
   std::string prefix;
   for (int i = 0; i < GetParam(); ++i) prefix += "BEGIN"[i % 5];
   FakeMake make;
-  make.SetScript({"REM " + prefix + "Begin Make", "'BC", "'LINK /X", "'begin BAS", "'MAIN",
-                  "'end make"});
+  make.SetScript(
+      {"REM " + prefix + "Begin Make", "'BC", "'LINK /X", "'begin BAS", "'MAIN", "'end make"});
   const Script script = ReadWhole(make);
   EXPECT_EQ(script.compiler_line, "BC");
   EXPECT_EQ(ModulesOf(script), (std::vector<Module>{{"MAIN.BAS", ""}}));
@@ -531,8 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CrLfLines({"'begin make", "'LINK /X", "'begin BAS", "'MAIN", "'end make"}),
                  FatalStopLine("Invalid make script format")},
         StopCase{"BeginWithoutItsBlank",
-                 CrLfLines({"'begin make", "'BC", "'LINK", "'BEGINNER BAS", "'MAIN",
-                            "'end make"}),
+                 CrLfLines({"'begin make", "'BC", "'LINK", "'BEGINNER BAS", "'MAIN", "'end make"}),
                  FatalStopLine("Invalid make script format")},
         StopCase{"EndOfFileAfterTheOpeningLine", "'begin make\r\n",
                  "\r\nMake error in line 2 \r\n"}),
@@ -591,15 +587,16 @@ TEST_P(ParserEntryCountTest, ReadsLooksUpAndReportsEveryEntry) {
   EXPECT_EQ(make.Output(), reports);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParserEntryCountTest,
-    ::testing::Values(EntryCountCase{"ThirtyTwoEntries", 30, 1, 1},
-                      EntryCountCase{"ThirtyThreeSources", 33, 0, 0},
-                      EntryCountCase{"ThirtyThirdEntryAnObject", 32, 1, 0},
-                      EntryCountCase{"ThirtyThirdEntryALibrary", 31, 1, 1},
-                      EntryCountCase{"HundredOfEach", 100, 100, 100},
-                      EntryCountCase{"ThousandSources", 1000, 0, 0}),
-    [](const ::testing::TestParamInfo<EntryCountCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ParserEntryCountTest,
+                         ::testing::Values(EntryCountCase{"ThirtyTwoEntries", 30, 1, 1},
+                                           EntryCountCase{"ThirtyThreeSources", 33, 0, 0},
+                                           EntryCountCase{"ThirtyThirdEntryAnObject", 32, 1, 0},
+                                           EntryCountCase{"ThirtyThirdEntryALibrary", 31, 1, 1},
+                                           EntryCountCase{"HundredOfEach", 100, 100, 100},
+                                           EntryCountCase{"ThousandSources", 1000, 0, 0}),
+                         [](const ::testing::TestParamInfo<EntryCountCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace velm

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/parts/tick_clock.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/sgr_sequence.h"
 #include "platform/terminal/terminal_sequences.h"
-#include "platform/tick_clock.h"
 
 namespace velm {
 namespace {
@@ -23,12 +23,9 @@ TEST(TickClock, CountsPcTimerTicksAndWraps) {
     std::int64_t seconds, nanoseconds;
     Ticks ticks;
   } const cases[] = {
-      {0, 0, 0},
-      {0, 999999999, 18},
-      {1, 0, 18},
-      {3600, 0, 65543},
-      {65536, 0, 1193182},
-      {(std::int64_t{1} << 40) + 12345, 500000000, -570200576},
+      {0, 0, 0},           {0, 999999999, 18},
+      {1, 0, 18},          {3600, 0, 65543},
+      {65536, 0, 1193182}, {(std::int64_t{1} << 40) + 12345, 500000000, -570200576},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TicksFromClock(c.seconds, c.nanoseconds), c.ticks)
@@ -49,17 +46,14 @@ TEST(ConsoleMode, DecidesFromTheTerminalAndTheEnvironment) {
     const char *lcAll, *lcCtype, *lang;
     bool utf8;
   } const locales[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true},
-      {nullptr, nullptr, "C.utf8", true},
-      {"C", nullptr, "en_US.UTF-8", false},
-      {"", "de_DE.UTF-8", "C", true},
-      {nullptr, "POSIX", "en_US.UTF-8", false},
-      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "C.utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},     {"", "de_DE.UTF-8", "C", true},
+      {nullptr, "POSIX", "en_US.UTF-8", false}, {nullptr, nullptr, nullptr, false},
   };
   for (const auto& l : locales) {
     EXPECT_EQ(LocaleIsUtf8(l.lcAll, l.lcCtype, l.lang), l.utf8)
-        << (l.lcAll ? l.lcAll : "-") << " " << (l.lcCtype ? l.lcCtype : "-")
-        << " " << (l.lang ? l.lang : "-");
+        << (l.lcAll ? l.lcAll : "-") << " " << (l.lcCtype ? l.lcCtype : "-") << " "
+        << (l.lang ? l.lang : "-");
   }
 }
 
@@ -91,8 +85,7 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
-    std::uint32_t value =
-        length == 1 ? byte : byte & (length == 2 ? 0x1F : 0x0F);
+    std::uint32_t value = length == 1 ? byte : byte & (length == 2 ? 0x1F : 0x0F);
     for (int k = 1; k < length; ++k) {
       value = value << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
     }
@@ -124,8 +117,7 @@ TEST(Cp437, EveryByteBecomesOneDistinctPrintableCharacter) {
   for (const auto& k : known) {
     std::string out;
     AppendCp437Glyph(out, k.byte, true);
-    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.codePoint})
-        << int{k.byte};
+    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.codePoint}) << int{k.byte};
   }
 }
 
@@ -142,8 +134,7 @@ class ScreenWriteTest : public testing::TestWithParam<ScreenWriteCase> {};
 
 TEST_P(ScreenWriteTest, WritesTheCellsInOneSequence) {
   const ScreenWriteCase& c = GetParam();
-  std::string sequence = ScreenWriteSequence(c.row, c.column, c.attribute,
-                                             c.text, c.size, c.style);
+  std::string sequence = ScreenWriteSequence(c.row, c.column, c.attribute, c.text, c.size, c.style);
   std::string expected = c.expected.empty() ? ""
                                             : "\x1b"
                                               "7" +
@@ -159,35 +150,20 @@ const TerminalStyle kUtf8Colour{true, true};
 INSTANTIATE_TEST_SUITE_P(
     Cells, ScreenWriteTest,
     testing::Values(
-        ScreenWriteCase{"Normal", 1, 1, 7, "ab", kStandard, kUtf8Colour,
-                        "\x1b[0m\x1b[1;1Hab"},
-        ScreenWriteCase{"WrapsAtColumn80", 1, 79, 112, "abc", kStandard,
-                        kUtf8Colour, "\x1b[0;30;47m\x1b[1;79Hab\x1b[2;1Hc"},
-        ScreenWriteCase{"ClipsAtTheLastCell", 25, 80, 7, "xy", kStandard,
-                        kUtf8Colour, "\x1b[0m\x1b[25;80Hx"},
-        ScreenWriteCase{"BelowTheScreen", 26, 1, 7, "xy", kStandard,
-                        kUtf8Colour, ""},
+        ScreenWriteCase{"Normal", 1, 1, 7, "ab", kStandard, kUtf8Colour, "\x1b[0m\x1b[1;1Hab"},
+        ScreenWriteCase{"WrapsAtColumn80", 1, 79, 112, "abc", kStandard, kUtf8Colour,
+                        "\x1b[0;30;47m\x1b[1;79Hab\x1b[2;1Hc"},
+        ScreenWriteCase{"ClipsAtTheLastCell", 25, 80, 7, "xy", kStandard, kUtf8Colour,
+                        "\x1b[0m\x1b[25;80Hx"},
+        ScreenWriteCase{"BelowTheScreen", 26, 1, 7, "xy", kStandard, kUtf8Colour, ""},
         ScreenWriteCase{"Empty", 1, 1, 7, "", kStandard, kUtf8Colour, ""},
-        ScreenWriteCase{"InFrontOfTheScreen", 0, 80, 7, "xy", kStandard,
-                        kUtf8Colour, "\x1b[0m\x1b[1;1Hy"},
-        ScreenWriteCase{"TallerTerminal",
-                        50,
-                        1,
-                        7,
-                        "z",
-                        {50, 80},
-                        kUtf8Colour,
-                        "\x1b[0m\x1b[50;1Hz"},
-        ScreenWriteCase{"NarrowTerminal",
-                        1,
-                        39,
-                        7,
-                        "abcd",
-                        {25, 40},
-                        kUtf8Colour,
-                        "\x1b[0m\x1b[1;39Hab"},
-        ScreenWriteCase{"LineDrawingInUtf8", 4, 1, 7, "\xC4\xC4", kStandard,
-                        kUtf8Colour,
+        ScreenWriteCase{"InFrontOfTheScreen", 0, 80, 7, "xy", kStandard, kUtf8Colour,
+                        "\x1b[0m\x1b[1;1Hy"},
+        ScreenWriteCase{
+            "TallerTerminal", 50, 1, 7, "z", {50, 80}, kUtf8Colour, "\x1b[0m\x1b[50;1Hz"},
+        ScreenWriteCase{
+            "NarrowTerminal", 1, 39, 7, "abcd", {25, 40}, kUtf8Colour, "\x1b[0m\x1b[1;39Hab"},
+        ScreenWriteCase{"LineDrawingInUtf8", 4, 1, 7, "\xC4\xC4", kStandard, kUtf8Colour,
                         "\x1b[0m\x1b[4;1H\xE2\x94\x80\xE2\x94\x80"},
         ScreenWriteCase{"AsciiOtherwise",
                         4,
@@ -197,14 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                         kStandard,
                         {true, false},
                         "\x1b[0m\x1b[4;1H-???"},
-        ScreenWriteCase{"NoColour",
-                        2,
-                        2,
-                        15,
-                        "!",
-                        kStandard,
-                        {false, true},
-                        "\x1b[0;1m\x1b[2;2H!"}),
+        ScreenWriteCase{
+            "NoColour", 2, 2, 15, "!", kStandard, {false, true}, "\x1b[0;1m\x1b[2;2H!"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CursorPosition, FollowsTheCellsOfThe80ColumnScreen) {
@@ -247,8 +217,7 @@ TEST(ProgressLine, FillsTheRowButItsLastColumnAndReturnsToItsStart) {
   EXPECT_EQ(ProgressLineSequence(std::string(50, 'x'), {25, 40}, kUtf8Colour),
             prefix + std::string(39, 'x') + suffix);
   // A UTF-8 character is one column, and is never cut in two.
-  EXPECT_EQ(ProgressLineSequence(std::string(78, 'x') + "\xC3\xBC\xC3\xBC", kStandard,
-                                 kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence(std::string(78, 'x') + "\xC3\xBC\xC3\xBC", kStandard, kUtf8Colour),
             prefix + std::string(78, 'x') + "\xC3\xBC" + suffix);
   EXPECT_EQ(ProgressLineSequence("a\x1b[2Jb", kStandard, kUtf8Colour),
             prefix + "a\xE2\x86\x90[2Jb" + suffix);

@@ -76,59 +76,73 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReasonTest,
     ::testing::Values(
         ReasonCase{"NothingToDo", "/W", [](WholeRun&) {}, {}},
-        ReasonCase{"SourceNewer", "/W", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
+        ReasonCase{"SourceNewer",
+                   "/W",
+                   [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "a module was compiled."}},
-        ReasonCase{"SourceSavedWithinTwoSecondsAfterItsObject", "/W",
+        ReasonCase{"SourceSavedWithinTwoSecondsAfterItsObject",
+                   "/W",
                    [](WholeRun& r) {
                      r.Touch("UTIL.BAS", At(9, 58, 1));
                      r.File("UTIL.BAS").fine_time = 2;
                      r.File("UTIL.OBJ").fine_time = 1;
                    },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "a module was compiled."}},
-        ReasonCase{"ObjectMissing", "/W", [](WholeRun& r) { r.files.files.erase("UTIL.OBJ"); },
+        ReasonCase{"ObjectMissing",
+                   "/W",
+                   [](WholeRun& r) { r.files.files.erase("UTIL.OBJ"); },
                    {"UTIL.OBJ does not exist.", "a module was compiled."}},
-        ReasonCase{"ForceAll", "/W/F", [](WholeRun&) {},
-                   {"/F compiles every module.", "/F compiles every module.",
-                    "a module was compiled."}},
-        ReasonCase{"ForceAllWithLinkOnly", "/W/F/L", [](WholeRun&) {},
-                   {"/F links the program."}},
-        ReasonCase{"ExecutableMissing", "/W",
+        ReasonCase{
+            "ForceAll",
+            "/W/F",
+            [](WholeRun&) {},
+            {"/F compiles every module.", "/F compiles every module.", "a module was compiled."}},
+        ReasonCase{"ForceAllWithLinkOnly", "/W/F/L", [](WholeRun&) {}, {"/F links the program."}},
+        ReasonCase{"ExecutableMissing",
+                   "/W",
                    [](WholeRun& r) {
                      r.files.files.erase("MAIN.EXE");
                      r.Touch("TOOLS.LIB", At(10, 20));
                    },
                    {"MAIN.EXE does not exist."}},
-        ReasonCase{"EntriesInScriptOrder", "/W",
+        ReasonCase{"EntriesInScriptOrder",
+                   "/W",
                    [](WholeRun& r) {
                      r.Touch("TOOLS.LIB", At(10, 30));
                      r.Touch("EXTRA.OBJ", At(10, 20));
                      r.Touch("UTIL.BAS", At(10, 5));
                    },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "EXTRA.OBJ is newer than MAIN.EXE."}},
-        ReasonCase{"EntryWrittenWithinTwoSecondsAfterTheExecutable", "/W",
+        ReasonCase{"EntryWrittenWithinTwoSecondsAfterTheExecutable",
+                   "/W",
                    [](WholeRun& r) {
                      r.Touch("TOOLS.LIB", At(10, 0, 1));
                      r.File("TOOLS.LIB").fine_time = 2;
                      r.File("MAIN.EXE").fine_time = 1;
                    },
                    {"TOOLS.LIB is newer than MAIN.EXE."}},
-        ReasonCase{"ModuleObjectBeforeALaterCompile", "/W",
+        ReasonCase{"ModuleObjectBeforeALaterCompile",
+                   "/W",
                    [](WholeRun& r) {
                      r.Touch("MAIN.OBJ", At(10, 10));
                      r.Touch("UTIL.BAS", At(10, 5));
                    },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "MAIN.OBJ is newer than MAIN.EXE."}},
-        ReasonCase{"CompileBeforeALaterModuleObject", "/W",
+        ReasonCase{"CompileBeforeALaterModuleObject",
+                   "/W",
                    [](WholeRun& r) {
                      r.Touch("MAIN.BAS", At(10, 5));
                      r.Touch("UTIL.OBJ", At(10, 10));
                    },
                    {"MAIN.BAS is newer than MAIN.OBJ.", "a module was compiled."}},
-        ReasonCase{"LinkOnlyWithAnObjectNewer", "/L/W",
+        ReasonCase{"LinkOnlyWithAnObjectNewer",
+                   "/L/W",
                    [](WholeRun& r) { r.Touch("UTIL.OBJ", At(10, 10)); },
                    {"UTIL.OBJ is newer than MAIN.EXE."}},
         // /N implies /W.
-        ReasonCase{"DryRun", "/N", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
+        ReasonCase{"DryRun",
+                   "/N",
+                   [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "a module was compiled."}}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
@@ -204,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                        LinkBlock({.reason = "a module was compiled.", .output = kDryRunLinkLines}) +
                        kDryRunReport,
                    0},
-        DryRunCase{"ShortFormAndMapFile", "/n/2/m/f",
-                   [](WholeRun&) {},
+        DryRunCase{"ShortFormAndMapFile", "/n/2/m/f", [](WholeRun&) {},
                    CompileBlock({.command = "CompilerName /A MAIN.BAS /Q",
                                  .reason = "/F compiles every module."}) +
                        CompileBlock({.command = "CompilerName /A UTIL.BAS ",
@@ -222,11 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         DryRunCase{"CompileOnly", "/N/C", [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    kCompileUtilBlock + kDryRunReport, 0},
-        DryRunCase{"LinkOnly", "/L/N", [](WholeRun& r) { r.Touch("UTIL.OBJ", At(10, 10)); },
-                   LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE.",
-                              .output = kDryRunLinkLines}) +
-                       kDryRunReport,
-                   0},
+        DryRunCase{
+            "LinkOnly", "/L/N", [](WholeRun& r) { r.Touch("UTIL.OBJ", At(10, 10)); },
+            LinkBlock({.reason = "UTIL.OBJ is newer than MAIN.EXE.", .output = kDryRunLinkLines}) +
+                kDryRunReport,
+            0},
         // The stops that guard VELM.RSP never apply: it is never opened.
         DryRunCase{"ResponseFileThatCannotBeWritten", "/N",
                    [](WholeRun& r) {

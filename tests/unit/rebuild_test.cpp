@@ -31,8 +31,7 @@ void CompilerWritesObjects(FakeRun& run) {
   run.commands.on_command = [&run](const std::string& command) {
     if (command.rfind("BC ", 0) != 0) return;
     const std::size_t object = command.find(", ") + 2;
-    run.files.AddFile(command.substr(object, command.find(' ', object) - object), "",
-                      kBuildTime);
+    run.files.AddFile(command.substr(object, command.find(' ', object) - object), "", kBuildTime);
   };
 }
 
@@ -56,9 +55,7 @@ FileStamp StampOf(const FakeRun& run, const std::string& name) {
 }
 
 // Whether a cause the run met asks for the link; /F links without one.
-bool LinkDue(const LinkPlan& link) {
-  return link.needed && link.reason != "/F links the program.";
-}
+bool LinkDue(const LinkPlan& link) { return link.needed && link.reason != "/F links the program."; }
 
 // The stages as a run takes them: with /L the module loop is left out and
 // the link stage looks the objects up itself.
@@ -77,9 +74,12 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   FakeMake make;
   make.SetScript(MakeScript({.sources = {"MAIN", "UTIL"}, .libraries = {"TOOLS"}}));
   std::map<std::string, FakeFile>& files = make.run.files.files;
-  for (const auto& [name, time] : {std::pair{"MAIN.BAS", "09:50"}, {"UTIL.BAS", "09:50"},
-                                    {"MAIN.OBJ", "09:58"}, {"UTIL.OBJ", "09:58"},
-                                    {"MAIN.EXE", "10:00"}, {"TOOLS.LIB", "09:00"}}) {
+  for (const auto& [name, time] : {std::pair{"MAIN.BAS", "09:50"},
+                                   {"UTIL.BAS", "09:50"},
+                                   {"MAIN.OBJ", "09:58"},
+                                   {"UTIL.OBJ", "09:58"},
+                                   {"MAIN.EXE", "10:00"},
+                                   {"TOOLS.LIB", "09:00"}}) {
     SetTime(files[name], time);
   }
   for (const auto& [name, time] : c.changes) {
@@ -120,9 +120,10 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   EXPECT_EQ(make.run.files.deletions.size(), make.options.compile_only ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
-    [](const ::testing::TestParamInfo<RebuildCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
+                         [](const ::testing::TestParamInfo<RebuildCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(RebuildNoSourcesTest, ReferenceFromTheBareExtensionsAndALink) {
   FakeMake make;

@@ -58,8 +58,7 @@ TEST_P(RememberedCommandsTest, BuildsWhatAnotherCommandBuilt) {
   FakeRun run;
   run.console.plain_mode = true;
   run.command_tail = "main /W" + c.options_word;
-  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
-                    At(9, 50));
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})), At(9, 50));
   run.files.AddFile("UTIL.BAS", "", At(9, 50));
   run.files.AddFile("MAIN.OBJ", "", At(9, 58));
   run.files.AddFile("UTIL.OBJ", "", At(9, 58));
@@ -150,14 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {kLink},
                 std::nullopt},
         // /F records every command it runs.
-        LogCase{"ForceAllRecordsEveryCommand",
-                "/F",
-                Log({{"MAIN.OBJ", "BC OLD"}}, std::nullopt),
-                {},
-                {"/F compiles every module.", "/F compiles every module.",
-                 "a module was compiled."},
-                {kMainCompile, kUtilCompile, kLink},
-                kCurrentLog},
+        LogCase{
+            "ForceAllRecordsEveryCommand",
+            "/F",
+            Log({{"MAIN.OBJ", "BC OLD"}}, std::nullopt),
+            {},
+            {"/F compiles every module.", "/F compiles every module.", "a module was compiled."},
+            {kMainCompile, kUtilCompile, kLink},
+            kCurrentLog},
         // /L compiles nothing, so the compile records are not looked at.
         LogCase{"LinkOnlyLeavesTheCompileRecords",
                 "/L",

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/path_names.h"
 #include "common/response_file_cases.h"
 #include "make/response_file.h"
-#include "platform/path_names.h"
 
 namespace velm {
 namespace {

@@ -43,7 +43,8 @@ struct Project {
   }
 
   static ScriptParts StandardParts() {
-    return {.compiler = "CompilerName /A", .linker = "LinkerName /B",
+    return {.compiler = "CompilerName /A",
+            .linker = "LinkerName /B",
             .sources = {"MAIN.BAS /Q", "UTIL"}};
   }
 
@@ -119,10 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompileCase{"OneModule", false, false, {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
         CompileCase{"OneModuleShortForm", false, true, {"CompilerName /A UTIL.BAS "}},
-        CompileCase{"BothModules", true, false,
-                    {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;",
-                     "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
-        CompileCase{"BothModulesShortForm", true, true,
+        CompileCase{
+            "BothModules",
+            true,
+            false,
+            {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;", "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}},
+        CompileCase{"BothModulesShortForm",
+                    true,
+                    true,
                     {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "}}),
     [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
 
@@ -163,8 +168,7 @@ TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
 
   ASSERT_EQ(project.make.run.Make(), 0) << project.make.Output();
   EXPECT_EQ(project.make.Output(), LinkBlock() + kCompletionReport);
-  EXPECT_EQ(project.make.run.commands.Commands(),
-            std::vector<std::string>{"LinkerName @VELM.RSP"});
+  EXPECT_EQ(project.make.run.commands.Commands(), std::vector<std::string>{"LinkerName @VELM.RSP"});
   // The script, its entries and the reference; the commands remembered;
   // then the objects once the response file is there.
   EXPECT_EQ(project.make.run.files.lookups,
@@ -172,11 +176,12 @@ TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
                                       ".velm_log", "MAIN.OBJ", "UTIL.OBJ"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkippedCompileTest,
-    ::testing::Values(SkippedCompileCase{"LinkOnly", "CompilerName /A", "/L"},
-                      SkippedCompileCase{"EmptyCompilerLine", "", ""}),
-    [](const ::testing::TestParamInfo<SkippedCompileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SkippedCompileTest,
+                         ::testing::Values(SkippedCompileCase{"LinkOnly", "CompilerName /A", "/L"},
+                                           SkippedCompileCase{"EmptyCompilerLine", "", ""}),
+                         [](const ::testing::TestParamInfo<SkippedCompileCase>& info) {
+                           return info.param.name;
+                         });
 
 using test_cases::ResponseFileCase;
 
@@ -184,8 +189,11 @@ class ResponseFileTest : public ::testing::TestWithParam<ResponseFileCase> {};
 
 TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   const ResponseFileCase& c = GetParam();
-  Project project({.compiler = "CompilerName /A", .linker = c.linker_line,
-                   .sources = c.sources, .objects = c.objects, .libraries = c.libraries});
+  Project project({.compiler = "CompilerName /A",
+                   .linker = c.linker_line,
+                   .sources = c.sources,
+                   .objects = c.objects,
+                   .libraries = c.libraries});
   FakeFiles& files = project.make.run.files;
   for (const std::string& name : test_cases::kLinkInputFiles) {
     if (files.files.count(name) == 0) files.AddFile(name, "", At(9, 0));
@@ -207,9 +215,11 @@ TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResponseFileTest, ::testing::ValuesIn(test_cases::kResponseFileCases),
-    [](const ::testing::TestParamInfo<ResponseFileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileTest,
+                         ::testing::ValuesIn(test_cases::kResponseFileCases),
+                         [](const ::testing::TestParamInfo<ResponseFileCase>& info) {
+                           return info.param.name;
+                         });
 
 // A module's object, the program and its map take the name of the main
 // module's source cut at the last dot of its last component: a dot in a
@@ -279,8 +289,7 @@ struct FailedOutcome {
 
 enum class Stage { kCompile, kLink };
 
-class CommandFailureTest
-    : public ::testing::TestWithParam<std::tuple<Stage, FailedOutcome>> {};
+class CommandFailureTest : public ::testing::TestWithParam<std::tuple<Stage, FailedOutcome>> {};
 
 // Three modules, UTIL and MORE out of date: a failing compile of UTIL must
 // keep MORE from being compiled. With the stage kLink nothing is out of date
@@ -463,9 +472,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EscapeCase{"AfterAModuleThatNeededNoCompile", {27}, false, {}, true},
         EscapeCase{"AfterTheFirstCompile", {27}, true, {"BC MAIN.BAS, MAIN.OBJ ;"}, true},
-        EscapeCase{"OneModuleLaterBehindAnotherKey", {'x', 27}, false,
-                   {"BC UTIL.BAS, UTIL.OBJ ;"}, true},
-        EscapeCase{"NotNoticedAfterTheLastModule", {'x', 'y', 'z', 27}, false,
+        EscapeCase{
+            "OneModuleLaterBehindAnotherKey", {'x', 27}, false, {"BC UTIL.BAS, UTIL.OBJ ;"}, true},
+        EscapeCase{"NotNoticedAfterTheLastModule",
+                   {'x', 'y', 'z', 27},
+                   false,
                    {"BC UTIL.BAS, UTIL.OBJ ;", "BC MORE.BAS, MORE.OBJ ;", "LinkerName @VELM.RSP"},
                    false}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });

@@ -2,7 +2,7 @@
 // missing file does under /E and for a file the script names or the build
 // makes, and a lookup the system cannot answer.
 
-#include "depend/stamp_lookup.h"
+#include "core/stamp_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "console/print.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
 #include "unit/fake_make.h"
@@ -22,7 +23,8 @@ struct StampLookupTest : ::testing::Test {
 
   FakeFiles files;
   FakeConsole console;
-  StampLookup lookup{files, console, false};
+  StampLookup lookup{files, [this](const std::string& name) { PrintMissingFile(console, name); },
+                     false};
 };
 
 struct FoundCase {
@@ -93,10 +95,11 @@ TEST(StampLookupMissingTest, ReportedTakenAsOldOrSilent) {
     FakeFiles files;
     FakeConsole console;
     console.plain_mode = true;
-    StampLookup lookup(files, console, c.missing_as_old);
+    StampLookup lookup(
+        files, [&console](const std::string& name) { PrintMissingFile(console, name); },
+        c.missing_as_old);
 
-    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas")
-                                          : lookup.Made("lib\\Util.bas");
+    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas") : lookup.Made("lib\\Util.bas");
 
     ASSERT_FALSE(time.stopped());
     EXPECT_EQ(time->stamp, 0);

@@ -2,7 +2,7 @@
 // absent, the exact treatment of the ends of a text, letter case and
 // trimming, and keywords found as if the text were upper-cased.
 
-#include "script/text_routines.h"
+#include "base/text_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 namespace {
@@ -25,22 +25,11 @@ struct FindCase {
 
 TEST(FindTextTest, PositionTable) {
   const std::vector<FindCase> cases = {
-      {"ABC", "C", 3, 3},
-      {"ABC", "C", 4, 0},
-      {"ABC", "BCD", 1, 0},  // would run past the end
-      {"ABC", "BC", 1, 2},
-      {"ABC", "ABC", 1, 1},
-      {"ABAB", "AB", 2, 3},
-      {"ABC", "A", 0, 0},
-      {"ABC", "A", -5, 0},
-      {"abc", "B", 1, 0},  // bytes are compared exactly
-      {"ABC", "", 2, 2},
-      {"ABC", "", 3, 3},
-      {"ABC", "", 4, 0},
-      {"ABC", "", 0, 0},
-      {"", "A", 1, 0},
-      {"", "", 1, 0},
-      {"", "", 0, 0},
+      {"ABC", "C", 3, 3},  {"ABC", "C", 4, 0},   {"ABC", "BCD", 1, 0},  // would run past the end
+      {"ABC", "BC", 1, 2}, {"ABC", "ABC", 1, 1}, {"ABAB", "AB", 2, 3}, {"ABC", "A", 0, 0},
+      {"ABC", "A", -5, 0}, {"abc", "B", 1, 0},  // bytes are compared exactly
+      {"ABC", "", 2, 2},   {"ABC", "", 3, 3},    {"ABC", "", 4, 0},    {"ABC", "", 0, 0},
+      {"", "A", 1, 0},     {"", "", 1, 0},       {"", "", 0, 0},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE("'" + c.pattern + "' in '" + c.text + "' from " + std::to_string(c.start));
@@ -58,20 +47,10 @@ struct ExtractCase {
 
 TEST(ExtractTextTest, PositionTable) {
   const std::vector<ExtractCase> cases = {
-      {"ABC", 2, 5, "BC"},
-      {"ABC", 2, 1, "B"},
-      {"ABC", 1, INT_MAX, "ABC"},
-      {"ABC", 3, 1, "C"},
-      {"ABC", 4, 1, ""},
-      {"ABC", 0, 2, ""},
-      {"ABC", -1, 2, ""},
-      {"ABC", 1, 0, ""},
-      {"", 1, 1, ""},
-      {"ABC", 2, -1, "BC"},
-      {"ABC", 3, -1, "C"},
-      {"ABC", 4, -1, ""},
-      {"ABC", 0, -1, ""},
-      {"", 1, -1, ""},
+      {"ABC", 2, 5, "BC"}, {"ABC", 2, 1, "B"},   {"ABC", 1, INT_MAX, "ABC"}, {"ABC", 3, 1, "C"},
+      {"ABC", 4, 1, ""},   {"ABC", 0, 2, ""},    {"ABC", -1, 2, ""},         {"ABC", 1, 0, ""},
+      {"", 1, 1, ""},      {"ABC", 2, -1, "BC"}, {"ABC", 3, -1, "C"},        {"ABC", 4, -1, ""},
+      {"ABC", 0, -1, ""},  {"", 1, -1, ""},
   };
   for (const ExtractCase& c : cases) {
     SCOPED_TRACE("'" + c.text + "' from " + std::to_string(c.start) + " count " +
@@ -112,10 +91,8 @@ struct TokenCase {
 
 TEST(GetTokenTest, PositionTable) {
   const std::vector<TokenCase> cases = {
-      {"TwoBlanksGiveAnEmptyTokenBetween", "A  B", " ", 1,
-       {{"A", 3}, {"", 4}, {"B", 6}, {"", 5}}},
-      {"LongerDelimiterIsSteppedOverWhole", "AB::CD", "::", 1,
-       {{"AB", 5}, {"CD", 9}, {"", 7}}},
+      {"TwoBlanksGiveAnEmptyTokenBetween", "A  B", " ", 1, {{"A", 3}, {"", 4}, {"B", 6}, {"", 5}}},
+      {"LongerDelimiterIsSteppedOverWhole", "AB::CD", "::", 1, {{"AB", 5}, {"CD", 9}, {"", 7}}},
       {"PositionBelowOneStartsAtOne", "AB", " ", -3, {{"AB", 4}}},
       {"PositionBehindTheEndGoesBackToLengthPlusOne", "ABC", " ", 10, {{"", 4}}},
       {"EmptyText", "", " ", 1, {{"", 1}, {"", 1}}},
@@ -193,13 +170,17 @@ TEST(FindKeywordTest, FindsTheKeyInTheUpperCasedText) {
       {"'Begin Make", "BEGIN MAKE", 2},
       {"begin", "BEGIN ", 0},  // the key holds a blank
       {"c:\\src.asm\\main.bas", ".ASM", 7},
-      {"\x82" "end make", "END MAKE", 2},  // 130 stays as it is
+      {"\x82"
+       "end make",
+       "END MAKE", 2},  // 130 stays as it is
       {"", "END MAKE", 0},
       {"begin make", "BEGIN MAKE", 1},
       // Longer lines: the first hit counts, up to the last possible start.
       {"x = 1 ' the begin  make line; Begin Make", "BEGIN MAKE", 31},
       {"abcdefghijklmnop.asm", ".ASM", 17},
-      {"\xC5" "nd make, end make", "END MAKE", 11},
+      {"\xC5"
+       "nd make, end make",
+       "END MAKE", 11},
       {"0123456789abcdefBEGI", "BEGIN ", 0},
   };
   for (const KeywordCase& c : cases) {

@@ -59,7 +59,8 @@ std::string Self() {
 
 int CtrlCWhileWriting() {
   SystemParts platform;
-  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n")) return 2;
+  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n"))
+    return 2;
   return SendCtrlCAndWait();
 }
 
@@ -67,8 +68,8 @@ int CtrlCDuringCommand() {
   SystemParts platform;
   if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
   platform.commands.RunCommand(Self() + " ctrl-c");
-  Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
-                               (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
+  Write(STD_OUTPUT_HANDLE,
+        std::string("velm survived, VELM.RSP ") + (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
   platform.files.RemoveOutputFile("VELM.RSP");
   return 0;
 }
@@ -82,12 +83,14 @@ int CtrlCToStartedCommands() {
   platform.commands.StartCommand(Self() + " wait-for go.flag");
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   // The handler runs on a thread of its own.
-  for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd; waited += 10) {
+  for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd;
+       waited += 10) {
     Sleep(10);
   }
   CloseHandle(CreateFileW(L"go.flag", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   int finished = 0;
-  while (finished < 2 && platform.commands.WaitForCommand(static_cast<int>(kWaitForTheEnd))) ++finished;
+  while (finished < 2 && platform.commands.WaitForCommand(static_cast<int>(kWaitForTheEnd)))
+    ++finished;
   Write(STD_OUTPUT_HANDLE, "finished " + std::to_string(finished) + ", interrupt received: " +
                                (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
   return 0;
@@ -109,7 +112,8 @@ int UnexpectedEnd() {
   velm::System system(0, nullptr);
   if (!system.files().CreateOutputFile("VELM.RSP")) return 2;
   system.commands().StartCommand(Self() + " pid-then-wait started.pid");
-  for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10) Sleep(10);
+  for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10)
+    Sleep(10);
   Sleep(100);
   velm::systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
                                           LPVOID, DWORD) -> HANDLE { throw std::bad_alloc(); };
@@ -184,7 +188,8 @@ int wmain(int argc, wchar_t** argv) {
     DWORD input = 0;
     if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &input)) return 2;
     Write(STD_OUTPUT_HANDLE, std::string("echo ") + ((input & ENABLE_ECHO_INPUT) ? "on" : "off") +
-                                 ", lines " + ((input & ENABLE_LINE_INPUT) ? "on" : "off") + "\r\n");
+                                 ", lines " + ((input & ENABLE_LINE_INPUT) ? "on" : "off") +
+                                 "\r\n");
     return 0;
   }
   if (mode == L"unexpected-end") return UnexpectedEnd();

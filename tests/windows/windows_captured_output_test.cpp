@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/next_finished.h"
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/system_parts.h"
 #include "windows_test_support.h"
 

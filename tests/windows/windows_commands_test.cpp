@@ -21,7 +21,6 @@ namespace {
 using namespace windows_tests;
 using Kind = CommandOutcome::Kind;
 
-
 template <typename Case>
 requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
@@ -76,8 +75,9 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
   WriteFile(here.folder().Path("tool.cmd"), kExitTool);
   const std::wstring system = WideFromUtf8(SystemInterpreter());
   const std::wstring comspec = c.comspec == nullptr ? L"" : c.comspec;
-  ScopedEnvironment environment(
-      L"COMSPEC", c.comspec == nullptr ? nullptr : comspec == L"system" ? system.c_str() : c.comspec);
+  ScopedEnvironment environment(L"COMSPEC", c.comspec == nullptr   ? nullptr
+                                            : comspec == L"system" ? system.c_str()
+                                                                   : c.comspec);
   SystemParts platform;
 
   const CommandOutcome outcome = platform.commands.RunCommand(c.command);
@@ -86,15 +86,16 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
   if (c.kind != Kind::kCouldNotStart) {
     EXPECT_EQ(outcome.code, c.code);
   }
-  EXPECT_EQ(platform.commands.InterpreterName(), c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
+  EXPECT_EQ(platform.commands.InterpreterName(),
+            c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RunCommandTest,
     testing::Values(
         CommandCase{"ToolSucceeds", "tool.cmd 0", nullptr, Kind::kExited, 0, ""},
-        CommandCase{"ToolExitsTwo", "tool.cmd 2 MAIN.BAS, MAIN.OBJ /Q;", nullptr, Kind::kExited,
-                    2, ""},
+        CommandCase{"ToolExitsTwo", "tool.cmd 2 MAIN.BAS, MAIN.OBJ /Q;", nullptr, Kind::kExited, 2,
+                    ""},
         CommandCase{"ToolExitsThree", "tool.cmd 3", L"system", Kind::kExited, 3, ""},
         CommandCase{"UnknownCommand", "velm-no-such-tool", nullptr, Kind::kExited, 9009, ""},
         // How a process that Ctrl-C ended reports itself.

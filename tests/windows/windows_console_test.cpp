@@ -23,15 +23,9 @@ TEST(KeyOfEvent, EscapeByItsCodeOtherKeysByCharacterOrAsNegative) {
     int key;  // < 0: any negative value
   } cases[] = {
       {VK_ESCAPE, 0, 27},  // as Wine delivers it
-      {VK_ESCAPE, 27, 27},
-      {'A', L'a', 'a'},
-      {VK_RETURN, L'\r', '\r'},
-      {VK_UP, 0, -1},
-      {VK_F1, 0, -1},
-      {VK_SHIFT, 0, 0},
-      {VK_CONTROL, 0, 0},
-      {VK_MENU, 0, 0},
-      {VK_CAPITAL, 0, 0},
+      {VK_ESCAPE, 27, 27}, {'A', L'a', 'a'}, {VK_RETURN, L'\r', '\r'},
+      {VK_UP, 0, -1},      {VK_F1, 0, -1},   {VK_SHIFT, 0, 0},
+      {VK_CONTROL, 0, 0},  {VK_MENU, 0, 0},  {VK_CAPITAL, 0, 0},
   };
   for (const auto& c : cases) {
     const int key = KeyOfEvent(c.virtualKey, c.character);
@@ -83,9 +77,9 @@ TEST(ConsoleAttribute, ShowsPcAttributesWithTheConsolesOwnColoursForNormalText) 
 // the same arguments.
 TEST(CommandLineOf, SplitsBackIntoTheSameArguments) {
   const std::vector<std::wstring> arguments = {
-      L"gcc",        L"plain.o",     L"with blank.o", L"",           L"tab\there",
-      L"quote\"in",  L"trailing\\",  L"dir with\\",   L"back\\\\\"q", L"C:\\lib\\x.a",
-      L"-Wl,-Map=a b.map"};
+      L"gcc",         L"plain.o",      L"with blank.o",    L"",
+      L"tab\there",   L"quote\"in",    L"trailing\\",      L"dir with\\",
+      L"back\\\\\"q", L"C:\\lib\\x.a", L"-Wl,-Map=a b.map"};
 
   const std::wstring line = CommandLineOf(arguments);
 

@@ -57,8 +57,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
   EXPECT_EQ(finished.id, id);
   EXPECT_EQ(finished.outcome.kind, c.kind);
   EXPECT_EQ(finished.outcome.code, static_cast<int>(c.error));
-  EXPECT_EQ(finished.outcome.reason,
-            c.kind == Kind::kNoResources ? SystemErrorText(c.error) : "");
+  EXPECT_EQ(finished.outcome.reason, c.kind == Kind::kNoResources ? SystemErrorText(c.error) : "");
   EXPECT_EQ(finished.output, "");
 }
 
@@ -77,32 +76,33 @@ BOOL WINAPI RefusedProcess(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_AT
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedStartTest,
-    testing::Values(
-        RefusedStartCase{"PipeOutOfHandles",
-                         [](SystemCalls& calls) {
-                           calls.CreatePipe = RefusedPipe<ERROR_TOO_MANY_OPEN_FILES>;
-                         },
-                         Kind::kNoResources, ERROR_TOO_MANY_OPEN_FILES},
-        RefusedStartCase{"PipeOutOfMemory",
-                         [](SystemCalls& calls) {
-                           calls.CreatePipe = RefusedPipe<ERROR_NOT_ENOUGH_MEMORY>;
-                         },
-                         Kind::kNoResources, ERROR_NOT_ENOUGH_MEMORY},
-        RefusedStartCase{"ProcessOutOfResources",
-                         [](SystemCalls& calls) {
-                           calls.CreateProcessW = RefusedProcess<ERROR_NO_SYSTEM_RESOURCES>;
-                         },
-                         Kind::kNoResources, ERROR_NO_SYSTEM_RESOURCES},
-        RefusedStartCase{"ProcessOverTheCommitLimit",
-                         [](SystemCalls& calls) {
-                           calls.CreateProcessW = RefusedProcess<ERROR_COMMITMENT_LIMIT>;
-                         },
-                         Kind::kNoResources, ERROR_COMMITMENT_LIMIT},
-        RefusedStartCase{"ProcessRefusedForGood",
-                         [](SystemCalls& calls) {
-                           calls.CreateProcessW = RefusedProcess<ERROR_ACCESS_DENIED>;
-                         },
-                         Kind::kCouldNotStart, ERROR_ACCESS_DENIED}),
+    testing::Values(RefusedStartCase{"PipeOutOfHandles",
+                                     [](SystemCalls& calls) {
+                                       calls.CreatePipe = RefusedPipe<ERROR_TOO_MANY_OPEN_FILES>;
+                                     },
+                                     Kind::kNoResources, ERROR_TOO_MANY_OPEN_FILES},
+                    RefusedStartCase{"PipeOutOfMemory",
+                                     [](SystemCalls& calls) {
+                                       calls.CreatePipe = RefusedPipe<ERROR_NOT_ENOUGH_MEMORY>;
+                                     },
+                                     Kind::kNoResources, ERROR_NOT_ENOUGH_MEMORY},
+                    RefusedStartCase{"ProcessOutOfResources",
+                                     [](SystemCalls& calls) {
+                                       calls.CreateProcessW =
+                                           RefusedProcess<ERROR_NO_SYSTEM_RESOURCES>;
+                                     },
+                                     Kind::kNoResources, ERROR_NO_SYSTEM_RESOURCES},
+                    RefusedStartCase{"ProcessOverTheCommitLimit",
+                                     [](SystemCalls& calls) {
+                                       calls.CreateProcessW =
+                                           RefusedProcess<ERROR_COMMITMENT_LIMIT>;
+                                     },
+                                     Kind::kNoResources, ERROR_COMMITMENT_LIMIT},
+                    RefusedStartCase{"ProcessRefusedForGood",
+                                     [](SystemCalls& calls) {
+                                       calls.CreateProcessW = RefusedProcess<ERROR_ACCESS_DENIED>;
+                                     },
+                                     Kind::kCouldNotStart, ERROR_ACCESS_DENIED}),
     LabelOf);
 
 // ---------------------------------------------------------------- output
@@ -175,8 +175,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReplaceFailureTest,
-    testing::Values(ReplaceCase{"DiskFull",
-                                [](SystemCalls& calls) { calls.WriteFile = FullDisk; }},
+    testing::Values(ReplaceCase{"DiskFull", [](SystemCalls& calls) { calls.WriteFile = FullDisk; }},
                     ReplaceCase{"MoveRefused",
                                 [](SystemCalls& calls) {
                                   calls.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
@@ -209,8 +208,8 @@ TEST_F(LookupFaultTest, OutOfHandlesIsTheSystemsReasonNotAMissingFile) {
   TempFolder folder;
   WriteFile(folder.Path("main.c"), "int main;\n");
   SystemParts platform;
-  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
-                                    LPVOID, DWORD) -> HANDLE {
+  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
+                                    DWORD) -> HANDLE {
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   };

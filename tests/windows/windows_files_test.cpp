@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/windows/wide_text.h"
 #include "platform/system_parts.h"
+#include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
 
 namespace velm {
@@ -104,17 +104,16 @@ class FindEntryTest : public testing::TestWithParam<LookupCase> {
       MakeFolder(folder_.Path(sub));
     }
     int n = 1;
-    for (const char* file : {"sub\\main.bas", "B0.obj", "a1.obj", "only\\zzz",
-                             "Mixed\\Deep.BAS", "secret.txt", "empty\\.z"}) {
+    for (const char* file : {"sub\\main.bas", "B0.obj", "a1.obj", "only\\zzz", "Mixed\\Deep.BAS",
+                             "secret.txt", "empty\\.z"}) {
       WriteFile(folder_.Path(file), "x");
       SetLastWriteTime(folder_.Path(file), TimeOfEntry(n++));
     }
     // The folder last, as the files created in it change its time.
     SetLastWriteTime(folder_.Path("Tools"), TimeOfEntry(0));
-    ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("secret.txt")).c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("empty\\.z")).c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(Wide(folder_.Path("secret.txt")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(Wide(folder_.Path("empty\\.z")).c_str(), FILE_ATTRIBUTE_HIDDEN));
   }
 
   TempFolder folder_;
@@ -136,23 +135,15 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FindEntryTest,
-    testing::Values(LookupCase{"sub\\main.bas", 1},
-                    LookupCase{"SUB\\MAIN.BAS", 1},
-                    LookupCase{"sub/MAIN.bas", 1},
-                    LookupCase{"mixed\\deep.bas", 5},
+    testing::Values(LookupCase{"sub\\main.bas", 1}, LookupCase{"SUB\\MAIN.BAS", 1},
+                    LookupCase{"sub/MAIN.bas", 1}, LookupCase{"mixed\\deep.bas", 5},
                     LookupCase{"TOOLS", 0},
                     // The system's own order: letter case does not count.
-                    LookupCase{"*.OBJ", 3},
-                    LookupCase{"?0.OBJ", 2},
-                    LookupCase{"b*", 2},
-                    LookupCase{"only\\*", 4},
-                    LookupCase{"only\\?", -1},
-                    LookupCase{"only\\??", -1},
+                    LookupCase{"*.OBJ", 3}, LookupCase{"?0.OBJ", 2}, LookupCase{"b*", 2},
+                    LookupCase{"only\\*", 4}, LookupCase{"only\\?", -1}, LookupCase{"only\\??", -1},
                     // '.' and '..' never match; hidden entries count as any other.
-                    LookupCase{"empty\\*", 7},
-                    LookupCase{"SECRET.TXT", 6},
-                    LookupCase{"nothing.bas", -1},
-                    LookupCase{"nosuch\\main.bas", -1}),
+                    LookupCase{"empty\\*", 7}, LookupCase{"SECRET.TXT", 6},
+                    LookupCase{"nothing.bas", -1}, LookupCase{"nosuch\\main.bas", -1}),
     [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------- input
@@ -214,8 +205,10 @@ TEST(ReadFile, ReadsAFileAndRefusesAFolder) {
 
   EXPECT_EQ(platform.files.ReadFile(folder.Path("MAIN.D"), take).status, FileRead::Status::kRead);
   EXPECT_EQ(bytes, "main.o: main.c\r\n");
-  EXPECT_EQ(platform.files.ReadFile(folder.Path("dir.d"), take).status, FileRead::Status::kNotRegular);
-  EXPECT_EQ(platform.files.ReadFile(folder.Path("none.d"), take).status, FileRead::Status::kMissing);
+  EXPECT_EQ(platform.files.ReadFile(folder.Path("dir.d"), take).status,
+            FileRead::Status::kNotRegular);
+  EXPECT_EQ(platform.files.ReadFile(folder.Path("none.d"), take).status,
+            FileRead::Status::kMissing);
 }
 
 // ---------------------------------------------------------------- output
@@ -242,8 +235,7 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
   const std::wstring path = Wide(folder.Path("VELM.RSP"));
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   auto opens = [&](DWORD access, DWORD share) {
-    HANDLE file =
-        CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -292,15 +284,12 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
     testing::Values(
-        RefusedCase{"Folder",
-                    [](const TempFolder& folder, SystemParts&) {
-                      MakeFolder(folder.Path("VELM.RSP"));
-                    }},
+        RefusedCase{"Folder", [](const TempFolder& folder,
+                                 SystemParts&) { MakeFolder(folder.Path("VELM.RSP")); }},
         RefusedCase{"SecondName",
                     [](const TempFolder& folder, SystemParts&) {
                       ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
-                                                  Wide(folder.Path("precious")).c_str(),
-                                                  nullptr));
+                                                  Wide(folder.Path("precious")).c_str(), nullptr));
                     }},
         // The response file named like the script: velm must not overwrite
         // the file it reads.

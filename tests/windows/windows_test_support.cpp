@@ -26,8 +26,8 @@ TempFolder::TempFolder() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
-        base / ("velm-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(made++));
+        base /
+        ("velm-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++));
     if (std::filesystem::create_directory(candidate)) {
       path_ = Utf8FromWide(candidate.wstring());
       return;

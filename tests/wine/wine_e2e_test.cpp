@@ -34,8 +34,8 @@ TEST_P(WineMakeTest, CompilesTheModulesAndLinksWithTheResponseFile) {
 
   EXPECT_EQ(WithSecondsMasked(result.output),
             CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
-                CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") + kLinkHeader +
-                "linked\r\n" + kCompletionReport);
+                CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") + kLinkHeader + "linked\r\n" +
+                kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(ReadFile(InProject("cc.log")),
             "/A MAIN.BAS, MAIN.OBJ /Q;\r\n/A UTIL.BAS, UTIL.OBJ ;\r\n");
@@ -180,12 +180,13 @@ TEST_P(WineResponseLinkTest, StopsAndLeavesLinkAndTargetAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, WineResponseLinkTest,
-    ::testing::Values(LinkCase{"ToAFile", "keep/precious.txt", true},
-                      LinkCase{"ToAFileOfTheSameName", "keep/VELM.RSP", true},
-                      LinkCase{"Dangling", "keep/nowhere.txt", false}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, WineResponseLinkTest,
+                         ::testing::Values(LinkCase{"ToAFile", "keep/precious.txt", true},
+                                           LinkCase{"ToAFileOfTheSameName", "keep/VELM.RSP", true},
+                                           LinkCase{"Dangling", "keep/nowhere.txt", false}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Standard output is binary: the usage screen is its 18 rows with CR LF
 // line ends, as written, and the bell.
@@ -193,8 +194,7 @@ TEST_F(WineProjectTest, UsageScreenOnAPipeIsPlainText) {
   const RunResult result = Make({});
 
   EXPECT_EQ(result.output,
-            e2e::CrLfLines({test_texts::kUsageRows.begin(), test_texts::kUsageRows.end()}) +
-                "\a");
+            e2e::CrLfLines({test_texts::kUsageRows.begin(), test_texts::kUsageRows.end()}) + "\a");
   EXPECT_EQ(Ending(result), "exit 0");
 }
 

@@ -9,15 +9,16 @@ namespace {
 constexpr char kDay[] = "2024-05-10 ";
 
 // The files the fake tools write, which are theirs to change.
-const char* const kToolOutputs[] = {"cc.log",   "link.log", "seen.rsp", "MAIN.OBJ",
-                                    "UTIL.OBJ", "MAIN.EXE"};
+const char* const kToolOutputs[] = {"cc.log",   "link.log", "seen.rsp",
+                                    "MAIN.OBJ", "UTIL.OBJ", "MAIN.EXE"};
 
 }  // namespace
 
 std::vector<std::string> WineEnvironment() {
   std::vector<std::string> environment = {"TZ=UTC"};
   for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME", "USER", "PATH"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
   return environment;
 }
@@ -38,10 +39,10 @@ WineProjectTest::WineProjectTest() : project_(root_.Path("project")) {
 }
 
 void WineProjectTest::WriteProject() {
-  e2e::WriteFile(InProject("MAIN.BAS"),
-                 e2e::CrLfLines({"DECLARE SUB Util ()", "'begin make", "'  CC.CMD /A",
-                                 "'  LINK.CMD /B", "'  begin BAS", "'    MAIN.BAS /Q", "'    UTIL",
-                                 "'end make", "CALL Util"}));
+  e2e::WriteFile(
+      InProject("MAIN.BAS"),
+      e2e::CrLfLines({"DECLARE SUB Util ()", "'begin make", "'  CC.CMD /A", "'  LINK.CMD /B",
+                      "'  begin BAS", "'    MAIN.BAS /Q", "'    UTIL", "'end make", "CALL Util"}));
   e2e::WriteFile(InProject("UTIL.BAS"), "SUB Util\r\nEND SUB\r\n");
   e2e::WriteFile(InProject("MAIN.OBJ"), "old main object");
   e2e::WriteFile(InProject("UTIL.OBJ"), "old util object");
@@ -82,8 +83,7 @@ RunResult WineProjectTest::Make(const std::vector<std::string>& arguments,
     words = {"cmd", "/c", line};
   }
   e2e::Snapshot before = e2e::TakeSnapshot(project_);
-  const RunResult result =
-      e2e::RunProgram(program, {words, project_, WineEnvironment(), 60, ""});
+  const RunResult result = e2e::RunProgram(program, {words, project_, WineEnvironment(), 60, ""});
   e2e::Snapshot after = e2e::TakeSnapshot(project_);
 
   EXPECT_FALSE(result.timed_out) << "velm.exe did not end";

@@ -105,11 +105,10 @@ TEST_P(WineKeysTest, CompilesUntilEscapeWithStatusLinesInBrightWhite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, WineKeysTest,
-    ::testing::Values(KeysCase{"NoKey", "", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n",
-                               false},
-                      KeysCase{"Escape", "\x1b", "MAIN.BAS, MAIN.OBJ ;\r\n", true},
-                      KeysCase{"OtherKey", "x", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n",
-                               false}),
+    ::testing::Values(
+        KeysCase{"NoKey", "", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n", false},
+        KeysCase{"Escape", "\x1b", "MAIN.BAS, MAIN.OBJ ;\r\n", true},
+        KeysCase{"OtherKey", "x", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n", false}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

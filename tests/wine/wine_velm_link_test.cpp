@@ -43,17 +43,30 @@ TEST_P(WineVelmLinkTest, LinksWhatTheResponseFileNames) {
   EXPECT_EQ(e2e::ReadFile(dir.Path("driver.txt")).value_or(""), c.driver_arguments);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WineVelmLinkTest,
-    ::testing::Values(
-        // util.obj is found as it is written on disk.
-        LinkCase{"DrivesCc", {"MAIN.OBJ", "util.obj"}, true, "", "exit 0",
-                 "MAIN.OBJ\nutil.obj\n-o\nMAIN.EXE\n-s\n"},
-        LinkCase{"MissingObject", {"MAIN.OBJ"}, true,
-                 "velm-link: cannot find object UTIL.OBJ\r\n", "exit 1", ""},
-        LinkCase{"WithoutCcItRunsGcc", {"MAIN.OBJ", "UTIL.OBJ"}, false,
-                 "velm-link: cannot run gcc: File not found\r\n", "exit 1", ""}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WineVelmLinkTest,
+                         ::testing::Values(
+                             // util.obj is found as it is written on disk.
+                             LinkCase{"DrivesCc",
+                                      {"MAIN.OBJ", "util.obj"},
+                                      true,
+                                      "",
+                                      "exit 0",
+                                      "MAIN.OBJ\nutil.obj\n-o\nMAIN.EXE\n-s\n"},
+                             LinkCase{"MissingObject",
+                                      {"MAIN.OBJ"},
+                                      true,
+                                      "velm-link: cannot find object UTIL.OBJ\r\n",
+                                      "exit 1",
+                                      ""},
+                             LinkCase{"WithoutCcItRunsGcc",
+                                      {"MAIN.OBJ", "UTIL.OBJ"},
+                                      false,
+                                      "velm-link: cannot run gcc: File not found\r\n",
+                                      "exit 1",
+                                      ""}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velm::wine_tests

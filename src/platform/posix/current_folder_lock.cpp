@@ -1,4 +1,4 @@
-#include "platform/current_folder_lock.h"
+#include "platform/parts/current_folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,7 +29,8 @@ Files::FolderLock LockCurrentFolder(int wait_ms) {
   for (long waited = 0;; waited += kRetryNanoseconds) {
     if (systemCalls.flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Files::FolderLock::kHeld;
     if (errno != EWOULDBLOCK && errno != EINTR) return Files::FolderLock::kUnavailable;
-    if (waited >= static_cast<long>(wait_ms) * 1000 * 1000) return Files::FolderLock::kHeldByAnother;
+    if (waited >= static_cast<long>(wait_ms) * 1000 * 1000)
+      return Files::FolderLock::kHeldByAnother;
     const timespec pause{0, kRetryNanoseconds};
     systemCalls.nanosleep(&pause, nullptr);
   }

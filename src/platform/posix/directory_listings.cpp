@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -93,8 +93,7 @@ const DirectoryListing* DirectoryListings::Kept(const std::string& directory) co
   return &kept->second.listing;
 }
 
-const DirectoryListings::Spelled* DirectoryListings::SpelledIn(
-    const std::string& directory) const {
+const DirectoryListings::Spelled* DirectoryListings::SpelledIn(const std::string& directory) const {
   const auto spelled = spelled_.find(directory);
   return spelled == spelled_.end() ? nullptr : &spelled->second;
 }

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/name_table.h"
+#include "base/name_table.h"
 
 namespace velm {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/file_identity.h"
+#include "platform/parts/file_identity.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "platform/parts/file_replacement.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,7 +35,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   // No signal may end velm between the new file's creation and its rename
   // or removal, and a file-size limit fails the write instead of ending it.
   SignalBlock block(kOutputCleanupSignals);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, &previous);

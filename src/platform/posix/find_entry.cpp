@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/wildcard_match.h"
 #include "platform/posix/name_resolution.h"
 #include "platform/posix/system_calls.h"
-#include "platform/wildcard_match.h"
 
 namespace velm {
 
@@ -38,8 +38,9 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
   // Without a slash, npos + 1 is 0: the whole name.
   const std::string_view last = std::string_view(name).substr(slash + 1);
   if (last.empty() || last == "." || last == ".." || HasWildcard(last)) return Listed::kUnknown;
-  const std::string directory =
-      slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? ""
+                                : slash == 0               ? "/"
+                                                           : name.substr(0, slash);
   const DirectoryListing* listing = listings.Kept(directory);
   if (listing == nullptr) return Listed::kUnknown;
   if (listing->Contains(last)) return Listed::kAsWritten;

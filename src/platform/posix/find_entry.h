@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_stamp.h"
+#include "base/dos_stamp.h"
 #include "platform/files.h"
+#include "platform/parts/entries_ahead.h"
 #include "platform/posix/directory_listings.h"
-#include "platform/entries_ahead.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/interpreter.h"
+#include "platform/parts/interpreter.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/parts/keyboard_modes.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/shell_call.h"
@@ -14,7 +15,6 @@
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
 #include "platform/posix/terminal_foreground.h"
-#include "platform/keyboard_modes.h"
 
 namespace velm {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
+#include "base/wildcard_match.h"
 #include "platform/posix/system_calls.h"
-#include "platform/wildcard_match.h"
 
 namespace velm {
 
@@ -88,8 +88,7 @@ std::optional<std::optional<std::string>> MatchBySpelling(const std::string& dir
 // the first that differs only in letter case. A directory read before
 // answers from its listing; else an exact entry spares reading it, and so
 // may the spellings of the first name sought in a large one.
-std::optional<std::string> MatchComponent(const std::string& directory,
-                                          std::string_view component,
+std::optional<std::string> MatchComponent(const std::string& directory, std::string_view component,
                                           DirectoryListings& listings, int& failure) {
   const DirectoryListing* listing = listings.Kept(directory);
   if (listing == nullptr) {
@@ -173,8 +172,7 @@ std::vector<std::string> CandidatePaths(const std::string& name, DirectoryListin
       directory = JoinPath(directory, component);
       continue;
     }
-    std::optional<std::string> match =
-        MatchComponent(directory, component, listings, failure);
+    std::optional<std::string> match = MatchComponent(directory, component, listings, failure);
     if (!match) return candidates;
     directory = *match;
   }

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "platform/parts/keyboard_modes.h"
 #include "platform/posix/signal_block.h"
-#include "platform/keyboard_modes.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {

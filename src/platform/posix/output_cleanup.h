@@ -12,9 +12,9 @@ namespace velm {
 // aside): an interrupt or quit key, a termination, a hang-up, standard
 // output closed under it, a file-size or CPU limit, a timer or user signal.
 // None of them may leave the output file behind.
-inline constexpr std::array<int, 12> kOutputCleanupSignals = {
-    SIGINT, SIGQUIT, SIGTERM, SIGHUP,    SIGPIPE, SIGXFSZ,
-    SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+inline constexpr std::array<int, 12> kOutputCleanupSignals = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,
+                                                              SIGPIPE, SIGXFSZ, SIGXCPU,   SIGALRM,
+                                                              SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
 // Makes each of kOutputCleanupSignals that reaches velm delete the output
 // file (the entry that is still the one created: same device and inode) and

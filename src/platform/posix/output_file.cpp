@@ -1,4 +1,4 @@
-#include "platform/output_file.h"
+#include "platform/parts/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -80,9 +80,8 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
   return true;
 }
 
-Opening OutputFile::State::OpenLocked(const std::string& path,
-                                           std::optional<FileIdentity> input,
-                                           FileIdentity& locked, bool& empty) {
+Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<FileIdentity> input,
+                                      FileIdentity& locked, bool& empty) {
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
@@ -96,8 +95,8 @@ Opening OutputFile::State::OpenLocked(const std::string& path,
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) return Opening::kRefused;
   struct stat opened {};
-  if (systemCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_nlink > 1 || IdentityOf(opened) == input) {
+  if (systemCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1 ||
+      IdentityOf(opened) == input) {
     CloseQuietly(file);
     return Opening::kRefused;
   }
@@ -110,8 +109,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path,
   // The run that held the file may have deleted it between the open and the
   // lock, and a third may have created another under the name since.
   struct stat named {};
-  if (systemCalls.lstat(path.c_str(), &named) != 0 ||
-      IdentityOf(named) != IdentityOf(opened)) {
+  if (systemCalls.lstat(path.c_str(), &named) != 0 || IdentityOf(named) != IdentityOf(opened)) {
     CloseQuietly(file);
     return Opening::kNameMoved;
   }

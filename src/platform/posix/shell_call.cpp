@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/command_refusal.h"
-#include "platform/interpreter.h"
+#include "platform/parts/command_refusal.h"
+#include "platform/parts/interpreter.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/spill_file.h"
+#include "platform/parts/spill_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
@@ -162,15 +162,14 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
     reaped = WaitForExit(command.pid, status);
   }
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
-  const CommandOutcome outcome =
-      reaped ? OutcomeFromWaitStatus(status) : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  const CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
+                                        : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
 
 std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   std::vector<Command>& running = running_->commands;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::vector<pollfd> watched;
   // Per command: where its pipe and its exit watch are in watched, or -1.
   std::vector<std::pair<int, int>> slots;
@@ -200,8 +199,8 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
       Command& command = running[i];
       const auto [pipeSlot, exitSlot] = slots[i];
       if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
-      const bool ended = exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0
-                                       : HasEnded(command.pid);
+      const bool ended =
+          exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0 : HasEnded(command.pid);
       if (ended) return running_->Reap(i);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;

@@ -18,9 +18,8 @@ constexpr SystemCalls kSystemCalls = {
     .stat = [](const char* path, struct stat* status) { return ::stat(path, status); },
     .lstat = [](const char* path, struct stat* status) { return ::lstat(path, status); },
     .fstat = [](int fd, struct stat* status) { return ::fstat(fd, status); },
-    .fstatat = [](int directory, const char* path, struct stat* status, int flags) {
-      return ::fstatat(directory, path, status, flags);
-    },
+    .fstatat = [](int directory, const char* path, struct stat* status,
+                  int flags) { return ::fstatat(directory, path, status, flags); },
     .dup = [](int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); },
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
     .ftruncate = ::ftruncate,
@@ -36,18 +35,18 @@ constexpr SystemCalls kSystemCalls = {
     .spawnp = ::posix_spawnp,
     .waitpid = ::waitpid,
     .waitid = ::waitid,
-    .pidfd_open = [](pid_t pid) {
+    .pidfd_open =
+        [](pid_t pid) {
 #ifdef SYS_pidfd_open
-      return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+          return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 #else
-      (void)pid;
-      return -1;
+          (void)pid;
+          return -1;
 #endif
-    },
+        },
     .kill = ::kill,
-    .ioctl = [](int fd, unsigned long request, void* argument) {
-      return ::ioctl(fd, request, argument);
-    },
+    .ioctl = [](int fd, unsigned long request,
+                void* argument) { return ::ioctl(fd, request, argument); },
     .poll = ::poll,
     .nanosleep = ::nanosleep,
     .isatty = ::isatty,

@@ -1,4 +1,4 @@
-#include "platform/system_console.h"
+#include "platform/parts/system_console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/parts/keyboard_modes.h"
+#include "platform/parts/stdout_buffer.h"
 #include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
-#include "platform/keyboard_modes.h"
 #include "platform/posix/system_calls.h"
-#include "platform/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/terminal_sequences.h"
@@ -108,7 +108,8 @@ int SystemConsole::KeyPoll() {
   Flush();
   // Polled after every module: a run without a keyboard asks only once.
   if (state_->keyboard == Keyboard::kUnknown) {
-    state_->keyboard = systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
+    state_->keyboard =
+        systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
   }
   return state_->keyboard == Keyboard::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }

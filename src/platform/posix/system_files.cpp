@@ -1,4 +1,4 @@
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/piece_reading.h"
+#include "platform/parts/piece_reading.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
 #include "platform/posix/signal_block.h"

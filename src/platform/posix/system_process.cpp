@@ -1,4 +1,4 @@
-#include "platform/system_process.h"
+#include "platform/parts/system_process.h"
 
 #include <unistd.h>
 

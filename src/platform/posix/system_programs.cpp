@@ -1,4 +1,4 @@
-#include "platform/system_programs.h"
+#include "platform/parts/system_programs.h"
 
 #include <signal.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 
@@ -23,8 +23,7 @@ bool NamesUtf8(std::string_view locale) {
 }  // namespace
 
 bool UsesTerminalMode(bool outputIsTerminal, const char* term) {
-  return outputIsTerminal &&
-         !(term != nullptr && std::string_view(term) == "dumb");
+  return outputIsTerminal && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
 bool ColoursWanted(const char* noColor) { return !IsSet(noColor); }

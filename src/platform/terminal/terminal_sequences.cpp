@@ -26,18 +26,15 @@ std::string PositionAt(long long row, long long column) {
 
 }  // namespace
 
-std::string ClearScreenSequence() {
-  return std::string(kSgrReset) + "\x1b[2J\x1b[H";
-}
+std::string ClearScreenSequence() { return std::string(kSgrReset) + "\x1b[2J\x1b[H"; }
 
 std::string CursorPositionSequence(int row, int column) {
   const CursorCell cursor = WrappedCursor(row, column);
   return PositionAt(std::min(cursor.row, kLargestRow), cursor.column);
 }
 
-std::string ScreenWriteSequence(int row, int column, int attribute,
-                                std::string_view text, ScreenSize size,
-                                TerminalStyle style) {
+std::string ScreenWriteSequence(int row, int column, int attribute, std::string_view text,
+                                ScreenSize size, TerminalStyle style) {
   std::string cells;
   // Each run is positioned: the terminal may be wider than 80 columns, and
   // its own row would go on past them.
@@ -48,8 +45,7 @@ std::string ScreenWriteSequence(int row, int column, int attribute,
     }
   }
   if (cells.empty()) return cells;
-  return kSaveCursor + SgrSequence(attribute, style.colour) + cells +
-         kSgrReset + kRestoreCursor;
+  return kSaveCursor + SgrSequence(attribute, style.colour) + cells + kSgrReset + kRestoreCursor;
 }
 
 namespace {
@@ -67,14 +63,12 @@ std::string ProgressLineSequence(std::string_view text, ScreenSize size, Termina
     if (columns == room) break;
     ++columns;
   }
-  return "\r" + std::string(kSgrReset) + ShownText(text.substr(0, end), style.utf8) +
-         "\x1b[K\r";
+  return "\r" + std::string(kSgrReset) + ShownText(text.substr(0, end), style.utf8) + "\x1b[K\r";
 }
 
 std::string EraseLineSequence() { return "\r\x1b[K"; }
 
-std::string AttributedTextSequence(std::string_view text, int attribute,
-                                   bool colour) {
+std::string AttributedTextSequence(std::string_view text, int attribute, bool colour) {
   std::string out = SgrSequence(attribute, colour);
   out.append(text);
   out += kSgrReset;

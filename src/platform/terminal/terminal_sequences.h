@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 namespace velm {
 
@@ -24,14 +24,12 @@ std::string CursorPositionSequence(int row, int column);
 // terminal may be wider). Cells outside the screen are dropped, so nothing
 // scrolls. The cursor and the attributes are saved and restored around it.
 // Empty when no cell of the text is on the screen.
-std::string ScreenWriteSequence(int row, int column, int attribute,
-                                std::string_view text, ScreenSize size,
-                                TerminalStyle style);
+std::string ScreenWriteSequence(int row, int column, int attribute, std::string_view text,
+                                ScreenSize size, TerminalStyle style);
 
 // The bytes unchanged at the cursor in the attribute, then the attributes
 // reset; the terminal leaves the cursor right behind them.
-std::string AttributedTextSequence(std::string_view text, int attribute,
-                                   bool colour);
+std::string AttributedTextSequence(std::string_view text, int attribute, bool colour);
 
 // The progress line on the cursor's row: from column 1 in the terminal's
 // own colours, control bytes shown as glyphs, cut so that the row's last

@@ -5,8 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/keyboard_modes.h"
-
+#include "platform/parts/keyboard_modes.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/current_folder_lock.h"
+#include "platform/parts/current_folder_lock.h"
 
 #include <windows.h>
 
@@ -15,9 +15,9 @@ HANDLE lockMutex = nullptr;
 
 // The mutex's name: the same folder by any of its names gives the same one.
 bool FolderMutexName(std::wstring& name) {
-  HANDLE folder = systemCalls.CreateFileW(L".", FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE folder = systemCalls.CreateFileW(
+      L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = systemCalls.GetFileInformationByHandle(folder, &info) != 0;
@@ -37,7 +37,8 @@ Files::FolderLock LockCurrentFolder(int wait_ms) {
     // Every session's runs meet in the global namespace; a system that
     // refuses it still keeps the runs of one session apart.
     lockMutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-    if (lockMutex == nullptr) lockMutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+    if (lockMutex == nullptr)
+      lockMutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
     if (lockMutex == nullptr) return Files::FolderLock::kUnavailable;
   }
   switch (systemCalls.WaitForSingleObject(lockMutex, static_cast<DWORD>(wait_ms))) {

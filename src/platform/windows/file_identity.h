@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/file_identity.h"
+#include "platform/parts/file_identity.h"
 
 namespace velm {
 

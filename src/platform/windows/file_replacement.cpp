@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "platform/parts/file_replacement.h"
 
 #include <windows.h>
 
@@ -42,12 +42,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   }
   const std::wstring temporary = TemporaryName(wide);
   HANDLE file = systemCalls.CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool written = WriteAll(file, bytes);
   const bool closed = systemCalls.CloseHandle(file) != 0;
-  const bool replaced = written && closed &&
-                        systemCalls.MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
+  const bool replaced =
+      written && closed &&
+      systemCalls.MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!replaced) systemCalls.DeleteFileW(temporary.c_str());
   return replaced;
 }

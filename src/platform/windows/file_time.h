@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/dos_stamp.h"
+#include "base/dos_stamp.h"
 #include "platform/files.h"
 
 namespace velm {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/dos_stamp.h"
-#include "platform/path_names.h"
-#include "platform/wildcard_match.h"
+#include "base/dos_stamp.h"
+#include "base/path_names.h"
+#include "base/wildcard_match.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
 #include "platform/windows/path_parts.h"
@@ -43,8 +43,8 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
 std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
   HANDLE target =
       systemCalls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool read = systemCalls.GetFileInformationByHandle(target, &info) != 0;
@@ -67,7 +67,7 @@ Location LocateEntry(const std::string& name) {
 
   WIN32_FIND_DATAW data{};
   FindHandle search(systemCalls.FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, 0));
+                                                 FindExSearchNameMatch, nullptr, 0));
   if (!search.valid()) {
     const DWORD error = GetLastError();
     if (!MeansMissing(error)) location.failure = error;

@@ -1,8 +1,8 @@
-#include "platform/interpreter.h"
+#include "platform/parts/interpreter.h"
 
 #include <windows.h>
 
-#include "platform/keyboard_modes.h"
+#include "platform/parts/keyboard_modes.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"

@@ -1,6 +1,6 @@
 #include "platform/windows/interpreter_call.h"
 
-#include "platform/command_refusal.h"
+#include "platform/parts/command_refusal.h"
 #include "platform/windows/environment.h"
 #include "platform/windows/wide_text.h"
 

@@ -1,4 +1,4 @@
-#include "platform/keyboard_modes.h"
+#include "platform/parts/keyboard_modes.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/output_file.h"
+#include "platform/parts/output_file.h"
 
 #include <windows.h>
 
@@ -43,7 +43,7 @@ bool MarkForDeletion(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
   return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                    sizeof disposition) != 0;
+                                                sizeof disposition) != 0;
 }
 
 // The path the system reaches the handle's file by, with every link
@@ -52,7 +52,7 @@ std::wstring FinalPath(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = systemCalls.GetFinalPathNameByHandleW(handle, path.data(),
-                                                   static_cast<DWORD>(path.size()), 0);
+                                                               static_cast<DWORD>(path.size()), 0);
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -73,9 +73,9 @@ bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
 // path is the link's target.
 bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
   const std::wstring directory = DirectoryPart(path);
-  HANDLE folder = systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
-                              kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
+  HANDLE folder = systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(),
+                                          FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   std::wstring expected = FinalPath(folder);
   systemCalls.CloseHandle(folder);
@@ -90,17 +90,18 @@ bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
 HANDLE OpenWithoutFollowing(const std::wstring& path) {
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
   constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
-  HANDLE file = systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+  HANDLE file =
+      systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
   if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   // Something is there. A search shows a link as what it is; a link that
   // leads nowhere may not show up at all, and is refused too.
   WIN32_FIND_DATAW data{};
-  HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
+  HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
+                                               FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
   systemCalls.FindClose(search);
-  constexpr DWORD kNotAFile = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
-                              FILE_ATTRIBUTE_DEVICE;
+  constexpr DWORD kNotAFile =
+      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
   if ((data.dwFileAttributes & kNotAFile) != 0) return INVALID_HANDLE_VALUE;
   return systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
 }
@@ -111,8 +112,9 @@ void RemoveArmed(ArmedOutput& output) {
   if (output.writing != INVALID_HANDLE_VALUE) {
     MarkForDeletion(output.writing);
   } else {
-    HANDLE file = systemCalls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file =
+        systemCalls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::optional<DiskFile> found = RegularDiskFile(file);
       if (found && found->identity == output.identity) MarkForDeletion(file);
@@ -170,7 +172,8 @@ bool OutputFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) return false;
+    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr))
+      return false;
     bytes.remove_prefix(written);
   }
   return true;
@@ -183,7 +186,7 @@ bool OutputFile::Close() {
   const bool closed = systemCalls.CloseHandle(output.writing) != 0;
   output.writing = INVALID_HANDLE_VALUE;
   output.holding = systemCalls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (output.holding == INVALID_HANDLE_VALUE) return false;
   const std::optional<DiskFile> found = RegularDiskFile(output.holding);
   return closed && found && found->identity == output.identity;

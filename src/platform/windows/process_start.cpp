@@ -15,7 +15,7 @@ class InheritedHandle {
   explicit InheritedHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     systemCalls.DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy_, 0, TRUE,
-                    DUPLICATE_SAME_ACCESS);
+                                DUPLICATE_SAME_ACCESS);
   }
   ~InheritedHandle() {
     if (copy_ != nullptr) systemCalls.CloseHandle(copy_);

@@ -1,4 +1,4 @@
-#include "platform/spill_file.h"
+#include "platform/parts/spill_file.h"
 
 #include <windows.h>
 
@@ -32,9 +32,9 @@ std::unique_ptr<SpillFile> SpillFile::Create() {
   static std::atomic<int> counter{0};
   const std::wstring name = folder + L"velm-output-" + std::to_wstring(GetCurrentProcessId()) +
                             L"-" + std::to_wstring(counter++) + L".tmp";
-  HANDLE file = systemCalls.CreateFileW(
-      name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE file =
+      systemCalls.CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   return std::unique_ptr<SpillFile>(new SpillFile(reinterpret_cast<std::intptr_t>(file)));
 }

@@ -1,4 +1,4 @@
-#include "platform/standard_output.h"
+#include "platform/parts/standard_output.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/interpreter_call.h"
@@ -51,11 +51,13 @@ constexpr DWORD kPipeBytes = 65536;
 // no writer left.
 bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
   DWORD held = 0;
-  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0) return false;
+  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0)
+    return false;
   char buffer[16384];
   while (held > 0) {
     DWORD got = 0;
-    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) || got == 0) {
+    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) ||
+        got == 0) {
       break;
     }
     output.Append(std::string_view(buffer, got));
@@ -79,8 +81,8 @@ void Forget(DWORD group) {
 
 HANDLE OpenNulForReading() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
-                     OPEN_EXISTING, 0, nullptr);
+  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &attributes, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -162,7 +164,8 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   HANDLE input = OpenNulForReading();
-  if (input == INVALID_HANDLE_VALUE || !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+  if (input == INVALID_HANDLE_VALUE ||
+      !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
     return RefusedStart(error);
@@ -220,9 +223,8 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   running.finished.pop_front();
   held.unlock();
 
-  const auto ended =
-      std::find_if(running.commands.begin(), running.commands.end(),
-                   [&](const auto& command) { return command->id == finished.id; });
+  const auto ended = std::find_if(running.commands.begin(), running.commands.end(),
+                                  [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
   systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);

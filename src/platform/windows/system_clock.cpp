@@ -1,8 +1,8 @@
-#include "platform/system_clock.h"
+#include "platform/parts/system_clock.h"
 
 #include <windows.h>
 
-#include "platform/tick_clock.h"
+#include "platform/parts/tick_clock.h"
 
 namespace velm {
 

@@ -1,13 +1,13 @@
-#include "platform/system_console.h"
+#include "platform/parts/system_console.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/keyboard_modes.h"
-#include "platform/screen_cells.h"
-#include "platform/stdout_buffer.h"
+#include "base/screen_cells.h"
+#include "platform/parts/keyboard_modes.h"
+#include "platform/parts/stdout_buffer.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/windows/console_attribute.h"
@@ -23,13 +23,15 @@ namespace {
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return systemCalls.GetConsoleMode(handle, &mode) && systemCalls.GetConsoleScreenBufferInfo(handle, &info);
+  return systemCalls.GetConsoleMode(handle, &mode) &&
+         systemCalls.GetConsoleScreenBufferInfo(handle, &info);
 }
 
 WORD OwnColours(HANDLE handle) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return systemCalls.GetConsoleScreenBufferInfo(handle, &info) ? static_cast<WORD>(info.wAttributes & 0xFF)
-                                                    : 7;
+  return systemCalls.GetConsoleScreenBufferInfo(handle, &info)
+             ? static_cast<WORD>(info.wAttributes & 0xFF)
+             : 7;
 }
 
 // The screen is the console's window as it is now; its rows count from the
@@ -42,16 +44,16 @@ struct Window {
 
 Window WindowOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-  return {info.srWindow.Top, info.srWindow.Left,
-          ScreenSize{info.srWindow.Bottom - info.srWindow.Top + 1,
-                     std::min(columns, kScreenColumns)}};
+  return {
+      info.srWindow.Top, info.srWindow.Left,
+      ScreenSize{info.srWindow.Bottom - info.srWindow.Top + 1, std::min(columns, kScreenColumns)}};
 }
 
 // Writes cells of one row of the window from a column on (from 0).
 void WriteRowCells(HANDLE handle, SHORT row, SHORT column, std::vector<CHAR_INFO>& cells) {
   SMALL_RECT area{column, row, static_cast<SHORT>(column + cells.size() - 1), row};
   systemCalls.WriteConsoleOutputW(handle, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
-                      COORD{0, 0}, &area);
+                                  COORD{0, 0}, &area);
 }
 
 }  // namespace
@@ -60,8 +62,7 @@ struct SystemConsole::State {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   bool console = IsConsole(handle);
-  bool colour =
-      ColoursWanted(Utf8FromWide(EnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
+  bool colour = ColoursWanted(Utf8FromWide(EnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
   WORD own = OwnColours(handle);  // the console's colours when velm started
   StdoutBuffer out;
   bool progress_shown = false;
@@ -152,8 +153,8 @@ void SystemConsole::SetCursor(int row, int column) {
   const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
   const int cellColumn = std::min(cursor.column, window.size.visibleColumns);
   systemCalls.SetConsoleCursorPosition(state_->handle,
-                           COORD{static_cast<SHORT>(window.left + cellColumn - 1),
-                                 static_cast<SHORT>(window.top + cellRow - 1)});
+                                       COORD{static_cast<SHORT>(window.left + cellColumn - 1),
+                                             static_cast<SHORT>(window.top + cellRow - 1)});
 }
 
 void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
@@ -163,7 +164,7 @@ void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
     return;
   }
   systemCalls.SetConsoleTextAttribute(state_->handle,
-                          ConsoleAttribute(attribute, state_->own, state_->colour));
+                                      ConsoleAttribute(attribute, state_->own, state_->colour));
   state_->out.Append(ShownText(text, true));
   state_->out.Flush();
   systemCalls.SetConsoleTextAttribute(state_->handle, info.wAttributes);

@@ -1,12 +1,12 @@
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/entries_ahead.h"
-#include "platform/piece_reading.h"
+#include "platform/parts/entries_ahead.h"
+#include "platform/parts/piece_reading.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/find_entry.h"
@@ -20,8 +20,8 @@ namespace {
 // Others may go on writing, renaming or deleting it, as they may on POSIX.
 HANDLE OpenForReading(const std::wstring& path) {
   return systemCalls.CreateFileW(path.c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 ReadCall ReadFrom(HANDLE file) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/commands.h"
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 namespace velm {
 

@@ -20,9 +20,7 @@ inline ByteLanes LoadLanes(const char* bytes) {
 }
 
 // Every lane holding byte.
-constexpr ByteLanes Broadcast(unsigned char byte) {
-  return 0x0101010101010101u * byte;
-}
+constexpr ByteLanes Broadcast(unsigned char byte) { return 0x0101010101010101u * byte; }
 
 // The high bit set in exactly the lanes that are zero: adding 0x7F to a
 // lane's low seven bits reaches its high bit unless they are all clear.

@@ -1,9 +1,9 @@
-#include "platform/system_files.h"
+#include "platform/parts/system_files.h"
 
 #include <utility>
 
-#include "platform/current_folder_lock.h"
-#include "platform/file_replacement.h"
+#include "platform/parts/current_folder_lock.h"
+#include "platform/parts/file_replacement.h"
 
 namespace velm {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/helper_threads.h"
+#include "platform/parts/helper_threads.h"
 
 namespace velm {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity.h"
 #include "platform/files.h"
-#include "platform/output_file.h"
+#include "platform/parts/file_identity.h"
+#include "platform/parts/output_file.h"
 
 namespace velm {
 

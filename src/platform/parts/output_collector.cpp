@@ -1,9 +1,9 @@
-#include "platform/output_collector.h"
+#include "platform/parts/output_collector.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/spill_file.h"
+#include "platform/parts/spill_file.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/entries_ahead.h"
+#include "platform/parts/entries_ahead.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/path_names.h"
+#include "base/path_names.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "depend/file_time.h"
+#include "core/file_time.h"
 
 namespace velm {
 

@@ -28,7 +28,7 @@ class SpillFile final : public OutputSpill {
  private:
   explicit SpillFile(std::intptr_t handle) : handle_(handle) {}
 
-  std::intptr_t handle_;  // the system's descriptor or handle of the file
+  std::intptr_t handle_;    // the system's descriptor or handle of the file
   std::uint64_t size_ = 0;  // where the next bytes go
 };
 

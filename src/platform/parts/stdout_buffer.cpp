@@ -1,8 +1,8 @@
-#include "platform/stdout_buffer.h"
+#include "platform/parts/stdout_buffer.h"
 
 #include <cstddef>
 
-#include "platform/standard_output.h"
+#include "platform/parts/standard_output.h"
 
 namespace velm {
 

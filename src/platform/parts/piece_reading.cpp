@@ -1,4 +1,4 @@
-#include "platform/piece_reading.h"
+#include "platform/parts/piece_reading.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/tick_clock.h"
+#include "platform/parts/tick_clock.h"
 
 namespace velm {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_stamp.h"
+#include "base/dos_stamp.h"
 
 #include <algorithm>
 
@@ -13,9 +13,7 @@ constexpr int kLastYear = kFirstYear + 127;
 
 DosDateTime FirstDosMoment() { return {(0 << 9) | (1 << 5) | 1, 0}; }
 
-DosDateTime LastDosMoment() {
-  return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
-}
+DosDateTime LastDosMoment() { return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29}; }
 
 DosDateTime PackDosDateTime(const std::tm& local) {
   const int year = local.tm_year + 1900;
@@ -24,10 +22,9 @@ DosDateTime PackDosDateTime(const std::tm& local) {
   // A leap second (60) stays within the seconds field.
   const int halfSeconds = std::min(local.tm_sec, 59) / 2;
   DosDateTime packed;
-  packed.date = static_cast<std::uint16_t>(
-      (year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  packed.time = static_cast<std::uint16_t>(local.tm_hour << 11 |
-                                           local.tm_min << 5 | halfSeconds);
+  packed.date = static_cast<std::uint16_t>((year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 |
+                                           local.tm_mday);
+  packed.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | halfSeconds);
   return packed;
 }
 

@@ -1,12 +1,12 @@
-#include "driver/options.h"
+#include "core/options.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "platform/ascii.h"
-#include "platform/path_names.h"
-#include "script/text_routines.h"
+#include "base/ascii.h"
+#include "base/path_names.h"
+#include "base/text_routines.h"
 
 namespace velm {
 

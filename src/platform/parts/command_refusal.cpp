@@ -1,4 +1,4 @@
-#include "platform/command_refusal.h"
+#include "platform/parts/command_refusal.h"
 
 namespace velm {
 

@@ -1,6 +1,4 @@
-#include "depend/stamp_lookup.h"
-
-#include "console/print.h"
+#include "core/stamp_lookup.h"
 
 namespace velm {
 
@@ -20,8 +18,7 @@ OrStop<FileTime> StampLookup::Look(const std::string& name, bool report_missing)
   }
   if (report_missing && !missing_as_old_) {
     reported_missing_ = true;
-    PrintText(console_, "Error:  Cannot find ");
-    PrintLine(console_, name);
+    report_missing_(name);
   }
   return FileTime{};
 }

@@ -1,4 +1,4 @@
-#include "platform/helper_threads.h"
+#include "platform/parts/helper_threads.h"
 
 #include <algorithm>
 #include <system_error>

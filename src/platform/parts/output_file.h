@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity.h"
+#include "platform/parts/file_identity.h"
 
 namespace velm {
 

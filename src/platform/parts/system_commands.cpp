@@ -1,8 +1,8 @@
-#include "platform/system_commands.h"
+#include "platform/parts/system_commands.h"
 
 #include <utility>
 
-#include "platform/interpreter.h"
+#include "platform/parts/interpreter.h"
 
 namespace velm {
 

@@ -1,8 +1,8 @@
-#include "platform/wildcard_match.h"
+#include "base/wildcard_match.h"
 
 #include <cstddef>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace velm {
 
@@ -27,8 +27,7 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
       starAt = p++;
       resumeAt = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' ||
-                UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+               (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (starAt != std::string_view::npos) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "console/stop.h"
-#include "depend/file_time.h"
+#include "core/file_time.h"
+#include "core/stop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -17,15 +19,19 @@ namespace velm {
 // system keeps of them stays small however long the script.
 constexpr std::size_t kLookAheadChunk = 16384;
 
+// Told of a missing file the script names, as it is looked up: the run
+// shows it on the spot.
+using MissingFileReport = std::function<void(const std::string& name)>;
+
 // How the run learns the time of a file: every name the script names or
 // the build makes is looked up here, when the run comes to it.
 class StampLookup {
  public:
-  StampLookup(Files& files, Console& console, bool missing_as_old)
-      : files_(files), console_(console), missing_as_old_(missing_as_old) {}
+  StampLookup(Files& files, MissingFileReport report_missing, bool missing_as_old)
+      : files_(files), report_missing_(std::move(report_missing)), missing_as_old_(missing_as_old) {
+  }
 
-  // A file the script names. A missing one is reported at once with
-  // "Error:  Cannot find " and its name, unless /E takes it as a file older
+  // A file the script names. A missing one is reported at once, unless /E takes it as a file older
   // than everything; either way it has no time.
   OrStop<FileTime> Named(const std::string& name);
   // A file the build makes (the executable, an object): a missing one is no
@@ -41,7 +47,7 @@ class StampLookup {
   OrStop<FileTime> Look(const std::string& name, bool report_missing);
 
   Files& files_;
-  Console& console_;
+  MissingFileReport report_missing_;
   bool missing_as_old_;
   bool reported_missing_ = false;
 };

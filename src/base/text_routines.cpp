@@ -1,9 +1,9 @@
-#include "script/text_routines.h"
+#include "base/text_routines.h"
 
 #include <algorithm>
 
-#include "platform/ascii.h"
-#include "script/byte_lanes.h"
+#include "base/ascii.h"
+#include "base/byte_lanes.h"
 
 namespace velm {
 
@@ -30,8 +30,9 @@ struct KeyByteTest {
 };
 
 bool KeyStandsAt(std::string_view text, std::size_t start, std::string_view key) {
-  return std::equal(key.begin(), key.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
-                    [](char key_byte, char text_byte) { return UpperAscii(text_byte) == key_byte; });
+  return std::equal(
+      key.begin(), key.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
+      [](char key_byte, char text_byte) { return UpperAscii(text_byte) == key_byte; });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/started_commands.h"
+#include "platform/parts/started_commands.h"
 
 #include <utility>
 

@@ -1,0 +1,285 @@
+// Looking names up on a real disk: the name as written, the letter-case
+// fallback, the listings it keeps, and the spellings tried in a large folder.
+
+#include "platform/system_parts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/find_entry.h"
+#include "posix/posix_test_support.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+struct LookupCase {
+  const char* label;     // the name looked up
+  const char* expected;  // the entry whose stamp is found; nullptr: missing
+};
+
+class FindEntryTest : public testing::TestWithParam<LookupCase> {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"sub", "Tools", "only", "Mixed"}) {
+      ASSERT_EQ(mkdir((dir_.Path(sub)).c_str(), 0755), 0);
+    }
+    std::time_t when = 1710498600;
+    // Each entry its own stamp, so the test sees which one was found. The
+    // directories get theirs last, as files created in them change them.
+    for (const char* file : {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
+                             "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
+      if (!EntryExists(dir_.Path(file))) WriteFile(dir_.Path(file), "x");
+      SetModificationTime(dir_.Path(file), when);
+      modified_[file] = when;
+      when += 60;
+    }
+    ASSERT_EQ(symlink("nowhere.bas", (dir_.Path("gone.bas")).c_str()), 0);
+    ASSERT_EQ(symlink("sub/main.bas", (dir_.Path("link.bas")).c_str()), 0);
+  }
+
+  // Looks the case's name up and checks what is found.
+  void ExpectFound(SystemParts& platform);
+
+  ScopedTimeZone zone_{"UTC0"};
+  TempDir dir_;
+  std::map<std::string, std::time_t> modified_;
+};
+
+void FindEntryTest::ExpectFound(SystemParts& platform) {
+  const LookupCase& c = GetParam();
+  const FileLookup entry = platform.files.FindEntry(dir_.Path(c.label));
+
+  if (c.expected == nullptr) {
+    EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
+    return;
+  }
+  ASSERT_TRUE(Found(entry));
+  DosDateTime stamp = LocalDosDateTime(modified_.at(c.expected));
+  EXPECT_EQ(entry.stamp, StampOf(stamp.date, stamp.time))
+      << "found another entry than " << c.expected;
+}
+
+const LookupCase kLookupCases[] = {LookupCase{"sub/main.bas", "sub/main.bas"},
+                                   LookupCase{"SUB/MAIN.BAS", "sub/main.bas"},
+                                   LookupCase{"mixed/deep.bas", "Mixed/Deep.BAS"},
+                                   LookupCase{"TOOLS", "Tools"},
+                                   LookupCase{"case.txt", "case.txt"},
+                                   LookupCase{"CASE.TXT", "Case.txt"},
+                                   LookupCase{"*.OBJ", "B0.obj"},
+                                   LookupCase{"?1.obj", "a1.obj"},
+                                   LookupCase{"b*", "B0.obj"},
+                                   LookupCase{"only/*", "only/zzz"},
+                                   LookupCase{"only/?", nullptr},
+                                   LookupCase{"only/??", nullptr},
+                                   LookupCase{"gone.bas", nullptr},
+                                   LookupCase{"GONE.BAS", nullptr},
+                                   LookupCase{"gone*", nullptr},
+                                   LookupCase{"LINK.BAS", "sub/main.bas"},
+                                   LookupCase{".HIDDEN", ".hidden"},
+                                   LookupCase{"nothing.bas", nullptr},
+                                   LookupCase{"nosuch/main.bas", nullptr}};
+
+TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
+  SystemParts platform;
+  ExpectFound(platform);
+}
+
+// Once a directory has been read, a name it lists in no letter case is
+// missing without a look on disk: the answers stay those of a fresh lookup.
+TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
+  SystemParts platform;
+  for (const LookupCase& other : kLookupCases) {
+    platform.files.FindEntry(dir_.Path(other.label));
+  }
+  ExpectFound(platform);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FindEntryTest, testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+// The letter-case fallback reads a directory once (for names of too many
+// letters to try their spellings); whatever velm does that may change a
+// directory (a command run or started, its own output file) makes it read
+// again, so a lookup after it sees the change.
+struct ListingCase {
+  const char* label;
+  // Changes the directory through the platform: "newer.bas" appears,
+  // "older.bas" goes.
+  void (*change)(SystemParts& platform, const std::string& directory);
+};
+
+class DirectoryListingTest : public testing::TestWithParam<ListingCase> {
+ protected:
+  void SetUp() override { WriteFile(dir_.Path("older.bas"), "x"); }
+
+  bool FoundIn(SystemParts& platform, const char* name) {
+    return Found(platform.files.FindEntry(dir_.Path(name)));
+  }
+
+  TempDir dir_;
+};
+
+TEST(DirectoryListing, IsKeptWhileVelmChangesNothing) {
+  TempDir dir;
+  WriteFile(dir.Path("older.bas"), "x");
+  SystemParts platform;
+  ASSERT_TRUE(Found(platform.files.FindEntry(dir.Path("OLDER.BAS"))));
+
+  // Made behind velm's back: the listing read for OLDER.BAS does not show
+  // it, in any letter case, until velm runs a command or writes a file.
+  WriteFile(dir.Path("newer.bas"), "x");
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("NEWER.BAS"))));
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("newer.bas"))));
+  // A name it holds is still looked up on disk.
+  ASSERT_EQ(unlink(dir.Path("older.bas").c_str()), 0);
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("older.bas"))));
+}
+
+// After a change the listing is kept, not read again (a first build of
+// 10,000 modules would read its folder after every start), but it no longer
+// tells that a name is missing: a name as written is looked up on disk, and
+// one the listing holds in another letter case is found only while it is
+// there. A name a command made in another letter case than it is asked for
+// is not found until the next run.
+TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
+  SystemParts platform;
+  ASSERT_TRUE(FoundIn(platform, "OLDER.BAS"));
+  ASSERT_FALSE(FoundIn(platform, "NEWER.BAS"));
+
+  GetParam().change(platform, dir_.path());
+
+  EXPECT_TRUE(FoundIn(platform, "newer.bas"));
+  EXPECT_FALSE(FoundIn(platform, "NEWER.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "OLDER.BAS"));
+  EXPECT_FALSE(FoundIn(platform, "older.bas"));
+}
+
+void RunInShell(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(
+      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
+          .Succeeded());
+}
+
+void StartAndWait(SystemParts& platform, const std::string& directory) {
+  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas");
+  std::optional<FinishedCommand> finished;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
+    finished = platform.commands.WaitForCommand(100);
+  }
+  ASSERT_TRUE(finished && finished->outcome.Succeeded());
+}
+
+void CreateOutputAndRemoveOld(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
+  // Not velm's own doing, but the lookup after its output file sees it.
+  ASSERT_EQ(unlink((directory + "/older.bas").c_str()), 0);
+}
+
+void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas"));
+  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEWER.BAS")));
+  WriteFile(directory + "/newer.bas", "x");
+  platform.files.RemoveOutputFile(directory + "/older.bas");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DirectoryListingTest,
+                         testing::Values(ListingCase{"CommandRun", RunInShell},
+                                         ListingCase{"CommandStarted", StartAndWait},
+                                         ListingCase{"OutputFileCreated", CreateOutputAndRemoveOld},
+                                         ListingCase{"OutputFileRemoved", RemoveOutputAfterOld}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A directory that can be searched but not read: the fallback finds no
+// entry in it by its listing, and that must not hide one it can reach by
+// its exact name on the way to a name deeper down.
+TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.Path("locked").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.Path("locked/subfolder").c_str(), 0755), 0);
+  WriteFile(dir.Path("locked/subfolder/main.bas"), "x");
+  ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
+  SystemParts platform;
+
+  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("locked/SUBFOLDER"))));
+  EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/subfolder/MAIN.BAS"))));
+  chmod(dir.Path("locked").c_str(), 0755);
+}
+
+// Files of long names until the folder is large enough (as its size counts)
+// that a name of few letters in other letter case is sought by its
+// spellings rather than by reading the folder.
+void FillUntilLarge(const TempDir& dir) {
+  const std::string filler(180, 'f');
+  for (int i = 0; i < 20000; ++i) {
+    struct stat status {};
+    ASSERT_EQ(stat(dir.path().c_str(), &status), 0);
+    if (status.st_size >= 64 * 1024) return;
+    WriteFile(dir.Path(filler + std::to_string(i)), "");
+  }
+  FAIL() << "the folder's size does not grow with its entries here";
+}
+
+// The first name of few letters sought in other letter case in a large
+// folder never read is sought by its spellings, not by reading the folder:
+// what it finds is what the listing would give, the first entry in byte
+// order of any kind, with no going on past a dangling link.
+struct SpellingCase {
+  const char* label;
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  const char* found;  // the real path of MAIN.C, or nullptr when missing
+};
+
+class SpellingTest : public testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SpellingTest, FindsWhatTheListingFinds) {
+  const SpellingCase& c = GetParam();
+  for (const bool listing_first : {false, true}) {
+    SCOPED_TRACE(listing_first ? "listing read first" : "spellings tried");
+    TempDir dir;
+    FillUntilLarge(dir);
+    for (const std::string& file : c.files) WriteFile(dir.Path(file), "x");
+    for (const auto& [name, target] : c.links) {
+      ASSERT_EQ(symlink(target.c_str(), dir.Path(name).c_str()), 0);
+    }
+    SystemParts platform;
+    // A name of many letters can only be sought in the listing, which is
+    // then kept for the next.
+    if (listing_first) platform.files.FindEntry(dir.Path("NOTHINGHERE.TXT"));
+
+    const std::optional<std::string> real = platform.files.RealPath(dir.Path("MAIN.C"));
+    if (c.found == nullptr) {
+      EXPECT_EQ(real, std::nullopt);
+    } else {
+      EXPECT_EQ(real, dir.Path(c.found));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpellingTest,
+    testing::Values(
+        SpellingCase{"SmallLetters", {"main.c"}, {}, "main.c"},
+        SpellingCase{"CapitalsFirstInByteOrder", {"main.c", "Main.c", "maIn.c"}, {}, "Main.c"},
+        SpellingCase{"LastLetterDecides", {"MAIN.c", "main.C"}, {}, "MAIN.c"},
+        SpellingCase{"NoneInAnyCase", {"mains.c", "main.cc"}, {}, nullptr},
+        SpellingCase{"DanglingLinkFirstLeavesItMissing", {"main.c"}, {{"Main.c", "gone"}}, nullptr},
+        SpellingCase{"LinkToAFileFirst", {"main.c", "other"}, {{"Main.c", "other"}}, "Main.c"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,188 @@
+// The response file on a real disk: what it never writes through, and the
+// signals that delete it and end velm; a reader that went away.
+
+#include "platform/system_parts.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+
+#include "common/child_status.h"
+#include "posix/posix_test_support.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+  WriteFile(path, "an older and longer content");
+  SystemParts platform;
+
+  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
+  EXPECT_TRUE(platform.files.CloseOutputFile());
+  EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
+
+  platform.files.RemoveOutputFile(path);
+  EXPECT_FALSE(EntryExists(path));
+  struct sigaction action {};
+  sigaction(SIGTERM, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL) << "cleanup still installed";
+}
+
+struct RefusedCase {
+  const char* label;
+  void (*plant)(const std::string& path, const std::string& target);
+};
+
+class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+  const std::string target = dir.Path("precious");
+  GetParam().plant(path, target);
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  const std::optional<std::string> targetBefore = ReadFile(target);
+  SystemParts platform;
+
+  EXPECT_FALSE(platform.files.CreateOutputFile(path));
+  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  platform.files.RemoveOutputFile(path);
+
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(ReadFile(target), targetBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OutputRefusalTest,
+    testing::Values(RefusedCase{"SymbolicLink",
+                                [](const std::string& path, const std::string& target) {
+                                  WriteFile(target, "keep me");
+                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"DanglingLink",
+                                [](const std::string& path, const std::string& target) {
+                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"HardLink",
+                                [](const std::string& path, const std::string& target) {
+                                  WriteFile(target, "keep me");
+                                  ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
+                                }},
+                    RefusedCase{"Directory",
+                                [](const std::string& path, const std::string&) {
+                                  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                                }},
+                    RefusedCase{"Fifo",
+                                [](const std::string& path, const std::string&) {
+                                  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                                }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
+  TempDir dir;
+  ASSERT_EQ(symlink((dir.Path("created")).c_str(), (dir.Path("VELM.RSP")).c_str()), 0);
+  SystemParts platform;
+  EXPECT_FALSE(platform.files.CreateOutputFile(dir.Path("VELM.RSP")));
+  EXPECT_FALSE(EntryExists(dir.Path("created")));
+}
+
+struct SignalCase {
+  const char* label;
+  int signal;
+  bool duringCommand;
+};
+
+class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
+  const SignalCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+
+  int status = StatusOfChild([&] {
+    signal(c.signal, SIG_DFL);  // as a run started from a shell has it
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path)) _exit(2);
+    platform.files.WriteOutput("partial");
+    if (c.duringCommand) {
+      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
+    } else {
+      raise(c.signal);
+    }
+    _exit(3);
+  });
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
+                         testing::Values(SignalCase{"Term", SIGTERM, false},
+                                         SignalCase{"Interrupt", SIGINT, false},
+                                         SignalCase{"HangUp", SIGHUP, false},
+                                         SignalCase{"Quit", SIGQUIT, false},
+                                         SignalCase{"FileSizeLimit", SIGXFSZ, false},
+                                         SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A reader of velm's output that went away makes velm's writes fail
+// rather than end it; the commands it runs get SIGPIPE as velm was given
+// it.
+TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
+  int status = StatusOfChild([&] {
+    signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
+    SystemParts platform;
+    raise(SIGPIPE);
+    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$");
+    if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
+    platform.commands.StartCommand("kill -PIPE $$");
+    std::optional<FinishedCommand> started;
+    while (!(started = platform.commands.WaitForCommand(100))) {
+    }
+    if (started->outcome.kind != Kind::kSignaled || started->outcome.code != SIGPIPE) _exit(3);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A velm started with a signal ignored (under nohup, say) is not ended by
+// it while the file exists, and the file stays.
+TEST(OutputSignal, SignalIgnoredFromTheStartStaysIgnored) {
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+
+  int status = StatusOfChild([&] {
+    signal(SIGHUP, SIG_IGN);
+    SystemParts platform;
+    if (!platform.files.CreateOutputFile(path)) _exit(2);
+    raise(SIGHUP);
+    if (!EntryExists(path)) _exit(3);
+    platform.files.RemoveOutputFile(path);
+    struct sigaction action {};
+    sigaction(SIGHUP, nullptr, &action);
+    if (action.sa_handler != SIG_IGN) _exit(4);
+  });
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+}  // namespace
+}  // namespace velm

@@ -1,0 +1,73 @@
+// What the POSIX platform's tests share: scoped environment and time zone,
+// lookup results, packed stamps, cases that print as their label.
+#pragma once
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "common/child_status.h"
+#include "common/files.h"
+#include "common/temp_dir.h"
+#include "platform/files.h"
+
+// Inside the unnamed namespace of each test file, so that the cases
+// defined there find PrintTo by their own namespace.
+namespace velm {
+namespace {  // NOLINT(google-build-namespaces)
+
+using test_support::EntryExists;
+using test_support::ReadFile;
+using test_support::SetModificationTime;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+// Sets an environment variable (nullptr unsets it) and puts it back after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+  ~ScopedTimeZone() { tzset(); }
+
+ private:
+  ScopedEnv env_;
+};
+
+inline bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }
+
+inline FileStamp StampOf(std::uint16_t date, std::uint16_t time) {
+  return static_cast<FileStamp>(static_cast<std::uint32_t>(date) << 16 | time);
+}
+
+// Cases print as their label when a test fails.
+template <typename Case>
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+using test_support::StatusOfChild;
+
+}  // namespace
+}  // namespace velm

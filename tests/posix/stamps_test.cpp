@@ -1,0 +1,104 @@
+// Stamps on a real disk: the modification time packed as local DOS words,
+// and the finer time that decides between equal stamps.
+
+#include "platform/system_parts.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "posix/posix_test_support.h"
+
+namespace velm {
+namespace {
+
+using Kind = CommandOutcome::Kind;
+
+struct StampCase {
+  const char* label;
+  const char* zone;
+  std::time_t modified;
+  std::uint16_t date;
+  std::uint16_t time;
+};
+
+class StampTest : public testing::TestWithParam<StampCase> {};
+
+TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
+  const StampCase& c = GetParam();
+  ScopedTimeZone zone(c.zone);
+  TempDir dir;
+  WriteFile(dir.Path("file.bas"), "x");
+  SetModificationTime(dir.Path("file.bas"), c.modified);
+  SystemParts platform;
+
+  const FileLookup entry = platform.files.FindEntry(dir.Path("file.bas"));
+
+  ASSERT_TRUE(Found(entry));
+  EXPECT_EQ(entry.stamp, StampOf(c.date, c.time));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, StampTest,
+    testing::Values(
+        // 2024-03-15 10:31:07 UTC: the seconds are halved and dropped.
+        StampCase{"Utc", "UTC0", 1710498667, 0x586F, 0x53E3},
+        StampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F, 0x7BE3},
+        StampCase{"Before1980", "UTC0", 170856000, 0x0021, 0},
+        StampCase{"FirstMomentOf1980", "UTC0", 315532800, 0x0021, 0},
+        StampCase{"LastSecondBefore1980", "UTC0", 315532799, 0x0021, 0},
+        // 23:59:59 UTC on the last day of 1979 is already 1980 there.
+        StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29},
+        StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
+        StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StampResolution, TwoSecondUnitsDecideEquality) {
+  ScopedTimeZone zone("UTC0");
+  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
+  struct {
+    std::time_t first, second;
+    bool equal;
+  } const cases[] = {
+      {halfPastTen, halfPastTen + 1, true},
+      {halfPastTen + 1, halfPastTen + 2, false},
+      {halfPastTen + 2, halfPastTen + 3, true},
+  };
+  TempDir dir;
+  WriteFile(dir.Path("a"), "");
+  WriteFile(dir.Path("b"), "");
+  SystemParts platform;
+  for (const auto& c : cases) {
+    SetModificationTime(dir.Path("a"), c.first);
+    SetModificationTime(dir.Path("b"), c.second);
+    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp ==
+                  platform.files.FindEntry(dir.Path("b")).stamp,
+              c.equal)
+        << c.first << " and " << c.second;
+  }
+}
+
+// Within one two-second unit, and for dates that clamp to 1980, the finer
+// time is the modification time to the nanosecond.
+TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
+  ScopedTimeZone zone("UTC0");
+  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
+  const std::time_t before1980 = 157766400;    // 1975-01-01 00:00:00
+  TempDir dir;
+  WriteFile(dir.Path("a"), "");
+  SystemParts platform;
+  for (const std::time_t when : {halfPastTen, before1980}) {
+    for (const long nanoseconds : {0L, 1L, 999999999L}) {
+      const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);
+      EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).fine_time,
+                static_cast<FineTime>(when) * 1000000000 + nanoseconds)
+          << when << " and " << nanoseconds << " ns";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velm
