@@ -1,9 +1,11 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "console/stop_screen.h"
 #include "core/stop.h"
+#include "core/version.h"
 #include "driver/help_text.h"
 #include "driver/main_flow.h"
 #include "platform/parts/standard_output.h"
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
   // The command-line words that are not a make: they print and leave the
   // screen alone.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    velm::WriteStandardOutput("velm 1.24\n");
+    velm::WriteStandardOutput("velm " + std::string(velm::kVersion) + "\n");
     return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

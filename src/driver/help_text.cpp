@@ -51,8 +51,13 @@ std::string_view HelpText() {
          "screen, --help and --version; 1 on every other end (a missing file, a script\n"
          "error, a failed compile or link, Escape, Ctrl-C).\n"
          "\n"
+#ifdef _WIN32
+         // The ZIP has no manual pages, but the same manuals as text files.
+         "More in the manuals velm.txt and velm-link.txt, beside velm.exe.\n";
+#else
          "More in the manual pages: man velm, man velm-link; in the source tree,\n"
          "without installing: man -l man/velm.1, man -l man/velm-link.1.\n";
+#endif
 }
 
 }  // namespace velm

@@ -4,7 +4,8 @@
 
 namespace velm {
 
-// What "velm --help" prints: a POSIX text, lines ended by line feeds.
+// What "velm --help" prints, lines ended by line feeds; on Windows it names
+// the manuals' text files where it names the manual pages elsewhere.
 std::string_view HelpText();
 
 }  // namespace velm

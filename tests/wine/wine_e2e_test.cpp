@@ -199,7 +199,8 @@ TEST_F(WineProjectTest, UsageScreenOnAPipeIsPlainText) {
 }
 
 // The words that print instead of a make write their text as it is: the
-// lines end with LF alone, as on every other system.
+// lines end with LF alone, as on every other system; the help names the
+// manuals the ZIP holds.
 TEST_F(WineProjectTest, VersionAndHelpEndLinesAsWritten) {
   const RunResult version = Make({"--version"});
   EXPECT_EQ(version.output, "velm 1.24\n");
@@ -209,6 +210,9 @@ TEST_F(WineProjectTest, VersionAndHelpEndLinesAsWritten) {
   EXPECT_EQ(help.output.rfind("velm: make a program from the make script", 0), 0u) << help.output;
   EXPECT_EQ(help.output.find('\r'), std::string::npos);
   EXPECT_EQ(Ending(help), "exit 0");
+  // The ZIP holds the manuals as text files, and Windows has no man.
+  EXPECT_NE(help.output.find("velm.txt and velm-link.txt"), std::string::npos) << help.output;
+  EXPECT_EQ(help.output.find("man "), std::string::npos) << help.output;
 }
 
 TEST_F(WineProjectTest, MissingScriptIsReported) {
