@@ -85,6 +85,8 @@ const WellFormedCase kWellFormed[] = {
      {"cc", "FAST /X.OBJ", "-o", "MAIN.EXE"}},
     {"NamesAreNeverTakenForOptions", "-X.OBJ\r\n-RUN.EXE \r\nA,B.MAP\r\n-T.LIB\r\n",
      {"cc", "./-X.OBJ", "./-T.LIB", "-o", "./-RUN.EXE", "-Xlinker", "-Map=A,B.MAP"}},
+    {"NamesAreNeverTakenForResponseFiles", "@X.OBJ\r\n@RUN.EXE \r\n@M.MAP\r\n@T.LIB\r\n",
+     {"cc", "./@X.OBJ", "./@T.LIB", "-o", "./@RUN.EXE", "-Wl,-Map=@M.MAP"}},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed),
                          CaseName);
