@@ -17,8 +17,8 @@ namespace velm {
 // ends the process (SIGINT, SIGTERM, SIGHUP and the others that end a
 // process on request or at a limit) or a console event (Ctrl-C when no
 // program has it, closing the console, logging off) deletes it first; the
-// object deletes it when it goes. A process has either this file or velm's
-// response file, never both: they share the cleanup.
+// object deletes it when it goes. On POSIX it shares the signal cleanup of
+// velm's response file: a process has the one or the other, never both.
 class SystemArgumentFile final : public ArgumentFile {
  public:
   // None when the file cannot be made or written; failure then holds the

@@ -18,7 +18,8 @@ bool HasFolder(const std::string& name, SystemFamily family) {
 Language LanguageOf(std::string_view argv0) {
   std::string_view name = argv0.substr(argv0.find_last_of("/\\") + 1);
   constexpr std::string_view kExe = ".exe";
-  if (name.size() > kExe.size() && EqualsIgnoringCase(name.substr(name.size() - kExe.size()), kExe)) {
+  if (name.size() > kExe.size() &&
+      EqualsIgnoringCase(name.substr(name.size() - kExe.size()), kExe)) {
     name.remove_suffix(kExe.size());
   }
   return name == kCxxProgram ? Language::kCxx : Language::kC;
@@ -31,12 +32,13 @@ std::string_view ProgramName(Language language) {
 CompilerChoice ChoiceFor(Language language, SystemFamily family) {
   const bool windows = family == SystemFamily::kWindows;
   if (language == Language::kCxx) {
-    return {"CXX", windows ? std::vector<std::string>{"g++", "c++", "clang++"}
-                           : std::vector<std::string>{"c++"},
+    return {"CXX",
+            windows ? std::vector<std::string>{"g++", "c++", "clang++"}
+                    : std::vector<std::string>{"c++"},
             "C++"};
   }
-  return {"CC", windows ? std::vector<std::string>{"gcc", "cc", "clang"}
-                        : std::vector<std::string>{"cc"},
+  return {"CC",
+          windows ? std::vector<std::string>{"gcc", "cc", "clang"} : std::vector<std::string>{"cc"},
           "C"};
 }
 

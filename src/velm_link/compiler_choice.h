@@ -24,9 +24,9 @@ std::string_view ProgramName(Language language);
 // How the compiler driver is chosen: the words of the variable when it
 // names one, else the first of the drivers found on PATH.
 struct CompilerChoice {
-  std::string variable;             // CC, CXX
+  std::string variable;              // CC, CXX
   std::vector<std::string> drivers;  // tried in this order
-  std::string language;             // C, C++
+  std::string language;              // C, C++
 };
 
 // POSIX: $CC, else cc; $CXX, else c++. Windows: %CC%, else gcc, cc, clang;

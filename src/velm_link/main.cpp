@@ -31,20 +31,19 @@ int Usage(const Program& program, std::FILE* stream, int status) {
   using namespace velm::link;
   const SystemFamily family = SystemPrograms::Family();
   const CompilerChoice choice = ChoiceFor(program.language, family);
-  // "cc"; "gcc, cc or clang on PATH"
+  // "cc"; "gcc, cc or clang"
   std::string drivers;
   for (std::size_t i = 0; i < choice.drivers.size(); ++i) {
     if (i > 0) drivers += i + 1 < choice.drivers.size() ? ", " : " or ";
     drivers += choice.drivers[i];
   }
   const bool windows = family == SystemFamily::kWindows;
-  const std::string text =
-      "Usage: " + program.name + " @RESPONSEFILE\n"
-      "Links the objects and libraries that a response file in velm's layout\n"
-      "names, with the " + choice.language + " compiler driver " +
-      VariableReference(choice.variable, family) + " (else " + drivers +
-      (windows ? " on PATH" : "") + ").\n"
-      "See " + (windows ? "velm-link.txt" : "velm-link(1)") + ".\n";
+  std::string text = "Usage: " + program.name + " @RESPONSEFILE\n";
+  text += "Links the objects and libraries that a response file in velm's layout\n";
+  text += "names, with the " + choice.language + " compiler driver " +
+          VariableReference(choice.variable, family) + " (else " + drivers +
+          (windows ? " on PATH" : "") + ").\n";
+  text += std::string("See ") + (windows ? "velm-link.txt" : "velm-link(1)") + ".\n";
   std::fputs(text.c_str(), stream);
   return status;
 }

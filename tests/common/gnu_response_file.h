@@ -39,8 +39,8 @@ inline std::vector<std::string> SplitGnuResponseText(std::string_view text, Back
       const bool escapes =
           c == '\\' && i + 1 < text.size() &&
           (rule == BackslashRule::kClassic ||
-           (!single &&
-            (!double_quoted || std::string_view("\\\"$`\n").find(text[i + 1]) != std::string_view::npos)));
+           (!single && (!double_quoted ||
+                        std::string_view("\\\"$`\n").find(text[i + 1]) != std::string_view::npos)));
       if (escapes) {
         argument += text[++i];
       } else if (single) {
@@ -83,8 +83,8 @@ inline std::vector<std::string> ExpandGnuResponseFiles(const std::vector<std::st
       continue;
     }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    for (std::string& inner : ExpandGnuResponseFiles(
-             SplitGnuResponseText(text, BackslashRule::kClassic), depth + 1)) {
+    for (std::string& inner :
+         ExpandGnuResponseFiles(SplitGnuResponseText(text, BackslashRule::kClassic), depth + 1)) {
       expanded.push_back(std::move(inner));
     }
   }

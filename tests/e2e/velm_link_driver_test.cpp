@@ -49,9 +49,8 @@ std::string Name(const std::string& change) { return change.substr(0, change.fin
 std::vector<std::string> ChangedEnvironment(const Changes& changes) {
   std::map<std::string, std::optional<std::string>> changed;
   for (const std::string& change : changes) {
-    changed[Name(change)] = change.find('=') != std::string::npos
-                                ? std::optional<std::string>(change)
-                                : std::nullopt;
+    changed[Name(change)] =
+        change.find('=') != std::string::npos ? std::optional<std::string>(change) : std::nullopt;
   }
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -202,8 +201,8 @@ TEST_F(VelmLinkDriverTest, LinksTwoHundredThousandObjectsThroughAResponseFile) {
 
 TEST_F(VelmLinkDriverTest, HandsArgumentsPastTheCommandLineOverByteForByte) {
   const std::string long_option = "-Wl,--" + std::string(TooLongForOneArgument(), 'x');
-  const Argv tricky = {"a b.o",  "it's.o",      "say \"hi\".o", "back\\slash.o", "tab\there.o",
-                       "$HOME.o", "semi;colon.o", "-dash.o",     "@at.o",         "star*.o"};
+  const Argv tricky = {"a b.o",   "it's.o",       "say \"hi\".o", "back\\slash.o", "tab\there.o",
+                       "$HOME.o", "semi;colon.o", "-dash.o",      "@at.o",         "star*.o"};
   Argv many_long;
   for (int i = 0; i < 128; ++i) {
     many_long.push_back("dir with blanks/" + std::to_string(i) + std::string(200, 'n') + ".o");
@@ -216,7 +215,10 @@ TEST_F(VelmLinkDriverTest, HandsArgumentsPastTheCommandLineOverByteForByte) {
     Argv expected_objects;  // as the driver gets them
   } cases[] = {
       {"AnArgumentLongerThanOneMayBe", {"main.o"}, long_option, {}, {"main.o"}},
-      {"NamesWithBlanksQuotesAndBackslashes", tricky, long_option, {},
+      {"NamesWithBlanksQuotesAndBackslashes",
+       tricky,
+       long_option,
+       {},
        {"a b.o", "it's.o", "say \"hi\".o", "back\\slash.o", "tab\there.o", "$HOME.o",
         "semi;colon.o", "./-dash.o", "./@at.o", "star*.o"}},
       {"AnEnvironmentThatLeavesNoRoom", many_long, "-lm", FillingTheEnvironment(16 * 1024),
@@ -287,8 +289,9 @@ TEST_F(VelmLinkDriverTest, ShowsTheWholeCcCommandAfterCcsOwnMessages) {
 }
 
 TEST_F(VelmLinkDriverTest, TheFailedCommandShownRunsTheSameInTheShell) {
-  const Argv tricky = {"a b.o", "it's.o", "say \"hi\".o", "back\\slash.o", "$HOME.o",
-                       "semi;colon&amp.o", "~tilde.o", "#hash.o", "star*.o", "tab\there.o"};
+  const Argv tricky = {"a b.o",   "it's.o",           "say \"hi\".o", "back\\slash.o",
+                       "$HOME.o", "semi;colon&amp.o", "~tilde.o",     "#hash.o",
+                       "star*.o", "tab\there.o"};
   WriteResponseFile(tricky, "-Wl,-rpath,'$ORIGIN' -lm");
 
   const ProcessResult link = Link({FakeDriver("3")});
@@ -364,15 +367,29 @@ TEST_F(VelmLinkDriverTest, SaysWhatItTriedWhenItFindsNoDriver) {
     Changes changes;
     std::string message;
   } cases[] = {
-      {"NoCc", VELM_LINK_BINARY, "", {"CC", empty_path},
+      {"NoCc",
+       VELM_LINK_BINARY,
+       "",
+       {"CC", empty_path},
        "velm-link: cannot find a C compiler: tried $CC (unset), cc on PATH\n"},
-      {"NoCcOfTheVariable", VELM_LINK_BINARY, "", {"CC=nosuchcc -m64"},
+      {"NoCcOfTheVariable",
+       VELM_LINK_BINARY,
+       "",
+       {"CC=nosuchcc -m64"},
        "velm-link: cannot find a C compiler: tried $CC (nosuchcc -m64) on PATH\n"},
-      {"NoFileOfTheVariable", VELM_LINK_BINARY, "", {"CC=./nosuchcc"},
+      {"NoFileOfTheVariable",
+       VELM_LINK_BINARY,
+       "",
+       {"CC=./nosuchcc"},
        "velm-link: cannot find a C compiler: tried $CC (./nosuchcc)\n"},
-      {"NoCxx", cxx, "", {"CXX", "CC=cc", empty_path},
+      {"NoCxx",
+       cxx,
+       "",
+       {"CXX", "CC=cc", empty_path},
        "velm-link++: cannot find a C++ compiler: tried $CXX (unset), c++ on PATH\n"},
-      {"NoTemporaryFolder", VELM_LINK_BINARY, "-Wl,--" + std::string(TooLongForOneArgument(), 'x'),
+      {"NoTemporaryFolder",
+       VELM_LINK_BINARY,
+       "-Wl,--" + std::string(TooLongForOneArgument(), 'x'),
        {FakeDriver("0"), "TMPDIR=" + temporary_ + "/none"},
        "velm-link: cannot write a response file in " + temporary_ +
            "/none: No such file or directory\n"},

@@ -45,8 +45,8 @@ TEST(ArgumentFileTextTest, QuotesWhatTheReadersWouldSplitOrUnescape) {
 }
 
 TEST(ArgumentFileTextTest, ReadsBackByteForByteWhicheverBackslashRuleTheReaderHas) {
-  Argv arguments = {"plain.o", "a b", "'", "\"", "\\", "\\\"", "'\\''", "\\\\ \\", "@nested",
-                    "x\\$y\\`z", "line\\\nend"};
+  Argv arguments = {"plain.o", "a b",     "'",       "\"",        "\\",         "\\\"",
+                    "'\\''",   "\\\\ \\", "@nested", "x\\$y\\`z", "line\\\nend"};
   for (int byte = 1; byte < 256; ++byte) {
     arguments.push_back(std::string("<") + static_cast<char>(byte) + ">");
     arguments.push_back(std::string(1, static_cast<char>(byte)));
@@ -62,21 +62,28 @@ TEST(CommandTextTest, QuotesAsTheSystemsShellTakesIt) {
     Argv argv;
     std::string text;
   } cases[] = {
-      {SystemFamily::kPosix, {"cc", "main.o", "-o", "main.EXE", "-Wl,-Map=main.MAP", "-lm"},
+      {SystemFamily::kPosix,
+       {"cc", "main.o", "-o", "main.EXE", "-Wl,-Map=main.MAP", "-lm"},
        "cc main.o -o main.EXE -Wl,-Map=main.MAP -lm"},
       {SystemFamily::kPosix, {"/usr/bin/cc", "a+b@c%d:e_f.o"}, "/usr/bin/cc a+b@c%d:e_f.o"},
-      {SystemFamily::kPosix, {"cc", "a b.o", "it's.o", "", "$HOME", "~/x", "#c", "*"},
+      {SystemFamily::kPosix,
+       {"cc", "a b.o", "it's.o", "", "$HOME", "~/x", "#c", "*"},
        "cc 'a b.o' 'it'\\''s.o' '' '$HOME' '~/x' '#c' '*'"},
       {SystemFamily::kPosix, {"A=b", "A=b"}, "'A=b' A=b"},
-      {SystemFamily::kPosix, {"cc", "say \"hi\"", "back\\slash", "tab\t", "a&b|c;d>e"},
+      {SystemFamily::kPosix,
+       {"cc", "say \"hi\"", "back\\slash", "tab\t", "a&b|c;d>e"},
        "cc 'say \"hi\"' 'back\\slash' 'tab\t' 'a&b|c;d>e'"},
-      {SystemFamily::kWindows, {"gcc", "main.obj", "-o", "main.EXE", "-Wl,-Map=main.MAP"},
+      {SystemFamily::kWindows,
+       {"gcc", "main.obj", "-o", "main.EXE", "-Wl,-Map=main.MAP"},
        "gcc main.obj -o main.EXE -Wl,-Map=main.MAP"},
-      {SystemFamily::kWindows, {"gcc", "C:\\Program Files\\x.obj", "C:\\obj\\", "C:\\a b\\"},
+      {SystemFamily::kWindows,
+       {"gcc", "C:\\Program Files\\x.obj", "C:\\obj\\", "C:\\a b\\"},
        "gcc \"C:\\Program Files\\x.obj\" C:\\obj\\ \"C:\\a b\\\\\""},
-      {SystemFamily::kWindows, {"gcc", "a&b", "c|d", "e<f>g", "h^i", "(j)", ""},
+      {SystemFamily::kWindows,
+       {"gcc", "a&b", "c|d", "e<f>g", "h^i", "(j)", ""},
        "gcc \"a&b\" \"c|d\" \"e<f>g\" \"h^i\" \"(j)\" \"\""},
-      {SystemFamily::kWindows, {"gcc", "-DX=\"y\"", "a\\\"b"},
+      {SystemFamily::kWindows,
+       {"gcc", "-DX=\"y\"", "a\\\"b"},
        "gcc \"-DX=\\\"y\\\"\" \"a\\\\\\\"b\""},
   };
   for (const auto& c : cases) {
@@ -125,12 +132,16 @@ TEST(CompilerChoiceTest, SaysWhatWasTriedWhenNoDriverIsFound) {
       {Language::kCxx, SystemFamily::kWindows, std::nullopt,
        "a C++ compiler: tried %CXX% (unset), g++, c++, clang++ on PATH"},
       {Language::kC, SystemFamily::kPosix, " \t", "a C compiler: tried $CC (empty), cc on PATH"},
-      {Language::kC, SystemFamily::kPosix, "ccache gcc", "a C compiler: tried $CC (ccache gcc) on PATH"},
+      {Language::kC, SystemFamily::kPosix, "ccache gcc",
+       "a C compiler: tried $CC (ccache gcc) on PATH"},
       {Language::kC, SystemFamily::kPosix, "./mycc -m64", "a C compiler: tried $CC (./mycc -m64)"},
-      {Language::kC, SystemFamily::kPosix, "C:\\mingw\\gcc", "a C compiler: tried $CC (C:\\mingw\\gcc) on PATH"},
-      {Language::kC, SystemFamily::kWindows, "C:\\mingw\\gcc", "a C compiler: tried %CC% (C:\\mingw\\gcc)"},
+      {Language::kC, SystemFamily::kPosix, "C:\\mingw\\gcc",
+       "a C compiler: tried $CC (C:\\mingw\\gcc) on PATH"},
+      {Language::kC, SystemFamily::kWindows, "C:\\mingw\\gcc",
+       "a C compiler: tried %CC% (C:\\mingw\\gcc)"},
       {Language::kC, SystemFamily::kWindows, "tools/cc", "a C compiler: tried %CC% (tools/cc)"},
-      {Language::kCxx, SystemFamily::kWindows, "clang++", "a C++ compiler: tried %CXX% (clang++) on PATH"},
+      {Language::kCxx, SystemFamily::kWindows, "clang++",
+       "a C++ compiler: tried %CXX% (clang++) on PATH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -145,7 +156,7 @@ class FakePrograms final : public Programs {
  public:
   std::map<std::string, std::string> variables;
   std::map<std::string, std::string> on_path;  // name -> where it is found
-  std::size_t longest_line = 1000;           // arguments' bytes, blanks between
+  std::size_t longest_line = 1000;             // arguments' bytes, blanks between
   std::optional<std::string> refusal;
   ProgramOutcome outcome;
   std::string file_failure;  // not empty: no response file can be made
@@ -272,13 +283,19 @@ TEST_F(DriverRunTest, AFailedDriverIsFollowedByTheWholeCommandItRan) {
     Argv messages;
   } cases[] = {
       {"ExitStatus", {ProgramOutcome::Kind::kExited, 1}, 1, {short_command}},
-      {"Signal", {ProgramOutcome::Kind::kSignaled, 9, "Killed"}, 1,
+      {"Signal",
+       {ProgramOutcome::Kind::kSignaled, 9, "Killed"},
+       1,
        {"cc was ended by signal 9 (Killed)", short_command}},
       // Every argument, not the response file that carried them.
-      {"ResponseFileShowsEveryArgument", {ProgramOutcome::Kind::kExited, 1}, 300,
+      {"ResponseFileShowsEveryArgument",
+       {ProgramOutcome::Kind::kExited, 1},
+       300,
        {"command was: cc " + ObjectWords(300) + " -o prog '-Wl,--x y'"}},
       {"CtrlCNeedsNoWord", {ProgramOutcome::Kind::kInterrupted, 2}, 1, {}},
-      {"NotStarted", {ProgramOutcome::Kind::kNotRun, 13, "Permission denied"}, 1,
+      {"NotStarted",
+       {ProgramOutcome::Kind::kNotRun, 13, "Permission denied"},
+       1,
        {"cannot run cc: Permission denied"}},
   };
   for (const auto& c : cases) {
@@ -303,30 +320,78 @@ TEST_F(DriverRunTest, TriesTheSystemsDriversInOrderUnlessTheVariableNamesOne) {
     Argv argv;  // empty: none found
     std::string message;
   } cases[] = {
-      {"PosixCc", Language::kC, SystemFamily::kPosix, {}, {{"cc", "/usr/bin/cc"}}, {"cc"},
-       {"cc", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"PosixCxx", Language::kCxx, SystemFamily::kPosix, {{"CC", "gcc"}},
-       {{"c++", "/usr/bin/c++"}, {"gcc", "/usr/bin/gcc"}}, {"c++"},
-       {"c++", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"PosixCxxVariable", Language::kCxx, SystemFamily::kPosix, {{"CXX", "clang++ -stdlib=libc++"}},
-       {{"clang++", "/usr/bin/clang++"}}, {"clang++"},
-       {"clang++", "-stdlib=libc++", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"WindowsCcWhenNoGcc", Language::kC, SystemFamily::kWindows, {},
-       {{"cc", "C:\\bin\\cc.cmd"}, {"clang", "C:\\bin\\clang.exe"}}, {"gcc", "cc"},
-       {"cc", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"WindowsClangLast", Language::kC, SystemFamily::kWindows, {{"CC", ""}},
-       {{"clang", "C:\\bin\\clang.exe"}}, {"gcc", "cc", "clang"},
-       {"clang", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"WindowsCxx", Language::kCxx, SystemFamily::kWindows, {},
-       {{"clang++", "C:\\bin\\clang++.exe"}}, {"g++", "c++", "clang++"},
-       {"clang++", "m0.o", "-o", "prog", "-lm"}, ""},
-      {"WindowsNone", Language::kC, SystemFamily::kWindows, {}, {}, {"gcc", "cc", "clang"}, {},
+      {"PosixCc",
+       Language::kC,
+       SystemFamily::kPosix,
+       {},
+       {{"cc", "/usr/bin/cc"}},
+       {"cc"},
+       {"cc", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"PosixCxx",
+       Language::kCxx,
+       SystemFamily::kPosix,
+       {{"CC", "gcc"}},
+       {{"c++", "/usr/bin/c++"}, {"gcc", "/usr/bin/gcc"}},
+       {"c++"},
+       {"c++", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"PosixCxxVariable",
+       Language::kCxx,
+       SystemFamily::kPosix,
+       {{"CXX", "clang++ -stdlib=libc++"}},
+       {{"clang++", "/usr/bin/clang++"}},
+       {"clang++"},
+       {"clang++", "-stdlib=libc++", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"WindowsCcWhenNoGcc",
+       Language::kC,
+       SystemFamily::kWindows,
+       {},
+       {{"cc", "C:\\bin\\cc.cmd"}, {"clang", "C:\\bin\\clang.exe"}},
+       {"gcc", "cc"},
+       {"cc", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"WindowsClangLast",
+       Language::kC,
+       SystemFamily::kWindows,
+       {{"CC", ""}},
+       {{"clang", "C:\\bin\\clang.exe"}},
+       {"gcc", "cc", "clang"},
+       {"clang", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"WindowsCxx",
+       Language::kCxx,
+       SystemFamily::kWindows,
+       {},
+       {{"clang++", "C:\\bin\\clang++.exe"}},
+       {"g++", "c++", "clang++"},
+       {"clang++", "m0.o", "-o", "prog", "-lm"},
+       ""},
+      {"WindowsNone",
+       Language::kC,
+       SystemFamily::kWindows,
+       {},
+       {},
+       {"gcc", "cc", "clang"},
+       {},
        "cannot find a C compiler: tried %CC% (unset), gcc, cc, clang on PATH"},
-      {"VariableOnly", Language::kC, SystemFamily::kWindows, {{"CC", "mycc -x"}},
-       {{"gcc", "C:\\bin\\gcc.exe"}}, {"mycc"}, {},
+      {"VariableOnly",
+       Language::kC,
+       SystemFamily::kWindows,
+       {{"CC", "mycc -x"}},
+       {{"gcc", "C:\\bin\\gcc.exe"}},
+       {"mycc"},
+       {},
        "cannot find a C compiler: tried %CC% (mycc -x) on PATH"},
-      {"PosixCxxNone", Language::kCxx, SystemFamily::kPosix, {}, {{"cc", "/usr/bin/cc"}}, {"c++"},
-       {}, "cannot find a C++ compiler: tried $CXX (unset), c++ on PATH"},
+      {"PosixCxxNone",
+       Language::kCxx,
+       SystemFamily::kPosix,
+       {},
+       {{"cc", "/usr/bin/cc"}},
+       {"c++"},
+       {},
+       "cannot find a C++ compiler: tried $CXX (unset), c++ on PATH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,8 +43,7 @@ std::string RandomName() {
 // O_EXCL makes a new file or fails: no entry under the name, a symbolic
 // link included, is ever opened.
 int CreateExclusively(const std::string& path) {
-  return systemCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+  return systemCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace
