@@ -11,7 +11,8 @@ cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >/dev/nul
 deb=$(ls "$scratch"/out/velm_*.deb)
 dpkg -x "$deb" "$scratch/root"
 
-for file in usr/bin/velm usr/bin/velm-link usr/share/man/man1/velm.1 usr/share/man/man1/velm-link.1; do
+for file in usr/bin/velm usr/bin/velm-link usr/bin/velm-link++ usr/share/man/man1/velm.1 \
+    usr/share/man/man1/velm-link.1; do
   [ -e "$scratch/root/$file" ] || { echo "package lacks $file"; exit 1; }
 done
 

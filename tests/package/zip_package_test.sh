@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows ZIP from a built tree and checks it: velm.exe,
-# velm-link.exe and the README in one folder, programs that need no DLL
-# beyond the system's own, and the packaged velm.exe showing the usage
-# screen under Wine.
+# velm-link.exe, velm-link++.exe and the README in one folder, programs
+# that need no DLL beyond the system's own, and the packaged velm.exe
+# showing the usage screen under Wine.
 #   zip_package_test.sh BUILD_DIR OBJDUMP WINE
 set -euo pipefail
 build_dir=$1 objdump=$2 wine=$3
@@ -13,8 +13,8 @@ trap 'rm -rf "$scratch"' EXIT
 cpack -G ZIP --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >/dev/null
 zip=$(ls "$scratch"/out/velm-*-win64.zip)
 folder=$(basename "$zip" .zip)
-listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
-expected="$folder/README.md $folder/velm-link.exe $folder/velm.exe "
+listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
+expected="$folder/README.md $folder/velm-link++.exe $folder/velm-link.exe $folder/velm.exe "
 [ "$listing" = "$expected" ] || { echo "the ZIP holds: $listing"; exit 1; }
 
 (cd "$scratch" && cmake -E tar xf "$zip")
