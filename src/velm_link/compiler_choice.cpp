@@ -22,7 +22,7 @@ Language LanguageOf(std::string_view argv0) {
       EqualsIgnoringCase(name.substr(name.size() - kExe.size()), kExe)) {
     name.remove_suffix(kExe.size());
   }
-  return name == kCxxProgram ? Language::kCxx : Language::kC;
+  return EqualsIgnoringCase(name, kCxxProgram) ? Language::kCxx : Language::kC;
 }
 
 std::string_view ProgramName(Language language) {

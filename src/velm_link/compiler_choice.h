@@ -14,8 +14,8 @@ namespace velm::link {
 enum class Language { kC, kCxx };
 
 // The language of the program by the name it was started as: the last path
-// component of argv[0], without a ".exe" in any letter case, is
-// "velm-link++" for C++; every other name links C.
+// component of argv[0], without a ".exe", is "velm-link++" for C++, in any
+// letter case (as Windows finds it); every other name links C.
 Language LanguageOf(std::string_view argv0);
 
 // "velm-link" or "velm-link++": the program's name in its messages.

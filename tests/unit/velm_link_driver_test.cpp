@@ -103,6 +103,7 @@ TEST(CompilerChoiceTest, TheNameItWasStartedAsChoosesTheLanguage) {
       {"/usr/local/bin/velm-link++", Language::kCxx},
       {"C:\\velm\\velm-link++.exe", Language::kCxx},
       {"velm-link++.EXE", Language::kCxx},
+      {"C:\\VELM\\VELM-LINK++.EXE", Language::kCxx},
       {"velm-link.exe", Language::kC},
       {"velm-link++-1.24", Language::kC},
       {"/opt/velm-link++/velm-link", Language::kC},
