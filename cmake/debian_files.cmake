@@ -31,6 +31,12 @@ foreach(page velm velm-link)
     VERBATIM)
   list(APPEND velm_compressed_pages ${compressed})
 endforeach()
+# velm-link++ is velm-link under another name, and so is its page.
+set(velm_link_cxx_page ${PROJECT_BINARY_DIR}/man/velm-link++.1.gz)
+add_custom_command(OUTPUT ${velm_link_cxx_page}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink velm-link.1.gz ${velm_link_cxx_page}
+  VERBATIM)
+list(APPEND velm_compressed_pages ${velm_link_cxx_page})
 add_custom_target(velm_debian_files ALL DEPENDS ${velm_compressed_pages} ${velm_debian_changelog})
 
 # LICENSE is "Copyright (c) HOLDERS", an empty line, then the terms; Debian

@@ -5,16 +5,16 @@
 namespace velm::link {
 namespace {
 
-// A name that begins with "-" would be taken for an option.
+// A name that begins with "-" would be taken for an option, and one that
+// begins with "@" for a response file to read arguments from.
 std::string AsFileArgument(const std::string& name) {
-  return name.front() == '-' ? "./" + name : name;
+  return name.front() == '-' || name.front() == '@' ? "./" + name : name;
 }
 
 }  // namespace
 
-std::vector<std::string> DriverCommand(const char* ccValue, const std::string& fallback) {
+std::vector<std::string> CommandWords(std::string_view value) {
   std::vector<std::string> words;
-  const std::string_view value = ccValue != nullptr ? ccValue : "";
   constexpr std::string_view kSeparators = " \t";
   std::size_t pos = value.find_first_not_of(kSeparators);
   while (pos != std::string_view::npos) {
@@ -22,6 +22,11 @@ std::vector<std::string> DriverCommand(const char* ccValue, const std::string& f
     words.emplace_back(value.substr(pos, end - pos));
     pos = value.find_first_not_of(kSeparators, end);
   }
+  return words;
+}
+
+std::vector<std::string> DriverCommand(const char* ccValue, const std::string& fallback) {
+  std::vector<std::string> words = CommandWords(ccValue != nullptr ? ccValue : "");
   if (words.empty()) words.push_back(fallback);
   return words;
 }

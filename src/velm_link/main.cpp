@@ -1,36 +1,60 @@
 // velm-link: links what a velm response file names with the C compiler
-// driver, so that velm works on POSIX without a period linker.
+// driver, so that velm works on POSIX without a period linker; started as
+// velm-link++, with the C++ compiler driver.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "platform/parts/system_files.h"
 #include "platform/parts/system_programs.h"
-#include "velm_link/driver_argv.h"
+#include "velm_link/compiler_choice.h"
+#include "velm_link/driver_run.h"
 #include "velm_link/link_request.h"
 #include "velm_link/resolve_request.h"
 
 namespace {
 
+using velm::SystemFamily;
+using velm::SystemPrograms;
+using velm::link::Language;
+
 constexpr int kFailure = 1;
 
-int Usage(std::FILE* stream, int status) {
-  const std::string text =
-      "Usage: velm-link @RESPONSEFILE\n"
-      "Links the objects and libraries that a response file in velm's layout\n"
-      "names, with the C compiler driver $CC (else " +
-      velm::SystemPrograms::DefaultCompilerDriver() + "). See velm-link(1).\n";
+// The program as it was started, and what differs by that.
+struct Program {
+  Language language;
+  std::string name;  // in every message
+};
+
+int Usage(const Program& program, std::FILE* stream, int status) {
+  using namespace velm::link;
+  const SystemFamily family = SystemPrograms::Family();
+  const CompilerChoice choice = ChoiceFor(program.language, family);
+  // "cc"; "gcc, cc or clang"
+  std::string drivers;
+  for (std::size_t i = 0; i < choice.drivers.size(); ++i) {
+    if (i > 0) drivers += i + 1 < choice.drivers.size() ? ", " : " or ";
+    drivers += choice.drivers[i];
+  }
+  const bool windows = family == SystemFamily::kWindows;
+  std::string text = "Usage: " + program.name + " @RESPONSEFILE\n";
+  text += "Links the objects and libraries that a response file in velm's layout\n";
+  text += "names, with the " + choice.language + " compiler driver " +
+          VariableReference(choice.variable, family) + " (else " + drivers +
+          (windows ? " on PATH" : "") + ").\n";
+  text += std::string("See ") + (windows ? "velm-link.txt" : "velm-link(1)") + ".\n";
   std::fputs(text.c_str(), stream);
   return status;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "velm-link: %s\n", message.c_str());
+int Fail(const Program& program, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program.name.c_str(), message.c_str());
   return kFailure;
 }
 
-int Link(const std::string& written) {
+int Link(const Program& program, const std::string& written) {
   using namespace velm;
   using namespace velm::link;
   SystemFiles files;
@@ -44,49 +68,40 @@ int Link(const std::string& written) {
     return true;
   });
   if (read.status != FileRead::Status::kRead) {
-    return Fail("cannot read " + written + ": " + read.failure);
+    return Fail(program, "cannot read " + written + ": " + read.failure);
   }
   ParsedResponse parsed = ReadLinkRequest(bytes);
-  if (!parsed.error.empty()) return Fail(parsed.error);
+  if (!parsed.error.empty()) return Fail(program, parsed.error);
   const std::vector<std::string> missing = ResolveRequest(files, parsed.request);
-  for (const std::string& message : missing) Fail(message);
+  for (const std::string& message : missing) Fail(program, message);
   if (!missing.empty()) return kFailure;
 
-  const std::vector<std::string> argv = DriverArguments(
-      parsed.request, DriverCommand(std::getenv("CC"), SystemPrograms::DefaultCompilerDriver()));
-  const ProgramOutcome outcome = programs.RunProgram(argv);
-  switch (outcome.kind) {
-    case ProgramOutcome::Kind::kExited:
-      return outcome.code;
-    case ProgramOutcome::Kind::kSignaled:
-      // Ctrl-C needs no word; any other signal would pass unexplained.
-      Fail(argv.front() + " was ended by signal " + std::to_string(outcome.code) + " (" +
-           outcome.reason + ")");
-      SystemPrograms::EndAs(outcome);
-    case ProgramOutcome::Kind::kInterrupted:
-      SystemPrograms::EndAs(outcome);
-    case ProgramOutcome::Kind::kNotRun:
-      break;
-  }
-  return Fail("cannot run " + argv.front() + ": " + outcome.reason);
+  const SystemFamily family = SystemPrograms::Family();
+  const DriverRun run =
+      RunDriver(programs, family, ChoiceFor(program.language, family), parsed.request);
+  for (const std::string& message : run.messages) Fail(program, message);
+  if (run.outcome.kind == ProgramOutcome::Kind::kExited) return run.outcome.code;
+  SystemPrograms::EndAs(run.outcome);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') return Usage(stderr, kFailure);
+  const Language language = velm::link::LanguageOf(argc > 0 ? argv[0] : "");
+  const Program program{language, std::string(velm::link::ProgramName(language))};
+  if (argc != 2 || argv[1][0] == '\0') return Usage(program, stderr, kFailure);
   const std::string argument = argv[1];
-  if (argument == "--help") return Usage(stdout, EXIT_SUCCESS);
+  if (argument == "--help") return Usage(program, stdout, EXIT_SUCCESS);
   if (argument == "--version") {
-    std::printf("velm-link %s\n", VELM_VERSION);
+    std::printf("%s %s\n", program.name.c_str(), velm::kVersion.data());
     return EXIT_SUCCESS;
   }
   if (argument.front() == '-') {
-    Fail("unknown option " + argument);
-    return Usage(stderr, kFailure);
+    Fail(program, "unknown option " + argument);
+    return Usage(program, stderr, kFailure);
   }
   // "@FILE" is the usual form; a plain FILE names the response file too.
   const std::string written = argument.front() == '@' ? argument.substr(1) : argument;
-  if (written.empty()) return Fail("\"@\" names no response file");
-  return Link(written);
+  if (written.empty()) return Fail(program, "\"@\" names no response file");
+  return Link(program, written);
 }

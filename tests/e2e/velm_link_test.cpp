@@ -122,7 +122,9 @@ TEST_F(VelmLinkTest, EndsByTheSignalThatEndedTheDriver) {
   const RunResult link = Run({VELM_LINK_BINARY, "VELM.RSP"}, "./fakecc");
   ASSERT_TRUE(WIFSIGNALED(link.status));
   EXPECT_EQ(WTERMSIG(link.status), SIGTERM);
-  EXPECT_EQ(link.err, "velm-link: ./fakecc was ended by signal 15 (Terminated)\n");
+  EXPECT_EQ(link.err,
+            "velm-link: ./fakecc was ended by signal 15 (Terminated)\n"
+            "velm-link: command was: ./fakecc main.obj -o PROG.EXE\n");
 }
 
 TEST_F(VelmLinkTest, StopsWithMessageBeforeTheDriverRuns) {

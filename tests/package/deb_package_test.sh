@@ -12,7 +12,7 @@ cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >/dev/nul
 deb=$(ls "$scratch"/out/velm_*.deb)
 dpkg -x "$deb" "$scratch/root"
 
-for file in usr/bin/velm usr/bin/velm-link usr/share/man/man1/velm.1.gz \
+for file in usr/bin/velm usr/bin/velm-link usr/bin/velm-link++ usr/share/man/man1/velm.1.gz \
             usr/share/man/man1/velm-link.1.gz usr/share/doc/velm/copyright \
             usr/share/doc/velm/changelog.gz; do
   [ -e "$scratch/root/$file" ] || { echo "package lacks $file"; exit 1; }

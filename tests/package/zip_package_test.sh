@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows ZIP from a built tree and checks it: velm.exe,
-# velm-link.exe, their manuals as text, LICENSE and the README in one
+# velm-link.exe, velm-link++.exe, their manuals as text, LICENSE and the README in one
 # folder; programs that need no DLL beyond the system's own; manuals that
 # Notepad shows (plain ASCII, CR LF line ends) and that name the version
 # velm.exe reports, as the folder's name does; the packaged velm.exe showing
@@ -15,9 +15,10 @@ trap 'rm -rf "$scratch"' EXIT
 cpack -G ZIP --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >/dev/null
 zip=$(ls "$scratch"/out/velm-*-win64.zip)
 folder=$(basename "$zip" .zip)
-listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
-expected="$folder/LICENSE $folder/README.md $folder/velm-link.exe $folder/velm-link.txt"
-expected+=" $folder/velm.exe $folder/velm.txt "
+listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '
+' ' ')
+expected="$folder/LICENSE $folder/README.md $folder/velm-link++.exe $folder/velm-link.exe"
+expected+=" $folder/velm-link.txt $folder/velm.exe $folder/velm.txt "
 [ "$listing" = "$expected" ] || { echo "the ZIP holds: $listing"; exit 1; }
 
 (cd "$scratch" && cmake -E tar xf "$zip")

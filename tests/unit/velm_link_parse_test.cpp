@@ -95,6 +95,9 @@ const WellFormedCase kWellFormed[] = {
     {"NamesAreNeverTakenForOptions",
      "-X.OBJ\r\n-RUN.EXE \r\nA,B.MAP\r\n-T.LIB\r\n",
      {"cc", "./-X.OBJ", "./-T.LIB", "-o", "./-RUN.EXE", "-Xlinker", "-Map=A,B.MAP"}},
+    {"NamesAreNeverTakenForResponseFiles",
+     "@X.OBJ\r\n@RUN.EXE \r\n@M.MAP\r\n@T.LIB\r\n",
+     {"cc", "./@X.OBJ", "./@T.LIB", "-o", "./@RUN.EXE", "-Wl,-Map=@M.MAP"}},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed), CaseName);
 

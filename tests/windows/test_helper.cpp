@@ -4,6 +4,9 @@
 //   stdin-bytes        reads standard input to its end and says how much came
 //   interleave         writes to standard output, error and output again
 //   record FILE ARG... writes each ARG to FILE, one per line
+//   driver FILE N ARG... a compiler driver: writes each ARG to FILE.argv and,
+//                      with every "@FILE" expanded as gcc expands it, to
+//                      FILE, one per line; then exits with status N
 //   exit N             exits with status N
 //   leave-behind FILE  starts "wait-for FILE" with its own standard handles,
 //                      says "left behind" and the new process's id, and ends
@@ -18,13 +21,20 @@
 //   ctrl-c-during-command      Ctrl-C reaching a command velm waits for
 //   ctrl-c-to-started-commands Ctrl-C while two started commands run: velm
 //                              survives and knows of it
+//   ctrl-c-with-argument-file FOLDER  Ctrl-C while velm-link's response file
+//                              exists in FOLDER (the temporary folder), no
+//                              program running; says its name first
 #include <windows.h>
 
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/gnu_response_file.h"
+#include "platform/parts/system_programs.h"
 #include "platform/system.h"
 #include "platform/system_parts.h"
 #include "platform/windows/system_calls.h"
@@ -94,6 +104,34 @@ int CtrlCToStartedCommands() {
   Write(STD_OUTPUT_HANDLE, "finished " + std::to_string(finished) + ", interrupt received: " +
                                (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
   return 0;
+}
+
+void WriteLines(const wchar_t* path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+int Driver(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 4; i < argc; ++i) arguments.push_back(velm::Utf8FromWide(argv[i]));
+  WriteLines((std::wstring(argv[2]) + L".argv").c_str(), arguments);
+  WriteLines(argv[2], velm::test_support::ExpandGnuResponseFiles(arguments));
+  return static_cast<int>(std::wcstol(argv[3], nullptr, 10));
+}
+
+int CtrlCWithArgumentFile(const wchar_t* folder) {
+  SetEnvironmentVariableW(L"TMP", folder);
+  SetEnvironmentVariableW(L"TEMP", folder);
+  velm::SystemPrograms programs;
+  std::string failure;
+  const std::unique_ptr<velm::ArgumentFile> file = programs.CreateArgumentFile("main.o\n", failure);
+  if (file == nullptr) return 2;
+  Write(STD_OUTPUT_HANDLE, "made " + file->Path() + "\r\n");
+  return SendCtrlCAndWait();
 }
 
 int PidThenWait(const wchar_t* file) {
@@ -180,6 +218,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(file);
     return 0;
   }
+  if (mode == L"driver" && argc >= 4) return Driver(argc, argv);
   if (mode == L"exit" && argc == 3) return static_cast<int>(std::wcstol(argv[2], nullptr, 10));
   if (mode == L"leave-behind" && argc == 3) return LeaveBehind(argv[2]);
   if (mode == L"ctrl-c") return SendCtrlCAndWait();
@@ -196,5 +235,6 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
   if (mode == L"ctrl-c-to-started-commands") return CtrlCToStartedCommands();
+  if (mode == L"ctrl-c-with-argument-file" && argc == 3) return CtrlCWithArgumentFile(argv[2]);
   return 64;
 }

@@ -16,13 +16,13 @@ namespace {
 // How a shell reports a child that SIGINT ended.
 constexpr int kShellInterruptedStatus = 128 + SIGINT;
 
+}  // namespace
+
 // Linux takes one argument of up to 32 pages, its terminating NUL included.
 std::size_t LongestArgument() {
   const long page = sysconf(_SC_PAGESIZE);
   return static_cast<std::size_t>(page > 0 ? page : 4096) * 32 - 1;
 }
-
-}  // namespace
 
 ShellCall CallShell(const std::string& command) {
   ShellCall call;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct ShellCall {
   std::optional<CommandOutcome> refused;
 };
 ShellCall CallShell(const std::string& command);
+
+// The longest argument, in bytes without its NUL, that the system passes to
+// a program.
+std::size_t LongestArgument();
 
 // The outcome of a command from its wait status. A command ended by SIGINT,
 // or a shell reporting 130 (its child ended by SIGINT), was interrupted.

@@ -67,7 +67,8 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDERR_FILENO);
   }
   const auto spawn = options.search_path ? systemCalls.spawnp : systemCalls.spawn;
-  return spawn(&pid, pointers[0], &setup.actions, &setup.attributes, pointers.data(), environ);
+  const char* file = options.file.empty() ? pointers[0] : options.file.c_str();
+  return spawn(&pid, file, &setup.actions, &setup.attributes, pointers.data(), environ);
 }
 
 bool WaitForExit(pid_t pid, int& status) {

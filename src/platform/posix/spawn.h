@@ -12,6 +12,8 @@ namespace velm {
 struct SpawnOptions {
   // argv[0] is searched on PATH; otherwise it is the complete file name.
   bool search_path = false;
+  // When not empty, the program's file, with argv[0] as the name it is given.
+  std::string file;
   // The program leads a process group of its own, so that a signal can
   // reach it and everything it starts.
   bool own_process_group = false;

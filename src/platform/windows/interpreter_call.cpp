@@ -11,14 +11,14 @@ namespace {
 // CreateProcessW takes 32,767 characters, the terminating NUL included.
 constexpr std::size_t kLongestCommandLine = 32766;
 
+}  // namespace
+
 std::wstring SystemInterpreter() {
   std::wstring directory(MAX_PATH, L'\0');
   const UINT length = GetSystemDirectoryW(directory.data(), MAX_PATH);
   directory.resize(length < MAX_PATH ? length : 0);
   return directory + L"\\cmd.exe";
 }
-
-}  // namespace
 
 std::wstring InterpreterFile() {
   const std::optional<std::wstring> comspec = EnvironmentValue(L"COMSPEC");

@@ -9,8 +9,11 @@
 
 namespace velm {
 
+// cmd.exe in the system directory.
+std::wstring SystemInterpreter();
+
 // The interpreter's complete file name: %COMSPEC% when set and not empty
-// (not searched on PATH), else cmd.exe in the system directory.
+// (not searched on PATH), else SystemInterpreter().
 std::wstring InterpreterFile();
 
 // "INTERPRETER" /C COMMAND, or the outcome that keeps the command from being
