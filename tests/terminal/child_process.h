@@ -34,6 +34,8 @@ struct RunResult {
   bool timed_out = false;
   // The exit status, or kNoExitStatus when a signal ended the process.
   int exit_status = kNoExitStatus;
+  // The signal that ended the process; 0 when it exited.
+  int signal = 0;
   // velm's process id, which is also its process group's.
   pid_t process_id = 0;
   // The terminal's modes after the run are those it had before (pty runs

@@ -189,4 +189,11 @@ void NoteTerminalHandedOn(int fd) { terminalHandedOn = fd; }
 
 bool InterruptRelayed() { return interruptRelayed != 0; }
 
+void NoteInterruptTyped() {
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    interruptRelayed = 1;
+  }
+}
+
 }  // namespace velm

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include "platform/posix/output_cleanup.h"
 
 namespace velm {
 
@@ -22,5 +25,7 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 }
 
 void EndProcess(int status) { _exit(status); }
+
+void EndProcessAsInterrupted() { RemoveOutputAndEndBy(SIGINT); }
 
 }  // namespace velm
