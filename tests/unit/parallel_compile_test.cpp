@@ -545,6 +545,22 @@ TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
   EXPECT_EQ(project.make.Output().find("running"), std::string::npos);
 }
 
+// A module found up to date is done as soon as it is decided.
+TEST(ParallelCompileTest, ProgressLineCountsTheModulesFoundUpToDate) {
+  Project project(2, {false, true, true, true});
+  project.make.run.console.plain_mode = false;
+  project.commands.started_scripts = {
+      {CompilerOutput(1), {}, 2}, {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0}};
+  for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
+  project.commands.finish_order = {1, 0};
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+
+  EXPECT_EQ(project.make.run.console.progress_lines,
+            (std::vector<std::string>{"[1/4] 2 running: B.BAS C.BAS", "[2/4] 2 running: B.BAS D.BAS",
+                                      "[3/4] 1 running: D.BAS"}));
+}
+
 TEST(ParallelCompileTest, ProgressLineSaysStoppingOnceEscapeStopsNewStarts) {
   Project project(2);
   project.make.run.console.plain_mode = false;
