@@ -245,5 +245,23 @@ INSTANTIATE_TEST_SUITE_P(
                       kEndedBySigint}),
     [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
+// Ctrl-C reaches velm while the linker runs: velm passes it on, the linker
+// ends by it, VELM.RSP goes, and velm says so and ends by SIGINT.
+using LinkInterruptTest = ProjectTest;
+
+TEST_F(LinkInterruptTest, CtrlCToVelmDuringTheLinkEndsItBySigint) {
+  tools_.InstallLinker("LinkerName", {.logs_runs = true, .sleeps = "30", .signals_velm = "INT"},
+                       "MAIN.EXE");
+  WriteStandardProject();
+  ASSERT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
+
+  const RunResult result = Make({"main"}, {.logging_interpreter = false});
+
+  EXPECT_EQ(result.output, LinkBlock() + FatalStopLine("CTRL-C pressed"));
+  EXPECT_EQ(Ending(result), kEndedBySigint);
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
+  EXPECT_EQ(SurvivorsOfGroups(GroupsOfRunsCutShort(tools_.Runs())), std::vector<int>{});
+}
+
 }  // namespace
 }  // namespace velm::e2e

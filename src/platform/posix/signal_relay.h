@@ -49,5 +49,7 @@ bool InterruptRelayed();
 // too, as a shell's job control takes it. Counts unless velm ignores
 // SIGINT.
 void NoteInterruptTyped();
+// Whether that happened: velm's own process group has not seen the Ctrl-C.
+bool InterruptTyped();
 
 }  // namespace velm
