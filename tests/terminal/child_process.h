@@ -23,6 +23,8 @@ struct RunOptions {
   // The terminal echoes what is typed, as a user's does (pty runs only);
   // otherwise it does not, so typed-ahead keys do not show in the output.
   bool echo = false;
+  // The terminal's width (pty runs only); its height stays 25 rows.
+  int columns = 80;
 };
 
 inline constexpr int kNoExitStatus = -1;
