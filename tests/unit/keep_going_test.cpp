@@ -198,7 +198,13 @@ TEST_P(KeepGoingStopTest, EscapeAndCtrlCStopTheRunAsWithoutK) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeepGoingStopTest,
     ::testing::Values(
-        StopCase{"CtrlCOneAfterAnother", 1, {{1, kInterrupted}}, {}, {}, {0, 1}, {0, 1},
+        StopCase{"CtrlCOneAfterAnother",
+                 1,
+                 {{1, kInterrupted}},
+                 {},
+                 {},
+                 {0, 1},
+                 {0, 1},
                  "CTRL-C pressed"},
         // A failure before the Ctrl-C is the first in script order.
         StopCase{"CtrlCAfterAFailure",

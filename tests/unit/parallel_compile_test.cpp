@@ -557,8 +557,8 @@ TEST(ParallelCompileTest, ProgressLineCountsTheModulesFoundUpToDate) {
   ASSERT_EQ(project.Make(), std::nullopt);
 
   EXPECT_EQ(project.make.run.console.progress_lines,
-            (std::vector<std::string>{"[1/4] 2 running: B.BAS C.BAS", "[2/4] 2 running: B.BAS D.BAS",
-                                      "[3/4] 1 running: D.BAS"}));
+            (std::vector<std::string>{"[1/4] 2 running: B.BAS C.BAS",
+                                      "[2/4] 2 running: B.BAS D.BAS", "[3/4] 1 running: D.BAS"}));
 }
 
 TEST(ParallelCompileTest, ProgressLineSaysStoppingOnceEscapeStopsNewStarts) {

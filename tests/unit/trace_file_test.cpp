@@ -74,15 +74,14 @@ TEST(TraceFileTest, ACompletedRunWritesEveryCommandItRan) {
   EXPECT_EQ(project.run.Make(), 0);
 
   EXPECT_EQ(project.Replaced(), 1);
-  EXPECT_EQ(project.Trace(),
-            "{\"traceEvents\": [\n" +
-                Event("velm", "run", 0, 2000, "velm main /T", "\"completed\"") + ",\n" +
-                Event("UTIL.BAS", "compile", 0, 1000, kCompileUtil, "0") + ",\n" +
-                Event("MAIN.EXE", "link", 1000, 1000, "LINK @VELM.RSP", "0") +
-                "\n], \"displayTimeUnit\": \"ms\"}\n");
-  EXPECT_EQ(project.run.console.plain_output,
-            CompileBlock({.command = kCompileUtil}) + LinkBlock() +
-                test_blocks::CompletionReport("0"));
+  EXPECT_EQ(project.Trace(), "{\"traceEvents\": [\n" +
+                                 Event("velm", "run", 0, 2000, "velm main /T", "\"completed\"") +
+                                 ",\n" + Event("UTIL.BAS", "compile", 0, 1000, kCompileUtil, "0") +
+                                 ",\n" +
+                                 Event("MAIN.EXE", "link", 1000, 1000, "LINK @VELM.RSP", "0") +
+                                 "\n], \"displayTimeUnit\": \"ms\"}\n");
+  EXPECT_EQ(project.run.console.plain_output, CompileBlock({.command = kCompileUtil}) +
+                                                  LinkBlock() + test_blocks::CompletionReport("0"));
 }
 
 TEST(TraceFileTest, AStoppedRunWritesItWithItsStop) {

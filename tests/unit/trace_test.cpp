@@ -35,9 +35,9 @@ struct Traced {
 };
 
 void PrintTo(const Traced& t, std::ostream* out) {
-  *out << t.name << (t.category == TraceCategory::kLink ? " link" : " compile") << " at "
-       << t.start << " for " << t.duration << " in slot " << t.slot << ", outcome "
-       << static_cast<int>(t.kind) << "/" << t.code;
+  *out << t.name << (t.category == TraceCategory::kLink ? " link" : " compile") << " at " << t.start
+       << " for " << t.duration << " in slot " << t.slot << ", outcome " << static_cast<int>(t.kind)
+       << "/" << t.code;
 }
 
 std::vector<Traced> Seen(const RunTrace& trace) {
@@ -164,10 +164,8 @@ TEST(TracedRunTest, OneCommandAfterAnotherRunsInSlotZeroAndTheLinkIsTracedToo) {
 TEST(TracedRunTest, ARefusedStartIsTracedAsItRunsAgain) {
   Project project(2);
   project.make.run.commands.started_scripts = {
-      {"", {}, 1},
-      {"", {Kind::kNoResources, 24, "Too many open files"}, 0, true},
-      {"", {}, 0},
-      {"", {}, 0},
+      {"", {}, 1}, {"", {Kind::kNoResources, 24, "Too many open files"}, 0, true},
+      {"", {}, 0}, {"", {}, 0},
       {"", {}, 0},
   };
   FakeClock& clock = project.make.run.clock;
@@ -182,9 +180,9 @@ TEST(TracedRunTest, ARefusedStartIsTracedAsItRunsAgain) {
   }
   // The refusal is seen at 10 and A's end at 20: B starts again then, in
   // the lowest slot free. It ends at 30, and C and D start.
-  EXPECT_EQ(traced, (std::vector<std::string>{"A.BAS at 0 in 0", "B.BAS at 20 in 0",
-                                              "C.BAS at 30 in 0", "D.BAS at 30 in 1",
-                                              "A.EXE at 50 in 0"}));
+  EXPECT_EQ(traced,
+            (std::vector<std::string>{"A.BAS at 0 in 0", "B.BAS at 20 in 0", "C.BAS at 30 in 0",
+                                      "D.BAS at 30 in 1", "A.EXE at 50 in 0"}));
 }
 
 TEST(TraceEventsTextTest, OneEventALineTheRunsFirst) {
