@@ -38,6 +38,8 @@ void ReadOptionLetters(std::string_view options_text, const std::function<int()>
   options.dry_run = given("/N");
   options.show_reasons = given("/W") || options.dry_run;
   options.compile_database = given("/D");
+  options.keep_going = given("/K");
+  options.trace = given("/T");
   if (const int jobs_at = FindText(options_text, "/J"); jobs_at != 0) {
     const int jobs = JobDigits(options_text, jobs_at);
     options.jobs = jobs != 0 ? jobs : std::clamp(processor_count(), 1, kMostJobs);

@@ -25,6 +25,8 @@ struct Options {
   bool dry_run = false;             // /N
   bool show_reasons = false;        // /W, or /N, which implies it
   bool compile_database = false;    // /D: compile_commands.json
+  bool keep_going = false;          // /K: a failed compile stops no other
+  bool trace = false;               // /T: velm_trace.json
   // How many compiles may run at once: 1 unless /J asks for more.
   int jobs = 1;
 

@@ -26,6 +26,9 @@ std::string_view HelpText() {
          "  /N     dry run: show every compile and the link, run nothing, change nothing\n"
          "  /W     show why each module is compiled and why the program is linked\n"
          "  /D     write compile_commands.json, for clangd, clang-tidy and editors\n"
+         "  /K     keep going: a failed compile stops no other; nothing is linked\n"
+         "  /T     write velm_trace.json, a timeline of the commands run, for Perfetto\n"
+         "         (ui.perfetto.dev) or chrome://tracing\n"
          "\n"
          "VELM_OPTIONS=/2/J in the environment gives every run /2 and /J; an option\n"
          "on the command line is found first.\n"
@@ -49,7 +52,9 @@ std::string_view HelpText() {
          "\n"
          "Exit status: 0 when the make or the dry run completed, and for the usage\n"
          "screen, --help and --version; 1 on every other end (a missing file, a script\n"
-         "error, a failed compile or link, Escape, Ctrl-C).\n"
+         "error, a failed compile or link, Escape). A Ctrl-C that reached velm ends\n"
+         "it by SIGINT once the run is over, as it ends the compiler: a shell sees\n"
+         "130, and a loop that runs velm stops.\n"
          "\n"
 #ifdef _WIN32
          // The ZIP has no manual pages, but the same manuals as text files.

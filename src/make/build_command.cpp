@@ -25,12 +25,15 @@ std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_
   return std::string(failure_message);
 }
 
-std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message) {
+CommandOutcome RunBuildCommand(Console& console, Commands& commands, RunTrace& trace,
+                               const std::string& command, const std::string& name,
+                               TraceCategory category) {
+  const TraceStart traced = trace.Begin();
   const CommandOutcome outcome = commands.RunCommand(command);
+  trace.End(traced, name, category, command, outcome);
   const std::string start_failure = CommandStartFailure(commands, outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);
-  return StopMessage(outcome, failure_message);
+  return outcome;
 }
 
 }  // namespace velm

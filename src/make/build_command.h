@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "make/run_trace.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 
@@ -20,10 +21,12 @@ std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcom
 // empty text when it succeeded.
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);
 
-// Runs a compile or link command with velm's own standard streams. A command
-// that was never started is reported right where its own output would be.
-// Gives the text the run is to stop with, or an empty text when it succeeded.
-std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message);
+// Runs a compile or link command with velm's own standard streams, and
+// traces it under the name (the source, or the executable linked). A
+// command that was never started is reported right where its own output
+// would be.
+CommandOutcome RunBuildCommand(Console& console, Commands& commands, RunTrace& trace,
+                               const std::string& command, const std::string& name,
+                               TraceCategory category);
 
 }  // namespace velm

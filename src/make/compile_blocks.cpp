@@ -18,15 +18,16 @@ bool FailedOfItsOwn(const CommandOutcome& outcome) {
 
 }  // namespace
 
-void CompileBlocks::Add(CompileJob job, CommandId id) {
-  blocks_.push_back(Block{std::move(job), id, State::kRunning, std::nullopt});
-  Starts(blocks_.size() - 1, id);
+void CompileBlocks::Add(CompileJob job, CommandId id, TraceStart traced) {
+  blocks_.push_back(Block{std::move(job), id, State::kRunning, traced, std::nullopt});
+  Starts(blocks_.size() - 1, id, traced);
 }
 
-void CompileBlocks::Starts(std::size_t index, CommandId id) {
+void CompileBlocks::Starts(std::size_t index, CommandId id, TraceStart traced) {
   Block& block = blocks_[index];
   block.id = id;
   block.state = State::kRunning;
+  block.traced = traced;
   running_.emplace(id, index);
   running_blocks_.insert(index);
   ++running_objects_[block.job.object_file];
@@ -50,6 +51,9 @@ const CompileJob* CompileBlocks::Finish(FinishedCommand finished, bool after_int
   Block* block = Stops(finished.id, State::kFinished);
   if (block == nullptr) return nullptr;
   CommandOutcome& outcome = finished.outcome;
+  // As the compile itself ended, before velm judges it.
+  trace_.End(block->traced, block->job.source_file, TraceCategory::kCompile, block->job.command,
+             outcome);
   if (!outcome.Succeeded()) failed_ = true;
   // A compile that traps Ctrl-C may end by a failure of its own. One that
   // was never started ended before any Ctrl-C.
@@ -63,16 +67,18 @@ const CompileJob* CompileBlocks::Finish(FinishedCommand finished, bool after_int
   return succeeded ? &block->job : nullptr;
 }
 
-void CompileBlocks::Refused(CommandId id) { Stops(id, State::kRefused); }
+void CompileBlocks::Refused(CommandId id) {
+  if (const Block* block = Stops(id, State::kRefused)) trace_.Abandon(block->traced);
+}
 
 const std::string& CompileBlocks::FirstRefusedCommand() const {
   return blocks_[*refused_.begin()].job.command;
 }
 
-void CompileBlocks::Restarted(CommandId id) {
+void CompileBlocks::Restarted(CommandId id, TraceStart traced) {
   const std::size_t index = *refused_.begin();
   refused_.erase(refused_.begin());
-  Starts(index, id);
+  Starts(index, id, traced);
 }
 
 void CompileBlocks::DropRefused() {
@@ -97,12 +103,14 @@ CompileBlocks::Block* CompileBlocks::NextToPrint() {
       ++printed_;
     } else if (block.state != State::kFinished) {
       return nullptr;
+    } else if (keep_going_ && FailedOfItsOwn(block.finished->outcome)) {
+      held_back_.push_back(printed_++);
     } else if (!failure_reached_ && !block.finished->outcome.Succeeded()) {
       // Every block before it has finished and succeeded: it is the first
       // failed one. A Ctrl-C's blocks keep their order.
       failure_reached_ = true;
       if (!FailedOfItsOwn(block.finished->outcome)) return &block;
-      held_back_ = printed_++;
+      held_back_.push_back(printed_++);
     } else {
       return &block;
     }
@@ -120,7 +128,18 @@ void CompileBlocks::PrintFinished(Console& console, Commands& commands, const Op
 }
 
 void CompileBlocks::PrintHeldBack(Console& console, Commands& commands, const Options& options) {
-  if (held_back_) Print(blocks_[*held_back_], console, commands, options);
+  const Block* first = FirstFailed();
+  Block* first_held = nullptr;
+  for (const std::size_t index : held_back_) {
+    Block& block = blocks_[index];
+    if (&block == first) {
+      first_held = &block;
+    } else {
+      Print(block, console, commands, options);
+    }
+  }
+  if (first_held != nullptr) Print(*first_held, console, commands, options);
+  held_back_.clear();
 }
 
 void CompileBlocks::Print(Block& block, Console& console, Commands& commands,
@@ -136,13 +155,17 @@ void CompileBlocks::Print(Block& block, Console& console, Commands& commands,
   block.finished->output.Clear();
 }
 
-std::string CompileBlocks::FirstStopMessage() const {
+const CompileBlocks::Block* CompileBlocks::FirstFailed() const {
   for (const Block& block : blocks_) {
-    if (block.state == State::kFinished && !block.finished->outcome.Succeeded()) {
-      return StopMessage(block.finished->outcome, CompileFailureMessage(block.job));
-    }
+    if (block.state == State::kFinished && !block.finished->outcome.Succeeded()) return &block;
   }
-  return std::string();
+  return nullptr;
+}
+
+std::string CompileBlocks::FirstStopMessage() const {
+  const Block* first = FirstFailed();
+  if (first == nullptr) return std::string();
+  return StopMessage(first->finished->outcome, CompileFailureMessage(first->job));
 }
 
 }  // namespace velm

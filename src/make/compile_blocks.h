@@ -9,6 +9,7 @@
 
 #include "core/options.h"
 #include "make/compile_job.h"
+#include "make/run_trace.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 
@@ -19,11 +20,16 @@ namespace velm {
 // finished, so the blocks show in the order and with the bytes of a run that
 // compiles one module after another. The block of the first failed compile
 // is held back and printed last, right above the stop, so that its errors
-// stay on the screen however many blocks finished after it.
+// stay on the screen however many blocks finished after it. With /K every
+// compile that failed of its own is held back: those print after the rest,
+// in script order, the first failed module's last.
 class CompileBlocks {
  public:
-  // A compile just started as the command id.
-  void Add(CompileJob job, CommandId id);
+  // Every compile run is traced.
+  CompileBlocks(RunTrace& trace, bool keep_going) : trace_(trace), keep_going_(keep_going) {}
+
+  // A compile just started as the command id, begun in the trace as traced.
+  void Add(CompileJob job, CommandId id, TraceStart traced);
   // Keeps the outcome and the output of a finished compile for its block.
   // A compile that ended once Ctrl-C had been passed to it (after_interrupt)
   // and did not succeed failed by the Ctrl-C, whatever it reports. Gives
@@ -37,7 +43,7 @@ class CompileBlocks {
   // The command of the first refused compile in script order, and its new
   // start.
   const std::string& FirstRefusedCommand() const;
-  void Restarted(CommandId id);
+  void Restarted(CommandId id, TraceStart traced);
   // Gives up the refused compiles: they never ran, and show no block.
   void DropRefused();
 
@@ -54,7 +60,8 @@ class CompileBlocks {
   // Prints, in script order, every block not printed yet whose compile and
   // all earlier ones have finished, but the first failed one.
   void PrintFinished(Console& console, Commands& commands, const Options& options);
-  // Prints the first failed compile's block, once every other is printed.
+  // Prints the blocks held back, once every other is printed: the first
+  // failed module's last.
   void PrintHeldBack(Console& console, Commands& commands, const Options& options);
 
   // What the run stops with for the first failed compile in script order;
@@ -67,6 +74,7 @@ class CompileBlocks {
     CompileJob job;
     CommandId id;
     State state;
+    TraceStart traced;
     std::optional<FinishedCommand> finished;
   };
 
@@ -74,11 +82,15 @@ class CompileBlocks {
   // one held back; nullptr when it must wait.
   Block* NextToPrint();
   // The block's compile starts as the command id.
-  void Starts(std::size_t index, CommandId id);
+  void Starts(std::size_t index, CommandId id, TraceStart traced);
+  // The first block in script order whose compile did not succeed.
+  const Block* FirstFailed() const;
   // A running compile has ended, or was refused: its block, now in state.
   Block* Stops(CommandId id, State state);
   void Print(Block& block, Console& console, Commands& commands, const Options& options);
 
+  RunTrace& trace_;
+  bool keep_going_;
   std::vector<Block> blocks_;
   std::size_t printed_ = 0;  // every block before it is printed, held back or dropped
   // The running compiles, by command id, and their blocks in script order;
@@ -87,8 +99,8 @@ class CompileBlocks {
   std::set<std::size_t> running_blocks_;
   std::unordered_map<std::string, int> running_objects_;
   std::set<std::size_t> refused_;
-  bool failure_reached_ = false;  // the cursor has come to a failed block
-  std::optional<std::size_t> held_back_;
+  bool failure_reached_ = false;        // the cursor has come to a failed block
+  std::vector<std::size_t> held_back_;  // in script order
   int finished_ = 0;
   bool failed_ = false;
 };

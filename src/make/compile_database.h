@@ -28,13 +28,7 @@ struct CompileDatabaseEntry {
      ]
 
    No modules give "[]" and a line end, still an array every reader takes.
-
-   In the strings '"' and '\' are escaped by a backslash, and the control
-   bytes 0 to 31 and 127 as \u00xx in lower-case hex: DEL is valid JSON, but
-   unseen in an editor. Valid UTF-8 is written as it is; every other byte
-   above 127 (a stray continuation byte, a sequence cut short, an overlong
-   form, a surrogate, a code point above U+10FFFF) is written as \u00xx,
-   its Latin-1 reading, and reading resumes at the byte after it. */
+   The strings are escaped as AppendJsonString escapes them. */
 std::string CompileDatabaseText(std::string_view directory,
                                 std::span<const CompileDatabaseEntry> modules);
 

@@ -29,14 +29,16 @@ MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions, Comp
 }
 
 MaybeStop RunCompiles(const Script& script, const Options& options, RebuildDecisions& decisions,
-                      CommandLog& log, Console& console, Commands& commands, Clock& clock) {
+                      CommandLog& log, Console& console, Commands& commands, Clock& clock,
+                      RunTrace& trace) {
   const CompileSucceeded remember = [&log](const CompileJob& job) {
     log.RecordCompile(job.object_file, job.command);
     log.ForgetDepfile(DepfileName(job.object_file));
   };
-  SequentialRunner sequential(console, commands, options, remember);
+  SequentialRunner sequential(console, commands, trace, options, remember);
   DryRunner dry(console, options);
-  ParallelRunner parallel(console, commands, clock, options, remember);
+  ParallelRunner parallel(console, commands, clock, trace, options,
+                          static_cast<int>(script.modules.size()), remember);
   CompileRunner& runner = options.dry_run            ? static_cast<CompileRunner&>(dry)
                           : options.RunsInParallel() ? static_cast<CompileRunner&>(parallel)
                                                      : static_cast<CompileRunner&>(sequential);

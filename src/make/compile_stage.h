@@ -5,6 +5,7 @@
 #include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
 #include "make/compile_runner.h"
+#include "make/run_trace.h"
 #include "platform/clock.h"
 #include "platform/commands.h"
 #include "platform/console.h"
@@ -20,8 +21,10 @@ MaybeStop CompileModules(const Script& script, RebuildDecisions& decisions, Comp
 // (a dry run, compiles side by side under /J, else one after another),
 // each compile that succeeds recorded in the log with its command. Its
 // depfile's record goes: the compile has rewritten the depfile, on a disk
-// of coarse times perhaps within the old one's times.
+// of coarse times perhaps within the old one's times. Every compile run is
+// traced.
 MaybeStop RunCompiles(const Script& script, const Options& options, RebuildDecisions& decisions,
-                      CommandLog& log, Console& console, Commands& commands, Clock& clock);
+                      CommandLog& log, Console& console, Commands& commands, Clock& clock,
+                      RunTrace& trace);
 
 }  // namespace velm

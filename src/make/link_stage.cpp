@@ -60,7 +60,7 @@ std::string LinkCommand(const Script& script) {
 
 MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
                       RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
-                      Commands& commands) {
+                      Commands& commands, RunTrace& trace) {
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
   if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
 
@@ -86,7 +86,9 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
   std::string stop_message;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
-    stop_message = RunBuildCommand(console, commands, link_command, "Link error");
+    stop_message = StopMessage(RunBuildCommand(console, commands, trace, link_command,
+                                               script.exe_file, TraceCategory::kLink),
+                               "Link error");
   }
   files.RemoveOutputFile(name);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);

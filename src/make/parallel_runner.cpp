@@ -18,17 +18,18 @@ constexpr int kKeyPollMilliseconds = 100;
 constexpr Ticks kProgressTicks = 2;
 
 // The line shown while the run waits: "[5/32] 4 running: parser.c lexer.c
-// eval.c main.c", finished of decided, then the running compiles' sources;
-// once Escape or a failure has stopped new starts, "stopping: waiting for
-// 3 running compiles: eval.c ...".
-std::string ProgressLine(int finished, int decided, const std::vector<std::string>& running,
+// eval.c main.c", the modules done (found up to date, or compiled) of those
+// the script has, then the running compiles' sources; once Escape or a
+// failure has stopped new starts, "stopping: waiting for 3 running
+// compiles: eval.c ...".
+std::string ProgressLine(int done, int modules, const std::vector<std::string>& running,
                          bool stopping) {
   const std::string count = std::to_string(running.size());
-  std::string line = stopping
-                         ? "stopping: waiting for " + count +
-                               (running.size() == 1 ? " running compile:" : " running compiles:")
-                         : "[" + std::to_string(finished) + "/" + std::to_string(decided) + "] " +
-                               count + " running:";
+  std::string line =
+      stopping
+          ? "stopping: waiting for " + count +
+                (running.size() == 1 ? " running compile:" : " running compiles:")
+          : "[" + std::to_string(done) + "/" + std::to_string(modules) + "] " + count + " running:";
   for (const std::string& source : running) line += " " + source;
   return line;
 }
@@ -36,7 +37,8 @@ std::string ProgressLine(int finished, int decided, const std::vector<std::strin
 }  // namespace
 
 bool ParallelRunner::Stopping() const {
-  return blocks_.AnyFailed() || escape_ || interrupted_ || refused_stop_.has_value();
+  return (blocks_.AnyFailed() && !options_.keep_going) || escape_ || interrupted_ ||
+         refused_stop_.has_value();
 }
 
 void ParallelRunner::AwaitObject(const std::string& object_file) {
@@ -46,7 +48,7 @@ void ParallelRunner::AwaitObject(const std::string& object_file) {
 }
 
 MaybeStop ParallelRunner::Compile(CompileJob job) {
-  ++decided_;
+  compiling_module_ = true;
   while ((blocks_.Running() >= options_.jobs || blocks_.AnyRefused()) && !Stopping()) {
     WaitForOne();
   }
@@ -54,12 +56,15 @@ MaybeStop ParallelRunner::Compile(CompileJob job) {
   // before the next one starts, though a slot is free.
   CollectEnded();
   if (Stopping()) return std::nullopt;
+  const TraceStart traced = trace_.Begin();
   const CommandId id = commands_.StartCommand(job.command);
-  blocks_.Add(std::move(job), id);
+  blocks_.Add(std::move(job), id, traced);
   return std::nullopt;
 }
 
 MaybeStop ParallelRunner::AfterModule() {
+  if (!compiling_module_) ++up_to_date_;
+  compiling_module_ = false;
   LookForStop();
   return std::nullopt;
 }
@@ -130,7 +135,8 @@ void ParallelRunner::Refused(const FinishedCommand& finished) {
 void ParallelRunner::RestartRefused() {
   // Once a compile has ended since the refusal, what it held is free.
   if (!blocks_.AnyRefused() || Stopping() || blocks_.Finished() == finished_at_refusal_) return;
-  blocks_.Restarted(commands_.StartCommand(blocks_.FirstRefusedCommand()));
+  const TraceStart traced = trace_.Begin();
+  blocks_.Restarted(commands_.StartCommand(blocks_.FirstRefusedCommand()), traced);
 }
 
 // The platform has passed a Ctrl-C that reached velm on to the compiles
@@ -143,8 +149,8 @@ void ParallelRunner::LookForStop() {
 
 void ParallelRunner::ShowProgress() {
   if (blocks_.Running() == 0) return;
-  std::string line =
-      ProgressLine(blocks_.Finished(), decided_, blocks_.RunningSources(), Stopping());
+  std::string line = ProgressLine(up_to_date_ + blocks_.Finished(), module_count_,
+                                  blocks_.RunningSources(), Stopping());
   if (progress_ == line) return;
   const Ticks now = clock_.TickCount();
   if (progress_ && now - progress_drawn_ < kProgressTicks) return;

@@ -7,17 +7,35 @@ namespace velm {
 
 MaybeStop SequentialRunner::Compile(CompileJob job) {
   PrintCompileBlockHead(console_, options_, job);
-  const std::string stop_message =
-      RunBuildCommand(console_, commands_, job.command, CompileFailureMessage(job));
+  const CommandOutcome outcome = RunBuildCommand(console_, commands_, trace_, job.command,
+                                                 job.source_file, TraceCategory::kCompile);
   EmptyLine(console_);
-  if (!stop_message.empty()) return Stop::Fatal(stop_message);
-  if (succeeded_) succeeded_(job);
-  return std::nullopt;
+  if (outcome.Succeeded()) {
+    if (succeeded_) succeeded_(job);
+    return std::nullopt;
+  }
+  const std::string message = StopMessage(outcome, CompileFailureMessage(job));
+  // Ctrl-C stops the run whatever /K says.
+  if (options_.keep_going && outcome.kind != CommandOutcome::Kind::kInterrupted) {
+    if (!first_failure_) first_failure_ = message;
+    return std::nullopt;
+  }
+  return StopWith(message);
 }
 
 MaybeStop SequentialRunner::AfterModule() {
-  if (EscapePressed(console_)) return Stop::Fatal("ESC pressed");
+  if (EscapePressed(console_)) return StopWith("ESC pressed");
   return std::nullopt;
+}
+
+MaybeStop SequentialRunner::Finish() {
+  if (first_failure_) return Stop::Fatal(*first_failure_);
+  return std::nullopt;
+}
+
+// A failure's stop wins, as it does when compiles run beside each other.
+Stop SequentialRunner::StopWith(std::string_view message) const {
+  return Stop::Fatal(first_failure_.value_or(std::string(message)));
 }
 
 MaybeStop DryRunner::Compile(CompileJob job) {

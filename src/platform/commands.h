@@ -56,8 +56,9 @@ class Commands {
   virtual std::optional<FinishedCommand> WaitForCommand(int timeout_ms) = 0;
   // Passes Ctrl-C to every started command still running.
   virtual void InterruptCommands() = 0;
-  // Whether Ctrl-C has reached velm itself since the first started command;
-  // the platform has passed it to the started commands already.
+  // Whether Ctrl-C has reached velm itself while a command ran (for a
+  // command that had the terminal, one typed there); the platform has passed
+  // it to the started commands already.
   virtual bool InterruptReceived() = 0;
   // How many commands the machine can run at once.
   virtual int ProcessorCount() = 0;

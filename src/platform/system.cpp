@@ -39,6 +39,7 @@ void System::Exit(ExitStatus status) {
   if (const std::optional<std::string> failure = StandardOutputFailure()) {
     WriteStandardError("velm: cannot write to standard output: " + *failure + "\n");
   }
+  if (status == ExitStatus::kInterrupted) EndProcessAsInterrupted();
   EndProcess(static_cast<int>(status));
 }
 

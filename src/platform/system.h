@@ -35,7 +35,8 @@ class System {
   std::optional<std::string> Variable(const char* name) const;
 
   // Removes the response file if this run made one, writes what the
-  // console holds back, and ends the process.
+  // console holds back, and ends the process (kInterrupted: as Ctrl-C ends
+  // one).
   [[noreturn]] void Exit(ExitStatus status);
   // The end of a run that something unexpected cut short (out of memory,
   // an exception): as a fatal stop ends it, every running command is ended

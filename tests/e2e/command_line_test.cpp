@@ -109,7 +109,7 @@ TEST_F(ProjectTest, HelpPrintsTheHelpText) {
     line_start = line_end + 1;
   }
   for (const char* option :
-       {"/F ", "/2 ", "/M ", "/E ", "/C ", "/L ", "/J[N] ", "/N ", "/W ", "/D "}) {
+       {"/F ", "/2 ", "/M ", "/E ", "/C ", "/L ", "/J[N] ", "/N ", "/W ", "/D ", "/K ", "/T "}) {
     EXPECT_NE(help.output.find(std::string("\n  ") + option), std::string::npos) << option;
   }
   for (const char* text : {"VELM_OPTIONS", "man velm", "man -l man/velm.1"}) {

@@ -122,6 +122,32 @@ TEST_F(ConcurrentRunsTest, SecondRunWaitsUntilTheFirstHasEnded) {
   EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
 }
 
+// Ctrl-C ends the wait, and velm with it, by SIGINT: a shell that runs the
+// waiting velm stops too.
+TEST_F(ConcurrentRunsTest, CtrlCEndsTheWaitByItsSignal) {
+  WriteProgram("a", true);
+  WriteProgram("b", false);
+  RunResult first;
+  std::thread first_run([&] { first = Make("a"); });
+  ASSERT_TRUE(AwaitFile("a.started"));
+
+  RunResult second;
+  const std::string pid_file = root_.Path("second.pid");
+  std::thread second_run([&] { second = Make("b", pid_file); });
+  ASSERT_TRUE(AwaitFolderLockTried(pid_file));
+  const std::optional<std::string> pid = ReadFile(pid_file);
+  ASSERT_TRUE(pid.has_value());
+  kill(std::stoi(*pid), SIGINT);
+  second_run.join();
+  WriteFile(InDirectory("a.go"), "");
+  first_run.join();
+
+  EXPECT_EQ(Ending(second), "signal " + std::to_string(SIGINT));
+  EXPECT_EQ(second.output, kWaiting);
+  EXPECT_FALSE(EntryExists(InDirectory("b.started")));
+  EXPECT_EQ(Ending(first), "exit 0");
+}
+
 // Many runs at once, in whatever order the machine runs them: one after
 // another, each the whole of its own make.
 TEST_F(ConcurrentRunsTest, EveryLinkerGetsItsOwnFile) {

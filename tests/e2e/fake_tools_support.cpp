@@ -64,8 +64,10 @@ fi
 printf '%s\n' "$2" >> {{COMMANDS}}
 )";
 
-constexpr const char* kCompiler = R"(printf '%s\n' "$*" >> {{LOG}}
-object=
+constexpr const char* kCompilerLog = R"(printf '%s\n' "$*" >> {{LOG}}
+)";
+
+constexpr const char* kCompiler = R"(object=
 previous=
 for word in "$@"; do
   case $previous in *,) object=$word ;; esac
@@ -175,10 +177,15 @@ FakeTools::FakeTools(std::string directory) : directory_(std::move(directory)) {
 }
 
 void FakeTools::InstallCompiler(const std::string& name, const ToolBehaviour& behaviour) const {
+  std::string fails;
+  for (const std::string& word : behaviour.failing_arguments) {
+    fails += "for word in \"$@\"; do\n  if [ \"$word\" = " + Quoted(word) + " ]; then echo " +
+             Quoted("failed: " + word) + "; exit 2; fi\ndone\n";
+  }
   WriteScript(BinDirectory() + "/" + name,
               TrapLine(behaviour) +
-                  Filled(kCompiler, {{"LOG", Quoted(directory_ + "/compiler.log")},
-                                     {"TIME", Quoted(behaviour.output_time)},
+                  Filled(kCompilerLog, {{"LOG", Quoted(directory_ + "/compiler.log")}}) + fails +
+                  Filled(kCompiler, {{"TIME", Quoted(behaviour.output_time)},
                                      {"WRITTEN", Quoted(directory_ + "/written.log")}}) +
                   EndingLines(behaviour, directory_, PidFile()));
 }

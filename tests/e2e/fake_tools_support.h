@@ -15,6 +15,10 @@ namespace velm::e2e {
 // order of the fields.
 struct ToolBehaviour {
   int exit_status = 0;
+  // A compiler call that has one of these words among its arguments writes
+  // "failed: " and the word as a line and exits with 2 before all else
+  // (after its log line), building nothing.
+  std::vector<std::string> failing_arguments = {};
   bool interrupts_itself = false;                   // ends by SIGINT, as at a Ctrl-C
   std::string output = {};                          // bytes written to standard output
   std::string output_time = "2024-05-10 11:00:00";  // of the file it builds

@@ -169,9 +169,14 @@ struct InterruptCase {
   ToolBehaviour compiler;
   // The modules whose blocks are shown.
   std::vector<std::string> shown;
+  // A Ctrl-C that reached velm ends it by SIGINT once the run is over; one
+  // that ended a compile alone is a failure like another.
+  std::string ending;
 };
 
 class InterruptTest : public ProjectTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+const std::string kEndedBySigint = "signal " + std::to_string(SIGINT);
 
 TEST_P(InterruptTest, RunningCompilesEndAndShowThenCtrlCStopsTheRun) {
   const InterruptCase& c = GetParam();
@@ -189,7 +194,7 @@ TEST_P(InterruptTest, RunningCompilesEndAndShowThenCtrlCStopsTheRun) {
     shown += CompileBlock({.command = CompileCommand(c.compiler_line, module)});
   }
   EXPECT_EQ(result.output, shown + FatalStopLine("CTRL-C pressed"));
-  EXPECT_EQ(Ending(result), "exit 1");
+  EXPECT_EQ(Ending(result), c.ending);
   const std::vector<ToolRun> runs = tools_.Runs();
   EXPECT_EQ(runs.size(), c.shown.size()) << "a compile started after the Ctrl-C";
   EXPECT_EQ(SurvivorsOfGroups(GroupsOfRunsCutShort(runs)), std::vector<int>{})
@@ -209,18 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                        .signals_velm = "INT",
                        .signals_velm_group = true,
                        .waits_for_sleepers = 2},
-                      {"MAIN", "UTIL"}},
+                      {"MAIN", "UTIL"},
+                      kEndedBySigint},
         // MAIN's compile ends by Ctrl-C itself: velm passes it to UTIL's.
         InterruptCase{"CompileEndedByCtrlCWhileAnotherRuns",
                       "/J2",
                       kCompilerLine,
                       {.logs_runs = true, .sleeps = "30", .interrupting_argument = "MAIN.BAS,"},
-                      {"MAIN", "UTIL"}},
+                      {"MAIN", "UTIL"},
+                      "exit 1"},
         InterruptCase{"CtrlCToVelmAloneDuringASequentialCompile",
                       "",
                       kCompilerLine,
                       {.logs_runs = true, .sleeps = "30", .signals_velm = "INT"},
-                      {"MAIN"}},
+                      {"MAIN"},
+                      kEndedBySigint},
         // The compiles trap the Ctrl-C velm passes on and exit with 1 (each
         // tool leads its group, so its own status is the compile's): they
         // failed by the Ctrl-C.
@@ -233,8 +241,27 @@ INSTANTIATE_TEST_SUITE_P(
                        .signals_velm_group = true,
                        .waits_for_sleepers = 2,
                        .traps = "exit 1"},
-                      {"MAIN", "UTIL"}}),
+                      {"MAIN", "UTIL"},
+                      kEndedBySigint}),
     [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+// Ctrl-C reaches velm while the linker runs: velm passes it on, the linker
+// ends by it, VELM.RSP goes, and velm says so and ends by SIGINT.
+using LinkInterruptTest = ProjectTest;
+
+TEST_F(LinkInterruptTest, CtrlCToVelmDuringTheLinkEndsItBySigint) {
+  tools_.InstallLinker("LinkerName", {.logs_runs = true, .sleeps = "30", .signals_velm = "INT"},
+                       "MAIN.EXE");
+  WriteStandardProject();
+  ASSERT_EQ(std::remove(InProject("MAIN.EXE").c_str()), 0);
+
+  const RunResult result = Make({"main"}, {.logging_interpreter = false});
+
+  EXPECT_EQ(result.output, LinkBlock() + FatalStopLine("CTRL-C pressed"));
+  EXPECT_EQ(Ending(result), kEndedBySigint);
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
+  EXPECT_EQ(SurvivorsOfGroups(GroupsOfRunsCutShort(tools_.Runs())), std::vector<int>{});
+}
 
 }  // namespace
 }  // namespace velm::e2e

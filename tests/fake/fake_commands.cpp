@@ -74,7 +74,9 @@ std::optional<FinishedCommand> FakeCommands::WaitForCommand(int timeout_ms) {
 FinishedCommand FakeCommands::Deliver(std::vector<StartedCommand>::iterator command) {
   FinishedCommand finished{command->start_index + 1, command->script.outcome,
                            std::move(command->script.output)};
+  const int start_index = command->start_index;
   running_.erase(command);
+  if (on_finish) on_finish(start_index);
   return finished;
 }
 

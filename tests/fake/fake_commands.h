@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -78,6 +79,9 @@ class FakeCommands final : public Commands {
   // Runs when a command is run or started, after it is recorded: its effect
   // on files or output, as a compiler's.
   std::function<void(const std::string& command)> on_command;
+  // Runs when WaitForCommand delivers a started command, given its index
+  // in the order they were started: the moment it is seen to end.
+  std::function<void(int start_index)> on_finish;
   std::string interpreter_name = "/bin/sh";
 
  private:
@@ -96,12 +100,15 @@ class FakeCommands final : public Commands {
 
 // A clock the test sets: TickCount takes the next value of tick_sequence
 // while there is one and returns ticks, so the last value stays.
+// Microseconds gives microseconds as the test last set it.
 class FakeClock final : public Clock {
  public:
   Ticks TickCount() override;
+  std::int64_t Microseconds() override { return microseconds; }
 
   Ticks ticks = 0;
   std::deque<Ticks> tick_sequence;
+  std::int64_t microseconds = 0;
 };
 
 }  // namespace velm

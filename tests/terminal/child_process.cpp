@@ -63,6 +63,7 @@ RunResult ResultOf(const test_support::ProcessResult& ended) {
   result.output = ended.output;
   result.timed_out = ended.timed_out;
   if (ended.Exited()) result.exit_status = ended.ExitStatus();
+  result.signal = ended.Signal();
   return result;
 }
 

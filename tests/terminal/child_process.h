@@ -23,6 +23,8 @@ struct RunOptions {
   // The terminal echoes what is typed, as a user's does (pty runs only);
   // otherwise it does not, so typed-ahead keys do not show in the output.
   bool echo = false;
+  // The terminal's width (pty runs only); its height stays 25 rows.
+  int columns = 80;
 };
 
 inline constexpr int kNoExitStatus = -1;
@@ -34,6 +36,8 @@ struct RunResult {
   bool timed_out = false;
   // The exit status, or kNoExitStatus when a signal ended the process.
   int exit_status = kNoExitStatus;
+  // The signal that ended the process; 0 when it exited.
+  int signal = 0;
   // velm's process id, which is also its process group's.
   pid_t process_id = 0;
   // The terminal's modes after the run are those it had before (pty runs

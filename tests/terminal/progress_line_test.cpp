@@ -11,6 +11,7 @@
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
+#include "screen_expectations.h"
 #include "terminal_screen.h"
 
 namespace velm::terminal_tests {
@@ -74,6 +75,68 @@ TEST(ProgressLineUnderATerminal, StandsWhileWaitingAndLeavesTheScreenAsWithoutIt
   ASSERT_FALSE(alone.timed_out);
 
   EXPECT_EQ(WithoutReport(Rows(run.output)), WithoutReport(Rows(alone.output)));
+}
+
+// Six modules of long names, every compile waiting until the test lets it
+// go on (20 seconds at most).
+constexpr char kLongNamesScript[] =
+    "'begin make\n"
+    "'  ./waitcc.sh\n"
+    "'  ./fakelink.sh\n"
+    "'  begin BAS\n"
+    "'    MAINPROG\n"
+    "'    A_MODULE_OF_A_RATHER_LONG_NAME_1\n"
+    "'    A_MODULE_OF_A_RATHER_LONG_NAME_2\n"
+    "'    A_MODULE_OF_A_RATHER_LONG_NAME_3\n"
+    "'    A_MODULE_OF_A_RATHER_LONG_NAME_4\n"
+    "'    A_MODULE_OF_A_RATHER_LONG_NAME_5\n"
+    "'end make\n";
+constexpr char kWaitingCompiler[] =
+    "#!/bin/sh\n"
+    "tries=0\n"
+    "while [ ! -e go ] && [ $tries -lt 1000 ]; do sleep 0.02; tries=$((tries + 1)); done\n"
+    ": > \"$2\"\n";
+
+// The first line drawn counts the script's six modules, though only five
+// are decided by then, and it takes the terminal's whole row but its last
+// column, beyond the 80 columns of the screen.
+TEST(ProgressLineUnderATerminal, CountsTheScriptsModulesAndTakesTheTerminalsWidth) {
+  constexpr int kColumns = 100;
+  ScratchDir dir;
+  dir.Write("MAINPROG.BAS", kLongNamesScript);
+  for (int i = 1; i <= 5; ++i) {
+    dir.Write("A_MODULE_OF_A_RATHER_LONG_NAME_" + std::to_string(i) + ".BAS", "");
+  }
+  dir.WriteExecutable("waitcc.sh", kWaitingCompiler);
+  dir.WriteExecutable("fakelink.sh", kFakeLinker);
+  // Cut after 99 columns, in the third source's name.
+  const std::string line =
+      "[0/6] 4 running: MAINPROG.BAS A_MODULE_OF_A_RATHER_LONG_NAME_1.BAS "
+      "A_MODULE_OF_A_RATHER_LONG_NAME_2";
+  ASSERT_EQ(line.size(), static_cast<std::size_t>(kColumns - 1));
+  std::string until_drawn;
+  RunOptions options{{"mainprog", "/J4"}, dir.path(), {}, ""};
+  options.columns = kColumns;
+  RunResult run = RunInTerminal(options, [&](TerminalControl& terminal) {
+    // Drawn as the fifth compile waits for a slot, the rest of the row
+    // cleared behind it.
+    terminal.WaitForOutput("LONG_NAME_2\x1b[K");
+    until_drawn = terminal.Output();
+    dir.Write("go", "");
+  });
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+
+  const std::string::size_type first = until_drawn.find(" running: ");
+  ASSERT_NE(first, std::string::npos) << "no progress line was drawn";
+  const std::string::size_type begins = until_drawn.rfind('[', first);
+  EXPECT_EQ(until_drawn.substr(begins, until_drawn.find("\x1b[K", first) - begins), line)
+      << "the first line drawn";
+  TerminalScreen screen(kTerminalRows, kColumns);
+  screen.Feed(until_drawn);
+  const int row = FindRowStarting(screen, "[0/6]");
+  ASSERT_NE(row, 0);
+  EXPECT_EQ(screen.RowText(row), line + " ");
 }
 
 TEST(ProgressLineUnderATerminal, SaysStoppingOnceEscapeStopsNewStarts) {

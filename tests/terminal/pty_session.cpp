@@ -135,7 +135,7 @@ RunResult RunUnderTerminal(const RunOptions& options,
                            const std::function<void(TerminalControl&)>* act) {
   winsize window{};
   window.ws_row = kTerminalRows;
-  window.ws_col = kTerminalColumns;
+  window.ws_col = static_cast<unsigned short>(options.columns);
   FileDescriptor master;
   FileDescriptor slave;
   Check(openpty(master.receive(), slave.receive(), nullptr, nullptr, &window) == 0, "openpty");

@@ -11,7 +11,8 @@ namespace velm::terminal_tests {
 inline constexpr int kTerminalRows = 25;
 inline constexpr int kTerminalColumns = 80;
 
-// Runs the velm binary with a pseudo-terminal of 80 x 25 as its controlling
+// Runs the velm binary with a pseudo-terminal of 80 x 25 (or as wide as the
+// options say) as its controlling
 // terminal and standard input, output and error, in the terminal's usual
 // modes but without echo unless the options ask for it (so typed-ahead keys
 // do not show up in the output).
@@ -36,6 +37,8 @@ class TerminalControl {
   bool WaitUntil(const std::function<bool()>& condition);
   // Sends the signal to the program that runs (velm).
   void Signal(int signal) const;
+  // What velm and its commands have written so far, as the waits read it.
+  const std::string& Output() const { return output_; }
 
  private:
   int master_;

@@ -165,7 +165,8 @@ TEST(ParallelCompilesUnderATerminal, CtrlCEndsACompileStoppedByReadingTheTermina
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
 
-  EXPECT_EQ(run.exit_status, 1);
+  // The Ctrl-C reached velm: it ends by it, once it has said so.
+  EXPECT_EQ(run.signal, SIGINT);
   EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), 2);
   EXPECT_NE(FindRowStarting(screen, " CTRL-C pressed.  Make terminated."), 0);
   EXPECT_FALSE(dir.Exists("MAIN.OBJ") || dir.Exists("UTIL.OBJ"));
@@ -189,7 +190,9 @@ TEST(SequentialCompileUnderATerminal, CtrlCReachesTheCompilerWhichHasTheTerminal
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
 
-  EXPECT_EQ(run.exit_status, 1);
+  // Typed at the terminal velm lent the compiler, the Ctrl-C was meant for
+  // velm too: it ends by it, once it has said so.
+  EXPECT_EQ(run.signal, SIGINT);
   EXPECT_EQ(project.dir.Read("compiled.log"), "MAIN.BAS, MAIN.OBJ\n");
   ASSERT_EQ(project.Groups().size(), 1u);
   const auto [own, foreground] = project.Groups()[0];

@@ -20,6 +20,7 @@
 #include "fake/fake_run.h"
 #include "make/compile_stage.h"
 #include "make/link_stage.h"
+#include "make/run_trace.h"
 #include "script/parser.h"
 
 namespace velm {
@@ -98,14 +99,14 @@ struct FakeMake {
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {
     return RunCompiles(script, options, Decisions(script), log, run.console, run.commands,
-                       run.clock);
+                       run.clock, trace);
   }
 
   // The link stage; objects_checked tells that Compile looked every object
   // up.
   MaybeStop Link(const Script& script, bool objects_checked) {
     return LinkProgram(script, options, objects_checked, Decisions(script), log, run.console,
-                       run.files, run.commands);
+                       run.files, run.commands, trace);
   }
 
   // The link decision the run took: asked again with the link the script
@@ -135,6 +136,8 @@ struct FakeMake {
   Options options;
   // The commands remembered: none unless a test records some first.
   CommandLog log;
+  // Every command the stages run, on the fake clock from 0.
+  RunTrace trace{run.clock, 0, true};
 
  private:
   std::unique_ptr<StampLookup> lookup_;

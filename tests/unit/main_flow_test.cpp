@@ -101,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {"BC MAIN.BAS, MAIN.OBJ ;"},
                      "",
                      1},
+        // A Ctrl-C that reached velm ends it as it ends a process: a shell
+        // sees 130 and stops too.
+        WholeRunCase{"CtrlCThatReachedVelm",
+                     "main",
+                     std::nullopt,
+                     [](FakeRun& run) {
+                       UtilChanged(run);
+                       run.commands.outcomes.push_back({CommandOutcome::Kind::kInterrupted, 2});
+                       run.commands.interrupt_received = true;
+                     },
+                     CompileBlock({.command = "BC UTIL.BAS, UTIL.OBJ /Z;"}) +
+                         FatalStopLine("CTRL-C pressed"),
+                     {"BC UTIL.BAS, UTIL.OBJ /Z;"},
+                     "",
+                     130},
+        // A Ctrl-C sent to the compile alone is a failure like another.
+        WholeRunCase{"CtrlCThatEndedACompileAlone",
+                     "main",
+                     std::nullopt,
+                     [](FakeRun& run) {
+                       UtilChanged(run);
+                       run.commands.outcomes.push_back({CommandOutcome::Kind::kInterrupted, 2});
+                     },
+                     CompileBlock({.command = "BC UTIL.BAS, UTIL.OBJ /Z;"}) +
+                         FatalStopLine("CTRL-C pressed"),
+                     {"BC UTIL.BAS, UTIL.OBJ /Z;"},
+                     "",
+                     1},
         // Every missing file is named before the bell ends the run.
         WholeRunCase{"MissingEntriesEndTheRunWithTheBell",
                      "main",

@@ -84,6 +84,8 @@ struct OptionsCase {
   int jobs = 1;
   bool dry_run = false;
   bool show_reasons = false;
+  bool keep_going = false;
+  bool trace = false;
 };
 
 TEST(CommandLineTest, JobsDryRunReasonsAndVelmOptions) {
@@ -117,6 +119,14 @@ TEST(CommandLineTest, JobsDryRunReasonsAndVelmOptions) {
       {.tail = "prog /", .velm_options = "J3"},
       {.tail = "prog /j", .velm_options = "3", .jobs = kProcessors},
       {.tail = "prog /F /J4", .velm_options = "/M", .letters = "FM"},
+
+      // Keep going and the trace, found as every other letter is.
+      {.tail = "prog /k", .keep_going = true},
+      {.tail = "prog /t", .trace = true},
+      {.tail = "prog x/T/j3/Ky", .jobs = 3, .keep_going = true, .trace = true},
+      {.tail = "prog /FK", .letters = "F"},  // "/K" does not occur
+      {.tail = "prog /F /K/T", .letters = "F"},
+      {.tail = "prog", .velm_options = "/k/t", .keep_going = true, .trace = true},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE("'" + c.tail + "' VELM_OPTIONS " +
@@ -127,6 +137,8 @@ TEST(CommandLineTest, JobsDryRunReasonsAndVelmOptions) {
     EXPECT_EQ(options->jobs, c.jobs);
     EXPECT_EQ(options->dry_run, c.dry_run);
     EXPECT_EQ(options->show_reasons, c.show_reasons);
+    EXPECT_EQ(options->keep_going, c.keep_going);
+    EXPECT_EQ(options->trace, c.trace);
   }
 }
 

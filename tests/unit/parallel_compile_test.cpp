@@ -515,8 +515,9 @@ TEST(ParallelCompileTest, ARefusedStartWithNothingRunningStopsTheRun) {
 }
 
 // On a screen, while velm waits for the block that comes next, a line
-// stands where it will begin: the compiles finished of those decided, and
-// the sources of those running; it is gone before the block is printed.
+// stands where it will begin: the modules done of those the script has, and
+// the sources of the compiles running; it is gone before the block is
+// printed.
 TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
   Project project(2);
   project.make.run.console.plain_mode = false;
@@ -534,13 +535,30 @@ TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
 
   const std::vector<std::string>& lines = project.make.run.console.progress_lines;
   ASSERT_FALSE(lines.empty());
-  // C waits for a slot, then D: each is decided by then.
+  // The script's four modules from the first line on, though C is decided
+  // only as it waits for a slot.
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "[0/3] 2 running: A.BAS B.BAS", "[1/4] 2 running: A.BAS C.BAS",
+                       "[0/4] 2 running: A.BAS B.BAS", "[1/4] 2 running: A.BAS C.BAS",
                        "[2/4] 2 running: C.BAS D.BAS", "[3/4] 1 running: D.BAS"}));
   EXPECT_FALSE(project.make.run.console.progress_shown) << "the last one was not erased";
   // Nothing of it in what standard output got beside the escape sequences.
   EXPECT_EQ(project.make.Output().find("running"), std::string::npos);
+}
+
+// A module found up to date is done as soon as it is decided.
+TEST(ParallelCompileTest, ProgressLineCountsTheModulesFoundUpToDate) {
+  Project project(2, {false, true, true, true});
+  project.make.run.console.plain_mode = false;
+  project.commands.started_scripts = {
+      {CompilerOutput(1), {}, 2}, {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0}};
+  for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
+  project.commands.finish_order = {1, 0};
+
+  ASSERT_EQ(project.Make(), std::nullopt);
+
+  EXPECT_EQ(project.make.run.console.progress_lines,
+            (std::vector<std::string>{"[1/4] 2 running: B.BAS C.BAS",
+                                      "[2/4] 2 running: B.BAS D.BAS", "[3/4] 1 running: D.BAS"}));
 }
 
 TEST(ParallelCompileTest, ProgressLineSaysStoppingOnceEscapeStopsNewStarts) {

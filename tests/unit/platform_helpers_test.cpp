@@ -210,16 +210,19 @@ TEST(ShownText, ShowsControlBytesAsGlyphs) {
 TEST(ProgressLine, FillsTheRowButItsLastColumnAndReturnsToItsStart) {
   const std::string prefix = "\r\x1b[0m";
   const std::string suffix = "\x1b[K\r";
-  EXPECT_EQ(ProgressLineSequence("[1/2] 1 running: a.c", kStandard, kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence("[1/2] 1 running: a.c", 80, kUtf8Colour),
             prefix + "[1/2] 1 running: a.c" + suffix);
-  EXPECT_EQ(ProgressLineSequence(std::string(90, 'x'), kStandard, kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence(std::string(90, 'x'), 80, kUtf8Colour),
             prefix + std::string(79, 'x') + suffix);
-  EXPECT_EQ(ProgressLineSequence(std::string(50, 'x'), {25, 40}, kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence(std::string(50, 'x'), 40, kUtf8Colour),
             prefix + std::string(39, 'x') + suffix);
+  // The terminal's whole row, not the 80 columns of the screen.
+  EXPECT_EQ(ProgressLineSequence(std::string(150, 'x'), 132, kUtf8Colour),
+            prefix + std::string(131, 'x') + suffix);
   // A UTF-8 character is one column, and is never cut in two.
-  EXPECT_EQ(ProgressLineSequence(std::string(78, 'x') + "\xC3\xBC\xC3\xBC", kStandard, kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence(std::string(78, 'x') + "\xC3\xBC\xC3\xBC", 80, kUtf8Colour),
             prefix + std::string(78, 'x') + "\xC3\xBC" + suffix);
-  EXPECT_EQ(ProgressLineSequence("a\x1b[2Jb", kStandard, kUtf8Colour),
+  EXPECT_EQ(ProgressLineSequence("a\x1b[2Jb", 80, kUtf8Colour),
             prefix + "a\xE2\x86\x90[2Jb" + suffix);
   EXPECT_EQ(EraseLineSequence(), "\r\x1b[K");
 }

@@ -16,9 +16,11 @@
 //                      line by line
 //   unexpected-end     a part throws while a started command runs: the run
 //                      ends as a fatal stop ends it
+//   interrupted-end    a run that a Ctrl-C which reached velm stopped ends
 // With the platform on a console (the tests run these under a terminal):
 //   ctrl-c-while-writing       Ctrl-C while the response file is written
-//   ctrl-c-during-command      Ctrl-C reaching a command velm waits for
+//   ctrl-c-during-command      Ctrl-C reaching a command velm waits for: velm
+//                              survives and knows of it
 //   ctrl-c-to-started-commands Ctrl-C while two started commands run: velm
 //                              survives and knows of it
 //   ctrl-c-with-argument-file FOLDER  Ctrl-C while velm-link's response file
@@ -78,8 +80,9 @@ int CtrlCDuringCommand() {
   SystemParts platform;
   if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
   platform.commands.RunCommand(Self() + " ctrl-c");
-  Write(STD_OUTPUT_HANDLE,
-        std::string("velm survived, VELM.RSP ") + (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
+  Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
+                               (Exists(L"VELM.RSP") ? "kept" : "gone") + ", interrupt received: " +
+                               (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
   platform.files.RemoveOutputFile("VELM.RSP");
   return 0;
 }
@@ -232,6 +235,10 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"unexpected-end") return UnexpectedEnd();
+  if (mode == L"interrupted-end") {
+    velm::System system(0, nullptr);
+    system.Exit(velm::ExitStatus::kInterrupted);
+  }
   if (mode == L"ctrl-c-while-writing") return CtrlCWhileWriting();
   if (mode == L"ctrl-c-during-command") return CtrlCDuringCommand();
   if (mode == L"ctrl-c-to-started-commands") return CtrlCToStartedCommands();

@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EndedByCtrlC", "exit -1073741510", nullptr, Kind::kInterrupted,
                     static_cast<int>(0xC000013A), ""},
         CommandCase{"EmptyComspecMeansCmd", "exit 6", L"", Kind::kExited, 6, ""},
+        // velm itself, ended by a Ctrl-C that reached it, ends so.
+        CommandCase{"VelmEndedByCtrlC", HelperProgram() + " interrupted-end", nullptr,
+                    Kind::kInterrupted, static_cast<int>(0xC000013A), ""},
         CommandCase{"MissingInterpreter", "exit 0", L"C:\\nonexistent\\velm-shell.exe",
                     Kind::kCouldNotStart, 0, "C:\\nonexistent\\velm-shell.exe"},
         CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", L"cmd.exe", Kind::kCouldNotStart, 0,

@@ -40,6 +40,8 @@ TEST(WineCtrlC, IsTheCommandsWhileVelmWaitsForIt) {
 
   ASSERT_FALSE(run.timed_out);
   EXPECT_NE(run.output.find("velm survived, VELM.RSP kept"), std::string::npos) << run.output;
+  // So the run that stops with "CTRL-C pressed" ends as a Ctrl-C ends it.
+  EXPECT_NE(run.output.find("interrupt received: yes"), std::string::npos) << run.output;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(dir.Exists("VELM.RSP"));
 }

@@ -33,7 +33,8 @@ class StartedCommands {
   // started (POSIX: SIGTERM to its group; Windows: Ctrl-Break to its group,
   // then the process ended should it not end by that).
   void EndAll();
-  // Whether Ctrl-C reached velm since the first command was started.
+  // Whether Ctrl-C reached velm while a command ran (started, or run with
+  // velm's own streams).
   bool InterruptReceived() const;
 
  private:

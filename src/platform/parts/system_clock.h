@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/clock.h"
 
 namespace velm {
@@ -8,6 +10,7 @@ namespace velm {
 class SystemClock final : public Clock {
  public:
   Ticks TickCount() override;
+  std::int64_t Microseconds() override;
 };
 
 }  // namespace velm

@@ -17,5 +17,8 @@ std::optional<std::string> EnvironmentVariable(const char* name);
 
 // Ends the process at once with the status.
 [[noreturn]] void EndProcess(int status);
+// Ends the process at once as Ctrl-C ends one: POSIX by SIGINT, its default
+// action restored; Windows with STATUS_CONTROL_C_EXIT.
+[[noreturn]] void EndProcessAsInterrupted();
 
 }  // namespace velm

@@ -74,6 +74,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
     if (ended) WaitForExit(child, status);
   }
   if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
+  if (terminal >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) NoteInterruptTyped();
   return OutcomeFromWaitStatus(status);
 }
 

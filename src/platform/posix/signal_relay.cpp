@@ -25,6 +25,7 @@ volatile pid_t relayedGroups[kMostGroups];
 volatile int capturedOutputs[kMostGroups];
 std::size_t groupCount = 0;
 volatile sig_atomic_t interruptRelayed = 0;
+volatile sig_atomic_t interruptTyped = 0;
 volatile sig_atomic_t terminalHandedOn = -1;
 
 std::array<struct sigaction, kRelayedSignals.size()> previousActions;
@@ -188,5 +189,15 @@ void EndCommandGroups() {
 void NoteTerminalHandedOn(int fd) { terminalHandedOn = fd; }
 
 bool InterruptRelayed() { return interruptRelayed != 0; }
+
+void NoteInterruptTyped() {
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    interruptRelayed = 1;
+    interruptTyped = 1;
+  }
+}
+
+bool InterruptTyped() { return interruptTyped != 0; }
 
 }  // namespace velm

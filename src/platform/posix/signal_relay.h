@@ -40,7 +40,16 @@ void NoteTerminalHandedOn(int fd);
 // nothing of them is left: for an end of velm that no signal caused.
 void EndCommandGroups();
 
-// Whether SIGINT has reached velm while a command ran.
+// Whether SIGINT has reached velm while a command ran, or was typed at the
+// terminal velm had lent a command (NoteInterruptTyped).
 bool InterruptRelayed();
+
+// A command that had the terminal's foreground ended by SIGINT: Ctrl-C
+// typed there reaches the foreground group alone, but was meant for velm
+// too, as a shell's job control takes it. Counts unless velm ignores
+// SIGINT.
+void NoteInterruptTyped();
+// Whether that happened: velm's own process group has not seen the Ctrl-C.
+bool InterruptTyped();
 
 }  // namespace velm

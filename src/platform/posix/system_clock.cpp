@@ -12,4 +12,10 @@ Ticks SystemClock::TickCount() {
   return TicksFromClock(now.tv_sec, now.tv_nsec);
 }
 
+std::int64_t SystemClock::Microseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 }  // namespace velm

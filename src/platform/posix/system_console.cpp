@@ -33,6 +33,14 @@ ScreenSize QueryScreenSize(int fd) {
   return size;
 }
 
+// The terminal's full width, for a line across the whole row; 80 without
+// an answer.
+int QueryWindowColumns(int fd) {
+  winsize window{};
+  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) return window.ws_col;
+  return kScreenColumns;
+}
+
 // Whether standard input is a terminal, asked at the first key poll.
 enum class Keyboard { kUnknown, kTerminal, kNone };
 
@@ -93,7 +101,7 @@ void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
 
 void SystemConsole::ShowProgress(std::string_view text) {
   if (!state_->terminal) return;
-  state_->out.Append(ProgressLineSequence(text, QueryScreenSize(STDOUT_FILENO), state_->style));
+  state_->out.Append(ProgressLineSequence(text, QueryWindowColumns(STDOUT_FILENO), state_->style));
   state_->progress_shown = true;
 }
 

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include "platform/posix/output_cleanup.h"
+#include "platform/posix/signal_relay.h"
 
 namespace velm {
 
@@ -22,5 +26,20 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 }
 
 void EndProcess(int status) { _exit(status); }
+
+void EndProcessAsInterrupted() {
+  // A Ctrl-C typed while a command had the terminal reached that command's
+  // group alone. Kept in velm's group, it would have reached every process
+  // there, a shell script that runs velm included: sent there now, it stops
+  // that script as it would have stopped it for the compiler.
+  if (InterruptTyped()) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    kill(0, SIGINT);
+  }
+  RemoveOutputAndEndBy(SIGINT);
+}
 
 }  // namespace velm

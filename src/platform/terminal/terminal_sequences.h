@@ -32,10 +32,11 @@ std::string ScreenWriteSequence(int row, int column, int attribute, std::string_
 std::string AttributedTextSequence(std::string_view text, int attribute, bool colour);
 
 // The progress line on the cursor's row: from column 1 in the terminal's
-// own colours, control bytes shown as glyphs, cut so that the row's last
-// column stays empty (a UTF-8 character counts as one column), the rest of
-// the row cleared, the cursor back at column 1.
-std::string ProgressLineSequence(std::string_view text, ScreenSize size, TerminalStyle style);
+// own colours, control bytes shown as glyphs, cut so that the last column
+// of the terminal's row stays empty (a UTF-8 character counts as one
+// column), however wide the terminal is beyond the 80-column screen, the
+// rest of the row cleared, the cursor back at column 1.
+std::string ProgressLineSequence(std::string_view text, int window_columns, TerminalStyle style);
 
 // Clears the cursor's row and leaves the cursor at its start.
 std::string EraseLineSequence();

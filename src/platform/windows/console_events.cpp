@@ -15,7 +15,11 @@ std::atomic<int> foregroundCommands{0};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    if (PassInterruptToStartedCommands() || foregroundCommands.load() > 0) return TRUE;
+    if (PassInterruptToStartedCommands()) return TRUE;
+    if (foregroundCommands.load() > 0) {
+      NoteInterruptReceived();
+      return TRUE;
+    }
   }
   RemoveOutputOnConsoleEvent();
   RestoreUserModes();

@@ -15,6 +15,8 @@ void InstallConsoleEventHandler();
 // it (true); before that, false.
 void RemoveOutputOnConsoleEvent();
 bool PassInterruptToStartedCommands();
+// Ctrl-C reached velm while it waited for a command that shares its console.
+void NoteInterruptReceived();
 
 // While one exists, velm waits for a command that shares its console: Ctrl-C
 // reaches that command, which acts on it, and velm survives it.

@@ -96,6 +96,8 @@ bool PassInterruptToStartedCommands() {
   return true;
 }
 
+void NoteInterruptReceived() { interruptSeen = true; }
+
 namespace {
 
 struct Command {

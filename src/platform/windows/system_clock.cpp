@@ -13,4 +13,16 @@ Ticks SystemClock::TickCount() {
                         static_cast<std::int64_t>(milliseconds % 1000) * 1000000);
 }
 
+// The performance counter: finer than the tick count's milliseconds.
+std::int64_t SystemClock::Microseconds() {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER count{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  // Split, so that the product stays within 64 bits however long the
+  // system has run.
+  const std::int64_t per_second = frequency.QuadPart;
+  return count.QuadPart / per_second * 1000000 + count.QuadPart % per_second * 1000000 / per_second;
+}
+
 }  // namespace velm

@@ -35,18 +35,21 @@ WORD OwnColours(HANDLE handle) {
 }
 
 // The screen is the console's window as it is now; its rows count from the
-// window's top, and it shows at most 80 columns.
+// window's top, and it shows at most 80 columns. A line across the whole
+// row (the progress line) takes all of the window's columns.
 struct Window {
   SHORT top;
   SHORT left;
   ScreenSize size;
+  int columns;
 };
 
 Window WindowOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   return {
       info.srWindow.Top, info.srWindow.Left,
-      ScreenSize{info.srWindow.Bottom - info.srWindow.Top + 1, std::min(columns, kScreenColumns)}};
+      ScreenSize{info.srWindow.Bottom - info.srWindow.Top + 1, std::min(columns, kScreenColumns)},
+      columns};
 }
 
 // Writes cells of one row of the window from a column on (from 0).
@@ -84,7 +87,7 @@ struct SystemConsole::State {
     const Window window = WindowOf(info);
     // The row's last column stays empty, so the line never wraps.
     const std::wstring shown = WideFromUtf8(ShownText(text, true));
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.size.visibleColumns));
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.columns));
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const bool inText = i + 1 < cells.size() && i < shown.size();
       cells[i].Char.UnicodeChar = inText ? shown[i] : L' ';

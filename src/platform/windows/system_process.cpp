@@ -22,4 +22,6 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 
 void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
 
+void EndProcessAsInterrupted() { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
+
 }  // namespace velm

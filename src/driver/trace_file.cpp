@@ -1,0 +1,38 @@
+#include "driver/trace_file.h"
+
+#include <vector>
+
+#include "console/print.h"
+#include "make/trace_events.h"
+
+namespace velm {
+
+namespace {
+
+constexpr const char* kTraceFileName = "velm_trace.json";
+
+std::string RunStatus(const MaybeStop& stop) {
+  if (!stop) return "completed";
+  return stop->kind == Stop::Kind::kFatal ? stop->message : "stopped";
+}
+
+}  // namespace
+
+std::string TraceUnwritableLine(const std::string& reason) {
+  std::string line = std::string("Error:  Cannot write ") + kTraceFileName;
+  if (!reason.empty()) line += ": " + reason;
+  return line;
+}
+
+void WriteTraceFile(Console& console, Files& files, RunTrace& trace,
+                    const std::string& command_tail, const MaybeStop& stop) {
+  const std::vector<TracedCommand> commands = trace.Commands();
+  if (commands.empty()) return;
+  const TracedRun run{"velm " + command_tail, RunStatus(stop), trace.Now()};
+  // The platform tells no reason yet: only that the file was not written.
+  if (!files.WriteFileAtomically(kTraceFileName, TraceEventsText(run, commands))) {
+    PrintLine(console, TraceUnwritableLine(std::string()));
+  }
+}
+
+}  // namespace velm
