@@ -122,6 +122,10 @@ bench_ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
+# The load average when the benchmark began (timing.sh is sourced first).
+BENCH_START_LOAD=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
+
 bench_machine() {
-  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)"
+  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)," \
+    "load average $BENCH_START_LOAD at the start, $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null) at the end"
 }
