@@ -60,7 +60,9 @@ log="$BENCH_OUT/big-build.log"
 start=$(bench_now_us)
 if ! "$velm" main.c "/2/J$jobs" </dev/null >"$log" 2>&1; then
   tail -n 20 "$log" >&2
-  verdict_fail "velm main.c /2/J$jobs failed after $(ms_since "$start") ms (log: $log)"
+  # The stand-ins' and velm-link's own words say what went wrong.
+  cause=$(grep -m 1 -E '^(velm-link|fake_link_driver|trivial_cc):' "$log" || tail -n 1 "$log")
+  verdict_fail "velm main.c /2/J$jobs failed after $(ms_since "$start") ms: $cause (log: $log)"
 fi
 build_ms=$(ms_since "$start")
 grep -q "Make completed" "$log" || verdict_fail "velm did not complete the build (log: $log)"

@@ -160,10 +160,11 @@ syscalls_of() {
   # The total line: % time, seconds, usecs/call, calls, [errors,] "total".
   awk '$NF == "total" { print $4 }' "$BENCH_OUT/strace-noop-$1.txt"
 }
-velm_calls=- job_floor_calls=-
+velm_calls=- job_floor_calls=- floor_calls=-
 if command -v strace >/dev/null 2>&1; then
   velm_calls=$(syscalls_of velm "$velm" MAIN) || fail "strace velm MAIN failed"
   job_floor_calls=$(syscalls_of job_floor "$job_floor" MAIN.BAS) || fail "strace of the floor failed"
+  floor_calls=$(syscalls_of floor "$floor" MAIN.BAS) || fail "strace of the floor failed"
 fi
 
 timer=$(bench_timer_name)
@@ -202,5 +203,6 @@ ratio "small letters / as written" "$lower_median" "$velm_median" "<=" 1.2
 ratio "among $crowded_entries files, in seconds" "$crowded_median" 1000 "<" 0.2
 echo "perf stat -r $perf_runs (no target):"
 printf '%s' "$perf_report"
-echo "System calls (strace -c -f, no target): velm MAIN $velm_calls, noop_job_floor $job_floor_calls"
+echo "System calls (strace -c -f, no target): velm MAIN $velm_calls, noop_job_floor" \
+  "$job_floor_calls, noop_floor $floor_calls; the lists in bench/out/strace-noop-*.txt"
 exit "$missed"
