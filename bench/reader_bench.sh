@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Benchmark of the script reader, whole process: velm on a source file of
 # 100 MB of program text whose make script stands at its very end (so every
-# line is read and searched for the opening line), against `grep -c BEGIN` on
-# the same file, both warm and timed in the same run. The target: velm within
-# twice grep's time. Exits 1 when velm misses it.
+# line is read and searched, in any letter case, for the opening line),
+# against, on the same file, warm and in the same run:
+#   - `grep -c BEGIN`     target: velm at most 2 times its time
+#   - `grep -ci BEGIN`    the search velm makes (any letter case)
+#                         target: velm at most 0.5 of its time
+#   - `wc -l`             a count of the line ends alone
+#                         target: velm at most 3 times its time
+# grep and wc run with LC_ALL=C: in a UTF-8 locale grep -i is several times
+# slower, which would flatter velm. Exits 1 when velm misses a target, 2
+# when velm does not complete.
 #
 # Environment: RUNS (default 15) timed runs of each; MEGABYTES (default 100)
 # the size of the file; BENCH_WARMUP, BENCH_NO_HYPERFINE as in timing.sh.
@@ -38,25 +45,41 @@ if ! "$velm" "$source_file" >velm-reader.output || ! grep -q "Make completed" ve
   cat velm-reader.output >&2
   exit 2
 fi
+export LC_ALL=C
 begin_lines=$(grep -c BEGIN "$source_file")
+any_case_lines=$(grep -ci BEGIN "$source_file")
 
 time_command grep-reader "$runs" pipe grep -c BEGIN "$source_file"
 grep_median=$TIME_MEDIAN_MS grep_mean=$TIME_MEAN_MS
+time_command grep-i-reader "$runs" pipe grep -ci BEGIN "$source_file"
+grep_i_median=$TIME_MEDIAN_MS grep_i_mean=$TIME_MEAN_MS
+time_command wc-reader "$runs" pipe wc -l "$source_file"
+wc_median=$TIME_MEDIAN_MS wc_mean=$TIME_MEAN_MS
 time_command velm-reader "$runs" null "$velm" "$source_file"
 velm_median=$TIME_MEDIAN_MS velm_mean=$TIME_MEAN_MS
-ratio=$(bench_ratio "$velm_median" "$grep_median")
 
-timer=loop
-bench_have_hyperfine && timer=hyperfine
 echo
 echo "Reader benchmark: $(bench_machine)"
-echo "File: bench/out/$source_file, $(stat -c %s "$source_file") bytes, $(wc -l <"$source_file") lines ($begin_lines hold BEGIN)"
-echo "Timed with $timer, $runs runs each, warm cache"
-printf '  %-22s median %9s ms   mean %9s ms\n' "grep -c BEGIN" "$grep_median" "$grep_mean"
-printf '  %-22s median %9s ms   mean %9s ms\n' "velm $source_file" "$velm_median" "$velm_mean"
-echo "  velm / grep (medians): $ratio   (target: at most 2)"
-if awk -v r="$ratio" 'BEGIN { exit !(r > 2) }'; then
-  echo "  ABOVE TARGET"
-  exit 1
-fi
-echo "  within target"
+echo "File: bench/out/$source_file, $(stat -c %s "$source_file") bytes, $(wc -l <"$source_file") lines" \
+  "($begin_lines hold BEGIN, $any_case_lines in any letter case)"
+echo "Timed with $(bench_timer_name), $runs runs each, warm cache, LC_ALL=C"
+row() { printf '  %-22s median %9s ms   mean %9s ms\n' "$@"; }
+row "grep -c BEGIN" "$grep_median" "$grep_mean"
+row "grep -ci BEGIN" "$grep_i_median" "$grep_i_mean"
+row "wc -l" "$wc_median" "$wc_mean"
+row "velm $source_file" "$velm_median" "$velm_mean"
+missed=0
+# judge LABEL DENOMINATOR LIMIT: velm's median over DENOMINATOR, at most LIMIT.
+judge() {
+  local ratio verdict=within
+  ratio=$(bench_ratio "$velm_median" "$2")
+  if awk -v r="$ratio" -v l="$3" 'BEGIN { exit !(r > l) }'; then
+    verdict=MISSED
+    missed=1
+  fi
+  printf '  %-28s %6s   (target: at most %s; %s)\n' "$1 (medians)" "$ratio" "$3" "$verdict"
+}
+judge "velm / grep -c" "$grep_median" 2
+judge "velm / grep -ci" "$grep_i_median" 0.5
+judge "velm / wc -l" "$wc_median" 3
+exit "$missed"
