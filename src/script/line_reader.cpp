@@ -7,12 +7,16 @@
 
 #include "base/ascii.h"
 #include "base/text_routines.h"
+#include "script/lines_in_bulk.h"
 
 namespace velm {
 
 namespace {
 
 constexpr std::size_t kPieceSize = 128;
+// The bytes a pass over lines in bulk asks for before it starts: far more
+// than a line of program text, far less than the window.
+constexpr std::size_t kBulkMinimum = 4096;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1A';
@@ -122,6 +126,22 @@ OrStop<bool> ScriptReader::SearchPhysicalLine(std::string_view key) {
       EndPhysicalLine(piece->end);
       return found;
     }
+  }
+}
+
+OrStop<bool> ScriptReader::FindLineHolding(std::string_view key) {
+  for (;;) {
+    if (!key.empty()) {
+      const PassableLines passable = LinesWithoutKey(input_.Buffered(files_, kBulkMinimum), key);
+      if (passable.lines != 0) {
+        input_.Advance(passable.bytes);
+        line_number_ += passable.lines;
+        at_end_of_file_ = false;
+        continue;
+      }
+    }
+    OrStop<bool> holds_key = SearchPhysicalLine(key);
+    if (holds_key.stopped() || *holds_key || at_end_of_file_) return holds_key;
   }
 }
 
