@@ -303,6 +303,17 @@ TEST(LinesWithoutKeyTest, PassesOnlyPlainLinesWhereverTheBlocksAreCut) {
   }
 }
 
+// However many bytes there are, the pass reads none behind them, though it
+// looks ahead of each place for the key's last byte and for the line feed
+// behind a carriage return.
+TEST(LinesWithoutKeyTest, PassesOnlyPlainLinesOfEveryLength) {
+  const std::string program = Lines(20, "0123456789abcdefghijklmnopqrs", "\r\n");
+  for (std::size_t length = 0; length <= program.size(); ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    ExpectPassesOnlyPlainLines(std::string_view(program).substr(0, length));
+  }
+}
+
 // The pass is worth having only if it takes the plain lines: all but those
 // in its last block and the bytes it must see behind it.
 TEST(LinesWithoutKeyTest, PassesPlainLinesUpToTheEnd) {
