@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/parts/helper_threads.h"
@@ -54,6 +55,10 @@ class EntriesAhead {
   static bool Worth(std::size_t names) { return names >= kFewest; }
 
   using Examine = std::function<Examined(const char* name)>;
+
+  // processors: how many the machine has, for the helper threads.
+  explicit EntriesAhead(unsigned processors = std::thread::hardware_concurrency())
+      : helpers_(processors) {}
 
   // Looks every name up now, in place of those looked up before.
   void LookUp(std::span<const std::string_view> names, const Examine& examine) {

@@ -28,7 +28,7 @@ HelperThreads::~HelperThreads() {
 }
 
 void HelperThreads::ForEach(std::size_t count, const std::function<void(std::size_t)>& work) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = std::max(1u, processors_);
   const std::size_t wanted = std::min({count / kItemsPerHelper, cores - 1, kMostHelpers});
   {
     const std::lock_guard<std::mutex> lock(mutex_);

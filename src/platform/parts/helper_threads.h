@@ -19,7 +19,10 @@ namespace velm {
 // first work.
 class HelperThreads {
  public:
-  HelperThreads() = default;
+  // processors: how many the machine has; the platform reads that once a
+  // run and hands it on.
+  explicit HelperThreads(unsigned processors = std::thread::hardware_concurrency())
+      : processors_(processors) {}
   // Ends the threads once they are idle.
   ~HelperThreads();
   HelperThreads(const HelperThreads&) = delete;
@@ -41,6 +44,7 @@ class HelperThreads {
   // can be started.
   bool Start();
 
+  const unsigned processors_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
