@@ -90,8 +90,8 @@ int CountLineFeeds(const unsigned char* bytes, std::size_t count) {
 // In blocks that hold nothing unusual every carriage return is followed by
 // a line feed, so each line ends at a line feed, alone or as the byte its
 // carriage return takes along, and no line feed stands inside a line: the
-// line feeds are the lines. The line that ends at the last block's last
-// byte is left when its line feed stands behind the block.
+// line feeds are the lines. A line whose carriage return is the last
+// block's last byte is left for later: its line feed stands behind.
 PassableLines LinesWithoutKey(std::string_view bytes, std::string_view key) {
   const KeyStarts key_starts = KeyStarts::Of(key);
   const std::size_t behind = std::max<std::size_t>(key_starts.last_offset, 1);
