@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/parts/helper_threads.h"
@@ -56,8 +55,8 @@ class EntriesAhead {
 
   using Examine = std::function<Examined(const char* name)>;
 
-  // processors: how many the machine has, for the helper threads.
-  explicit EntriesAhead(unsigned processors = std::thread::hardware_concurrency())
+  // processors: how many the machine has, asked as HelperThreads asks.
+  explicit EntriesAhead(HelperThreads::ProcessorCounter processors = StandardProcessorCount)
       : helpers_(processors) {}
 
   // Looks every name up now, in place of those looked up before.

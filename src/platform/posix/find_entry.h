@@ -42,7 +42,7 @@ ExaminedEntry ExamineAsWritten(const char* name);
 // read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead{static_cast<unsigned>(ProcessorCount())};
+  EntriesAhead<ExaminedEntry> ahead{ProcessorCount};
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {

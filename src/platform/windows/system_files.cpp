@@ -78,7 +78,7 @@ struct SystemFiles::State {
   // the caller's memory: the caller reads in large blocks.
   HANDLE input = INVALID_HANDLE_VALUE;
   // Lookups done ahead, until anything changes.
-  EntriesAhead<Location> ahead{static_cast<unsigned>(ProcessorCount())};
+  EntriesAhead<Location> ahead{ProcessorCount};
 
   // The name's location as found ahead, else as found now.
   Location Locate(const std::string& name) {
