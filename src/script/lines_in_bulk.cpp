@@ -15,7 +15,10 @@ constexpr unsigned char kCtrlZ = 0x1A;
 // compares of many bytes at once; only the loops around them test the
 // outcome. Bytes are taken unsigned, so those above 127 compare as they are.
 
-// Bytes tested at once before the outcome is looked at.
+// Bytes tested at once before the outcome is looked at: a stretch, and
+// where a stretch holds something unusual, the blocks it is made of, so
+// that the pass stops near it.
+constexpr std::size_t kStretchSize = 512;
 constexpr std::size_t kBlockSize = 64;
 // Line feeds counted in one byte-sized sum: below 256, and a multiple of
 // every vector width.
@@ -53,10 +56,11 @@ struct KeyStarts {
   }
 };
 
-// Whether the block holds a byte that the line feeds cannot account for: a
-// Ctrl-Z, a carriage return that no line feed follows, or a place where the
-// key may begin. Bytes up to key.last_offset (at least one) behind the
-// block are read.
+// Whether the size bytes from block on hold one that the line feeds cannot
+// account for: a Ctrl-Z, a carriage return that no line feed follows, or a
+// place where the key may begin. Bytes up to key.last_offset (at least one)
+// behind them are read.
+template <std::size_t size>
 bool HoldsUnusual(const unsigned char* block, const KeyStarts& key) {
   const KeyByte first = key.first;
   const KeyByte next_to_last = key.next_to_last;
@@ -64,7 +68,7 @@ bool HoldsUnusual(const unsigned char* block, const KeyStarts& key) {
   const unsigned char* const at_next_to_last = block + key.next_to_last_offset;
   const unsigned char* const at_last = block + key.last_offset;
   unsigned char unusual = 0;
-  for (std::size_t i = 0; i < kBlockSize; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const unsigned char byte = block[i];
     unusual |= (byte == kCtrlZ) | ((byte == kCarriageReturn) & (block[i + 1] != kLineFeed)) |
                (((byte | first.fold_bit) == first.folded) &
@@ -97,7 +101,12 @@ PassableLines LinesWithoutKey(std::string_view bytes, std::string_view key) {
   const std::size_t behind = std::max<std::size_t>(key_starts.last_offset, 1);
   const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t usual = 0;
-  while (usual + kBlockSize + behind <= bytes.size() && !HoldsUnusual(data + usual, key_starts)) {
+  while (usual + kStretchSize + behind <= bytes.size() &&
+         !HoldsUnusual<kStretchSize>(data + usual, key_starts)) {
+    usual += kStretchSize;
+  }
+  while (usual + kBlockSize + behind <= bytes.size() &&
+         !HoldsUnusual<kBlockSize>(data + usual, key_starts)) {
     usual += kBlockSize;
   }
   const int lines = CountLineFeeds(data, usual);

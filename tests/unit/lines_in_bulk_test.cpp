@@ -206,17 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {.most_read = 700, .read_error_at = 30001}}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
-// What the line feeds cannot tell, at every place around the first blocks:
-// the keyword, a carriage return alone, two in a row, a Ctrl-Z in the first
-// piece of a long line.
+// What the line feeds cannot tell, at every place in the first stretches
+// the pass tests at once and the blocks it then tests: the keyword, a
+// carriage return alone, two in a row, a Ctrl-Z in the first piece of a
+// long line.
 TEST(BulkSearchTest, ReadsAsThePlainRulesAtEveryPlace) {
   const std::vector<std::string> things = {"begin make", "\r", "\r\r\n",
                                            std::string(130, 'z') + "\x1A" + "Z", "BEGIN MAKE\r\n"};
   for (const std::string_view line_end : {"\r\n", "\n"}) {
     for (const std::string& thing : things) {
-      for (int place = 0; place <= 3 * 64 + 12; ++place) {
+      const std::string program = Lines(40, "0123456789abcdefghijklmnopqrs", line_end);
+      for (int place = 0; place <= 2 * 512 + 12; ++place) {
         SCOPED_TRACE("place " + std::to_string(place));
-        const std::string program = Lines(12, "0123456789abcdefghijklmnopqrs", line_end);
         ExpectBulkReadsAsThePlainRules(program.substr(0, static_cast<std::size_t>(place)) + thing +
                                        program.substr(static_cast<std::size_t>(place)) + kOpening);
       }
@@ -293,7 +294,7 @@ void ExpectPassesOnlyPlainLines(std::string_view bytes) {
 }
 
 TEST(LinesWithoutKeyTest, PassesOnlyPlainLinesWhereverTheBlocksAreCut) {
-  const std::string program = Lines(10, "0123456789abcdefghijklmnopqrs", "\r\n");
+  const std::string program = Lines(40, "0123456789abcdefghijklmnopqrs", "\r\n");
   for (const std::string_view thing : {"begin make", "BeGiN MaKe", "\r", "\rX", "\r\r", "\x1A"}) {
     for (std::size_t place = 0; place <= program.size(); ++place) {
       SCOPED_TRACE("place " + std::to_string(place));
@@ -307,7 +308,7 @@ TEST(LinesWithoutKeyTest, PassesOnlyPlainLinesWhereverTheBlocksAreCut) {
 // looks ahead of each place for the key's last byte and for the line feed
 // behind a carriage return.
 TEST(LinesWithoutKeyTest, PassesOnlyPlainLinesOfEveryLength) {
-  const std::string program = Lines(20, "0123456789abcdefghijklmnopqrs", "\r\n");
+  const std::string program = Lines(40, "0123456789abcdefghijklmnopqrs", "\r\n");
   for (std::size_t length = 0; length <= program.size(); ++length) {
     SCOPED_TRACE("length " + std::to_string(length));
     ExpectPassesOnlyPlainLines(std::string_view(program).substr(0, length));
