@@ -4,8 +4,8 @@
 // every entry of a script read was looked up once, as it was read; a run
 // ends in its completion report exactly when its exit status is success;
 // the response file never outlives the link stage; a dry run runs no
-// command; and the search for the opening line sees every line as the
-// whole-line reader does.
+// command; and the search for the opening line, line by line and in bulk,
+// sees every line as the whole-line reader does.
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +88,42 @@ void CheckOpeningLineSearch(const std::string& bytes, const velm::Options& optio
   } while (!whole.AtEndOfFile());
 }
 
+// Searches the file for the key to its end, one line read after each
+// search, in bulk beside the whole-line reader: both must stop at the same
+// lines, with the same ends and numbers, and read the same line after each.
+// The file comes in reads of at most most_read bytes (all asked for when 0),
+// so the reader's window ends in every place.
+void CheckBulkSearch(const std::string& bytes, const velm::Options& options, int most_read) {
+  constexpr std::string_view kKey = "BEGIN MAKE";
+  FakeFiles whole_files;
+  FakeFiles bulk_files;
+  for (FakeFiles* files : {&whole_files, &bulk_files}) {
+    files->AddFile(options.script_file, bytes, kScriptStamp);
+  }
+  bulk_files.most_input_read = most_read;
+  velm::ScriptReader whole(whole_files, options.script_file, options.comment_mark);
+  velm::ScriptReader bulk(bulk_files, options.script_file, options.comment_mark);
+  Require(!whole.Open() && !bulk.Open());
+  for (;;) {
+    bool holds_key = false;
+    do {
+      OrStop<std::string> line = whole.ReadPhysicalLine();
+      Require(!line.stopped());
+      holds_key = velm::FindKeyword(*line, kKey) != 0;
+    } while (!holds_key && !whole.AtEndOfFile());
+    OrStop<bool> found = bulk.FindLineHolding(kKey);
+    Require(!found.stopped() && *found == holds_key);
+    Require(bulk.AtEndOfFile() == whole.AtEndOfFile());
+    Require(bulk.LineNumber() == whole.LineNumber());
+    if (whole.AtEndOfFile()) return;
+    OrStop<std::string> whole_next = whole.ReadPhysicalLine();
+    OrStop<std::string> bulk_next = bulk.ReadPhysicalLine();
+    Require(!whole_next.stopped() && !bulk_next.stopped() && *whole_next == *bulk_next);
+    Require(bulk.AtEndOfFile() == whole.AtEndOfFile());
+    if (whole.AtEndOfFile()) return;
+  }
+}
+
 // Every source, object and library entry is looked up once as it is read,
 // then the executable, and the main module's object when the executable is
 // missing.
@@ -112,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       velm::ReadOptions(tail, std::nullopt, [] { return 4; });
   Require(options.has_value());
   CheckOpeningLineSearch(bytes, *options);
+  CheckBulkSearch(bytes, *options, static_cast<int>(Hash(data, size) >> 26));
   CheckLookupsOfTheScript(bytes, *options);
 
   FakeRun run;

@@ -19,9 +19,13 @@ void InputWindow::Reset() {
 }
 
 std::string_view InputWindow::Ahead(Files& files, std::size_t count) {
-  if (filled_ < position_ + count && source_ == Source::kOpen) Refill(files, count);
+  return Buffered(files, count).substr(0, count);
+}
+
+std::string_view InputWindow::Buffered(Files& files, std::size_t minimum) {
+  if (filled_ < position_ + minimum && source_ == Source::kOpen) Refill(files, minimum);
   const std::size_t start = std::min(position_, filled_);
-  return std::string_view(bytes_.get() + start, std::min(count, filled_ - start));
+  return std::string_view(bytes_.get() + start, filled_ - start);
 }
 
 // Moves the bytes not yet taken to the front, then reads until count of them

@@ -7,12 +7,18 @@
 
 #include "base/ascii.h"
 #include "base/text_routines.h"
+#include "script/lines_in_bulk.h"
 
 namespace velm {
 
 namespace {
 
 constexpr std::size_t kPieceSize = 128;
+// The bytes a pass over lines in bulk asks for before it starts: far more
+// than a line of program text, far less than the window.
+constexpr std::size_t kBulkMinimum = 4096;
+// The most lines read one by one between passes in bulk.
+constexpr int kMostLinesAfterAMiss = 64;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1A';
@@ -122,6 +128,32 @@ OrStop<bool> ScriptReader::SearchPhysicalLine(std::string_view key) {
       EndPhysicalLine(piece->end);
       return found;
     }
+  }
+}
+
+// Where a pass in bulk takes nothing, the next lines are read one by one,
+// and more of them each time it takes nothing again: in a file whose lines
+// all end with a carriage return alone, a pass tried at every line made
+// the search an eighth slower than reading each line by its pieces.
+OrStop<bool> ScriptReader::FindLineHolding(std::string_view key) {
+  int lines_before_bulk = 0;
+  int lines_after_a_miss = 1;
+  for (;;) {
+    if (lines_before_bulk == 0 && !key.empty()) {
+      const PassableLines passable = LinesWithoutKey(input_.Buffered(files_, kBulkMinimum), key);
+      if (passable.lines != 0) {
+        input_.Advance(passable.bytes);
+        line_number_ += passable.lines;
+        at_end_of_file_ = false;
+        lines_after_a_miss = 1;
+        continue;
+      }
+      lines_before_bulk = lines_after_a_miss;
+      lines_after_a_miss = std::min(2 * lines_after_a_miss, kMostLinesAfterAMiss);
+    }
+    OrStop<bool> holds_key = SearchPhysicalLine(key);
+    if (holds_key.stopped() || *holds_key || at_end_of_file_) return holds_key;
+    if (lines_before_bulk > 0) --lines_before_bulk;
   }
 }
 

@@ -28,6 +28,10 @@ class ScriptReader {
   // key, with the letter case of a to z ignored. The line is searched, not
   // kept, so a line of any length costs no memory.
   OrStop<bool> SearchPhysicalLine(std::string_view key);
+  // Reads lines as SearchPhysicalLine does until one holds key or meets the
+  // end of the file, and tells whether that last line holds key. Lines of
+  // program text are passed over in bulk where their bytes allow.
+  OrStop<bool> FindLineHolding(std::string_view key);
   // The content of the next script line: what stands between its comment
   // mark and the next one, without blanks at either end. Lines of blanks
   // are passed over; a line that does not begin with the comment mark, or

@@ -37,12 +37,10 @@ std::string CompletedName(std::string name, std::string_view extension) {
 // of the file is tested first: a last line without a line end is never
 // taken as the opening line.
 MaybeStop FindOpeningLine(ScriptReader& reader, const std::string& script_file) {
-  for (;;) {
-    OrStop<bool> holds_key = reader.SearchPhysicalLine("BEGIN MAKE");
-    if (holds_key.stopped()) return holds_key.stop();
-    if (reader.AtEndOfFile()) return Stop::Fatal("Make script not found in " + script_file);
-    if (*holds_key) return std::nullopt;
-  }
+  OrStop<bool> holds_key = reader.FindLineHolding("BEGIN MAKE");
+  if (holds_key.stopped()) return holds_key.stop();
+  if (reader.AtEndOfFile()) return Stop::Fatal("Make script not found in " + script_file);
+  return std::nullopt;
 }
 
 class ScriptParser {

@@ -103,6 +103,7 @@ int FakeFiles::ReadInput(char* buffer, int count) {
     if (input_position_ >= *file.read_error_at) return -1;
     limit = std::min<std::int64_t>(limit, *file.read_error_at);
   }
+  if (most_input_read > 0) count = std::min(count, most_input_read);
   if (count <= 0 || input_position_ >= limit) return 0;
   const auto length = static_cast<int>(std::min<std::int64_t>(count, limit - input_position_));
   file.contents.copy(buffer, static_cast<std::size_t>(length),

@@ -68,6 +68,9 @@ class FakeFiles final : public Files {
   // otherwise.
   std::size_t piece_size = 0;
   int read_calls = 0;
+  // The most bytes one ReadInput gives, as a file that arrives in short
+  // reads; all that are asked for when 0.
+  int most_input_read = 0;
   // Names CreateOutputFile refuses, as a symbolic link or a device.
   std::set<std::string> refuse_create;
   // Writes to these names fail once the file would grow past the given

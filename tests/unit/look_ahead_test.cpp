@@ -117,5 +117,27 @@ TEST(EntriesAheadTest, AnswersFromWhatItLookedUpUntilForgotten) {
   EXPECT_EQ(ahead.Take("f6"), nullptr);
 }
 
+// The processors are counted only when there are names enough to share
+// out: a small run spares itself the read the count costs.
+int processor_questions = 0;
+
+TEST(EntriesAheadTest, CountsTheProcessorsOnlyForNamesEnoughToShare) {
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < EntriesAhead<int>::kFewest; ++i) {
+    given.push_back("f" + std::to_string(i));
+  }
+  const EntriesAhead<int>::Examine examine = [](const char*) { return 0; };
+  processor_questions = 0;
+  EntriesAhead<int> ahead([] {
+    ++processor_questions;
+    return 2;
+  });
+
+  ahead.LookUp(std::vector<std::string_view>(given.begin(), given.end() - 1), examine);
+  EXPECT_EQ(processor_questions, 0);
+  ahead.LookUp(Views(given), examine);
+  EXPECT_EQ(processor_questions, 1);
+}
+
 }  // namespace
 }  // namespace velm

@@ -55,6 +55,10 @@ class EntriesAhead {
 
   using Examine = std::function<Examined(const char* name)>;
 
+  // processors: how many the machine has, asked as HelperThreads asks.
+  explicit EntriesAhead(HelperThreads::ProcessorCounter processors = StandardProcessorCount)
+      : helpers_(processors) {}
+
   // Looks every name up now, in place of those looked up before.
   void LookUp(std::span<const std::string_view> names, const Examine& examine) {
     Forget();

@@ -18,6 +18,10 @@ constexpr std::size_t kBatch = 16;
 
 }  // namespace
 
+int StandardProcessorCount() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 HelperThreads::~HelperThreads() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -28,7 +32,7 @@ HelperThreads::~HelperThreads() {
 }
 
 void HelperThreads::ForEach(std::size_t count, const std::function<void(std::size_t)>& work) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = static_cast<std::size_t>(std::max(1, processors_()));
   const std::size_t wanted = std::min({count / kItemsPerHelper, cores - 1, kMostHelpers});
   {
     const std::lock_guard<std::mutex> lock(mutex_);

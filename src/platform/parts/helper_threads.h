@@ -12,6 +12,9 @@
 
 namespace velm {
 
+// The processors the standard library reports, at least one.
+int StandardProcessorCount();
+
 // Threads that share out work with the thread that hands it to them:
 // started the first time they are wanted and kept for later work, since
 // starting a thread can cost as much as a hundred file lookups. A thread
@@ -19,7 +22,14 @@ namespace velm {
 // first work.
 class HelperThreads {
  public:
-  HelperThreads() = default;
+  // How many processors the machine has.
+  using ProcessorCounter = int (*)();
+
+  // processors is asked only when there is work to share out: a run that
+  // has none does not read the count. The platform's own reads it once a
+  // run.
+  explicit HelperThreads(ProcessorCounter processors = StandardProcessorCount)
+      : processors_(processors) {}
   // Ends the threads once they are idle.
   ~HelperThreads();
   HelperThreads(const HelperThreads&) = delete;
@@ -41,6 +51,7 @@ class HelperThreads {
   // can be started.
   bool Start();
 
+  const ProcessorCounter processors_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

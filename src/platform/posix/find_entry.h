@@ -9,6 +9,7 @@
 #include "base/dos_stamp.h"
 #include "platform/files.h"
 #include "platform/parts/entries_ahead.h"
+#include "platform/parts/interpreter.h"
 #include "platform/posix/directory_listings.h"
 
 namespace velm {
@@ -41,7 +42,7 @@ ExaminedEntry ExamineAsWritten(const char* name);
 // read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead;
+  EntriesAhead<ExaminedEntry> ahead{ProcessorCount};
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {

@@ -78,9 +78,14 @@ CommandOutcome RunInterpreter(const std::string& command) {
   return OutcomeFromWaitStatus(status);
 }
 
+// Read once a run: each read opens and reads a file under /sys, and the
+// count is asked for wherever work is shared out.
 int ProcessorCount() {
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
+  static const int count = [] {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+  }();
+  return count;
 }
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/parts/entries_ahead.h"
+#include "platform/parts/interpreter.h"
 #include "platform/parts/piece_reading.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
@@ -77,7 +78,7 @@ struct SystemFiles::State {
   // the caller's memory: the caller reads in large blocks.
   HANDLE input = INVALID_HANDLE_VALUE;
   // Lookups done ahead, until anything changes.
-  EntriesAhead<Location> ahead;
+  EntriesAhead<Location> ahead{ProcessorCount};
 
   // The name's location as found ahead, else as found now.
   Location Locate(const std::string& name) {
