@@ -53,7 +53,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   GetParam().plant(path, target);
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
-  const std::optional<std::string> targetBefore = ReadFile(target);
+  const std::optional<std::string> target_before = ReadFile(target);
   SystemParts platform;
 
   EXPECT_FALSE(platform.files.CreateOutputFile(path));
@@ -64,7 +64,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(ReadFile(target), targetBefore);
+  EXPECT_EQ(ReadFile(target), target_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +104,7 @@ TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
 struct SignalCase {
   const char* label;
   int signal;
-  bool duringCommand;
+  bool during_command;
 };
 
 class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
@@ -119,7 +119,7 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
     SystemParts platform;
     if (!platform.files.CreateOutputFile(path)) _exit(2);
     platform.files.WriteOutput("partial");
-    if (c.duringCommand) {
+    if (c.during_command) {
       platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
     } else {
       raise(c.signal);

@@ -59,14 +59,14 @@ TEST_P(TerminalCompletionTest, ShowsBannerRuleAndReport) {
   ASSERT_TRUE(
       std::regex_match(report, seconds, std::regex(R"( Make completed:  ([0-9]+) seconds\. *)")))
       << report;
-  const int numberFirst = kReportMessageLast + 1;
+  const int number_first = kReportMessageLast + 1;
   // The digits, a blank and "seconds.".
-  const int reportLast = numberFirst + static_cast<int>(seconds[1].length()) + 8;
+  const int report_last = number_first + static_cast<int>(seconds[1].length()) + 8;
   EXPECT_EQ(CellsUnlike(screen, kReportRow, 1, 1, kPlainLook), "");
   const CellLook status = param.colours ? CellLook{kBrightWhite, kBlack, true}
                                         : CellLook{kDefaultColour, kDefaultColour, true};
   EXPECT_EQ(CellsUnlike(screen, kReportRow, kReportMessageFirst, kReportMessageLast, status), "");
-  EXPECT_EQ(CellsUnlike(screen, kReportRow, numberFirst, reportLast, kPlainLook), "");
+  EXPECT_EQ(CellsUnlike(screen, kReportRow, number_first, report_last, kPlainLook), "");
 
   // The report ends with a line end and an empty line.
   EXPECT_EQ(screen.RowText(kReportRow + 1), Padded(""));

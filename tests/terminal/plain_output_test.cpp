@@ -35,7 +35,7 @@ struct PlainCase {
   std::vector<std::string> arguments;
   std::optional<std::string> script;  // PROG.BAS
   std::string expected;
-  int exitStatus;
+  int exit_status;
 };
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -52,7 +52,7 @@ TEST_P(PipedOutputTest, WritesOnlyThePlainText) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_EQ(WithSecondsMasked(run.output), param.expected);
-  EXPECT_EQ(run.exit_status, param.exitStatus);
+  EXPECT_EQ(run.exit_status, param.exit_status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PipedOutputTest,

@@ -205,7 +205,7 @@ class WaitingInput {
 
 TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   InFreshFolder here;
-  WaitingInput velmInput;
+  WaitingInput velm_input;
   SystemParts platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
       {platform.commands.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
@@ -266,7 +266,7 @@ TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
   const CommandId missing = platform.commands.StartCommand("exit 0");
-  const CommandId tooLong = platform.commands.StartCommand(std::string(33000, 'a'));
+  const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'));
 
   const std::optional<FinishedCommand> first = platform.commands.WaitForCommand(0);
   const std::optional<FinishedCommand> second = platform.commands.WaitForCommand(0);
@@ -274,7 +274,7 @@ TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->id, missing);
   EXPECT_EQ(first->outcome.kind, Kind::kCouldNotStart);
-  EXPECT_EQ(second->id, tooLong);
+  EXPECT_EQ(second->id, too_long);
   EXPECT_EQ(second->outcome.kind, Kind::kTooLong);
   EXPECT_FALSE(platform.commands.InterruptReceived());
 }

@@ -268,7 +268,7 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   SystemParts platform;
   GetParam().plant(folder, platform);
   const std::wstring name = Wide(folder.Path("VELM.RSP"));
-  const DWORD attributesBefore = GetFileAttributesW(name.c_str());
+  const DWORD attributes_before = GetFileAttributesW(name.c_str());
   const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
 
   EXPECT_FALSE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
@@ -276,7 +276,7 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 
   ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
-  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributesBefore);
+  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributes_before);
   EXPECT_EQ(ReadFile(folder.Path("VELM.RSP")), before);
   EXPECT_EQ(ReadFile(folder.Path("precious")), "keep me");
 }

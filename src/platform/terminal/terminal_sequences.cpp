@@ -56,7 +56,7 @@ bool ContinuesCharacter(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
 
 std::string ProgressLineSequence(std::string_view text, ScreenSize size, TerminalStyle style) {
-  const int room = std::max(size.visibleColumns - 1, 0);
+  const int room = std::max(size.visible_columns - 1, 0);
   std::size_t end = 0;
   for (int columns = 0; end < text.size(); ++end) {
     if (ContinuesCharacter(static_cast<unsigned char>(text[end]))) continue;

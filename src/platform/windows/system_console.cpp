@@ -84,7 +84,7 @@ struct SystemConsole::State {
     const Window window = WindowOf(info);
     // The row's last column stays empty, so the line never wraps.
     const std::wstring shown = WideFromUtf8(ShownText(text, true));
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.size.visibleColumns));
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.size.visible_columns));
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const bool inText = i + 1 < cells.size() && i < shown.size();
       cells[i].Char.UnicodeChar = inText ? shown[i] : L' ';
@@ -151,7 +151,7 @@ void SystemConsole::SetCursor(int row, int column) {
   // Like a terminal, the console keeps the cursor on the screen.
   const CursorCell cursor = WrappedCursor(row, column);
   const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
-  const int cellColumn = std::min(cursor.column, window.size.visibleColumns);
+  const int cellColumn = std::min(cursor.column, window.size.visible_columns);
   systemCalls.SetConsoleCursorPosition(state_->handle,
                                        COORD{static_cast<SHORT>(window.left + cellColumn - 1),
                                              static_cast<SHORT>(window.top + cellRow - 1)});
