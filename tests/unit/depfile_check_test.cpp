@@ -36,7 +36,7 @@ TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
 // Whole runs of the project of the depfile cases: MAIN and UTIL, up to
 // date, each file's time as the real platform gives it.
 struct HeaderProject {
-  explicit HeaderProject(std::vector<std::string> modules = {"MAIN", "UTIL"}) {
+  explicit HeaderProject(const std::vector<std::string>& modules = {"MAIN", "UTIL"}) {
     run.console.plain_mode = true;
     run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = modules})), 0);
     for (const std::string& module : modules) {

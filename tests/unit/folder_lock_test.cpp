@@ -25,7 +25,7 @@ const std::string kReport = test_blocks::CompletionReport("0");
 // An up-to-date project of one module: a run looks its files up and builds
 // nothing.
 struct LockRun {
-  explicit LockRun(std::string options_word = "") {
+  explicit LockRun(const std::string& options_word = "") {
     run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
     run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));

@@ -185,6 +185,8 @@ std::vector<std::string> TwentyContents() {
 const std::string kDittoLine =
     "'" + Repeat(11, ' ') + "\"" + Repeat(34, ' ') + "'(additional files optional)";
 
+// NOLINTBEGIN(bugprone-suspicious-missing-comma): the template's main module line is one
+// literal, cut in two to fit the width.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLineTest,
     ::testing::Values(
@@ -220,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "[path\\ObjectFile]", "begin LIB", "[path\\LibFile]", "end make"},
                        12}),
     [](const ::testing::TestParamInfo<ScriptLineCase>& info) { return info.param.name; });
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 struct UnreadableCase {
   const char* name;

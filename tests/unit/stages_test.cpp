@@ -32,7 +32,7 @@ const std::string kCompletionReport = test_blocks::CompletionReport("0");
 // every file the tests name present and each source older than its object.
 // The executable is missing unless a test adds it, so a link is needed.
 struct Project {
-  explicit Project(ScriptParts parts = StandardParts()) {
+  explicit Project(const ScriptParts& parts = StandardParts()) {
     make.SetScript(MakeScript(parts));
     make.run.files.files["MAIN.BAS"].stamp = At(9, 50);
     for (const char* name : {"UTIL.BAS", "MORE.BAS"}) make.run.files.AddFile(name, "", At(9, 50));
