@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
@@ -29,8 +30,6 @@ using test_support::WriteFile;
 template <typename Case>
 requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
 
 // Puts the system's own calls back, whatever a test changed.
 class FaultTest {
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedStartCase{"SpawnRefusedForGood",
                                      [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EACCES>; },
                                      Kind::kCouldNotStart, EACCES}),
-    LabelOf);
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- output
 
@@ -201,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
                                                          return -1;
                                                        };
                                                      }}),
-                         LabelOf);
+                         test_support::CaseName());
 
 struct LookupCase {
   const char* label;
@@ -244,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return nullptr;
                                  };
                                }}),
-    LabelOf);
+    test_support::CaseName());
 
 // In a large folder a short name in other letter case is sought by its
 // spellings: the folder is never opened, so a name is found even when no

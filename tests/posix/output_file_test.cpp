@@ -19,6 +19,7 @@
 
 #include "common/child_status.h"
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const std::string& script, const std::string& response) {
                                 ASSERT_EQ(symlink(response.c_str(), script.c_str()), 0);
                               }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
@@ -350,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"ShortWritesGoOn", 0, Then::kShort, Then::kShort, true},
                     WriteCase{"InterruptedWritesGoOn", 0, Then::kInterrupted, Then::kInterrupted,
                               true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- other calls
 
@@ -438,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                                };
                              },
                              true, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // A file-size limit makes the write fail; it does not end velm.
 TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/child_status.h"
+#include "common/labelled_cases.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& path, const std::string&) {
                                   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
                                 }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
                                          SignalCase{"Quit", SIGQUIT, false},
                                          SignalCase{"FileSizeLimit", SIGXFSZ, false},
                                          SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test_support::CaseName());
 
 // A reader of velm's output that went away makes velm's writes fail
 // rather than end it; the commands it runs get SIGPIPE as velm was given

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29},
         StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
         StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   ScopedTimeZone zone("UTC0");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -79,9 +80,7 @@ INSTANTIATE_TEST_SUITE_P(ColourSettings, TerminalCompletionTest,
                                            ColourCase{"NoColorSet", {{"NO_COLOR", "1"}}, false},
                                            // Only a value turns colours off.
                                            ColourCase{"NoColorEmpty", {{"NO_COLOR", ""}}, true}),
-                         [](const ::testing::TestParamInfo<ColourCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -105,9 +106,7 @@ INSTANTIATE_TEST_SUITE_P(TypedAheadKeys, TerminalEscapeStopTest,
                              // A cursor key is an escape sequence consumed whole, not Escape.
                              TypedAheadCase{"CursorKey", "\x1b[A", 3, false},
                              TypedAheadCase{"CursorKeyThenEscape", "\x1b[A\x1b", 2, true}),
-                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   terminal.Signal(SIGTERM);
                 },
                 kNoExitStatus}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(TerminalModes, SequentialCompileGetsTheUsersModes) {
   ScratchDir dir;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/usage_text.h"
 #include "make_scripts.h"
 #include "piped_run.h"
@@ -70,9 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PipedOutputTest,
                                        std::string("10 PRINT\n"),
                                        " Make script not found in PROG.BAS.  Make terminated.\r\n",
                                        1}),
-                         [](const ::testing::TestParamInfo<PlainCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

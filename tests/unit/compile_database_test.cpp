@@ -2,6 +2,7 @@
 // any bytes escaped so that every reader takes them.
 
 #include "make/compile_database.h"
+#include "common/labelled_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\u00f4\\u0090\\u0080\\u0080\\u00f5\\u0080\\u0080\\u0080"},
         EscapeCase{"BytesThatLeadNothing", "\xFE\xFFz", "\\u00fe\\u00ffz"},
         EscapeCase{"Latin1Name", "caf\xE9.c", "caf\\u00e9.c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -14,6 +14,7 @@
 
 #include "common/blocks.h"
 #include "common/depfile_cases.h"
+#include "common/labelled_cases.h"
 #include "unit/case_times.h"
 #include "unit/fake_make.h"
 
@@ -124,9 +125,7 @@ TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
-                         [](const ::testing::TestParamInfo<DepfileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // A depfile of ours that cannot be opened, or fails midway, cannot be
 // trusted: its module is compiled. The fake gives these faults on demand; a
@@ -201,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "/E",
                                         {{"UTIL.OBJ", kMissing}, {"UTIL.BAS", kMissing}}},
                       UnreadDepfileCase{"SlashF", "/F", {}}, UnreadDepfileCase{"SlashL", "/L", {}}),
-    [](const ::testing::TestParamInfo<UnreadDepfileCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // What a depfile said is kept in the log with its times: a later run that
 // finds the same times judges the same names without reading the file. A

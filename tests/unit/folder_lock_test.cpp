@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                {},
                                true}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

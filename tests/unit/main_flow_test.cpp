@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "",
                      1}),
-    [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -424,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Compile error in A.BAS",
                  0,
                  {1, 0}}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
   Project project(4, {false, false, false, false});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "platform/parts/tick_clock.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x1b[0m\x1b[4;1H-???"},
         ScreenWriteCase{
             "NoColour", 2, 2, 15, "!", kStandard, {false, true}, "\x1b[0;1m\x1b[2;2H!"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(CursorPosition, FollowsTheCellsOfThe80ColumnScreen) {
   EXPECT_EQ(CursorPositionSequence(6, 1), "\x1b[6;1H");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "depend/command_log.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MAIN.OBJ was built by another command.", "a module was compiled."},
                 {},
                 std::nullopt}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   FakeRun run;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "velm_link/driver_argv.h"
 #include "velm_link/link_request.h"
 
@@ -31,8 +32,6 @@ struct MalformedCase {
 
 class WellFormedResponseTest : public testing::TestWithParam<WellFormedCase> {};
 class MalformedResponseTest : public testing::TestWithParam<MalformedCase> {};
-
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 TEST_P(WellFormedResponseTest, GivesDriverArguments) {
   const ParsedResponse parsed = ReadLinkRequest(GetParam().bytes);
@@ -96,7 +95,8 @@ const WellFormedCase kWellFormed[] = {
      "-X.OBJ\r\n-RUN.EXE \r\nA,B.MAP\r\n-T.LIB\r\n",
      {"cc", "./-X.OBJ", "./-T.LIB", "-o", "./-RUN.EXE", "-Xlinker", "-Map=A,B.MAP"}},
 };
-INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed), CaseName);
+INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed),
+                         test_support::CaseName());
 
 const MalformedCase kMalformed[] = {
     {"SlashOption", "MAIN.OBJ\r\nMAIN.EXE -lm /NOE /MAP\r\n;\r\n",
@@ -120,7 +120,8 @@ const MalformedCase kMalformed[] = {
     {"ContinuedRunFileLine", "A.OBJ\r\nA.EXE -lm+\r\n-s\r\n;\r\n",
      "line 2 of the response file is the run-file line but ends with \"+\""},
 };
-INSTANTIATE_TEST_SUITE_P(Faults, MalformedResponseTest, testing::ValuesIn(kMalformed), CaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, MalformedResponseTest, testing::ValuesIn(kMalformed),
+                         test_support::CaseName());
 
 TEST(DriverCommandTest, IsCcUnlessCcNamesAWord) {
   EXPECT_EQ(DriverCommand(nullptr, "cc"), Argv{"cc"});

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "platform/system_parts.h"
 #include "platform/windows/command_tail.h"
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::kExited, 9, ""},
         CommandCase{"LongerThanACommandLine", "tool.cmd 0 " + std::string(33000, 'a'), nullptr,
                     Kind::kTooLong, static_cast<int>(ERROR_FILENAME_EXCED_RANGE), ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(RunCommand, PassesTheCommandTextWhole) {
   InFreshFolder here;

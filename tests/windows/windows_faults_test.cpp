@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "platform/system_parts.h"
 #include "platform/windows/error_text.h"
@@ -26,8 +27,6 @@ using windows_tests::WriteFile;
 template <typename Case>
 requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
 
 // Puts the system's own calls back, whatever a test changed.
 class FaultTest {
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        calls.CreateProcessW = RefusedProcess<ERROR_ACCESS_DENIED>;
                                      },
                                      Kind::kCouldNotStart, ERROR_ACCESS_DENIED}),
-    LabelOf);
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- output
 
@@ -183,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return FALSE;
                                   };
                                 }}),
-    LabelOf);
+    test_support::CaseName());
 
 class ResponseFileFaultTest : public FaultTest, public testing::Test {};
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "platform/system_parts.h"
 #include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"FirstMomentOf1980", FileTimeOf(1980, 1, 1, 0, 0, 0), 0x0021, 0},
         StampCase{"LastPackableMoment", FileTimeOf(2107, 12, 31, 23, 59, 59), 0xFF9F, 0xBF7D},
         StampCase{"After2107", FileTimeOf(2108, 1, 1, 0, 0, 0), 0xFF9F, 0xBF7D}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // Within one two-second unit the stamps are equal; the fine time still
 // tells which file was written later.
@@ -301,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       platform.files.ReadInput(buffer, 64);
                       platform.files.CloseInputFile();
                     }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // Another run's file, open as that run keeps it while its linker runs.
 TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {

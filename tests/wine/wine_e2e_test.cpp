@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/usage_text.h"
 #include "wine/wine_project.h"
 
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:  Cannot run C:\\nonexistent\\velm-shell.exe\r\n\r\n" +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // A symbolic link planted as VELM.RSP is never written through: Wine shows
 // a link to a file as that file, and velm still tells it apart.
@@ -184,9 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Links, WineResponseLinkTest,
                          ::testing::Values(LinkCase{"ToAFile", "keep/precious.txt", true},
                                            LinkCase{"ToAFileOfTheSameName", "keep/VELM.RSP", true},
                                            LinkCase{"Dangling", "keep/nowhere.txt", false}),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Standard output is binary: the usage screen is its 18 rows with CR LF
 // line ends, as written, and the bell.

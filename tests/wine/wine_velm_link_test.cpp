@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "wine/wine_project.h"
 
@@ -64,9 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineVelmLinkTest,
                                       "velm-link: cannot run gcc: File not found\r\n",
                                       "exit 1",
                                       ""}),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::wine_tests
