@@ -2,7 +2,6 @@
 // screen, then the completion report, in colour and with NO_COLOR.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -29,8 +28,8 @@ struct ColourCase {
   bool colours;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const ColourCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalCompletionTest : public ::testing::TestWithParam<ColourCase> {};
 

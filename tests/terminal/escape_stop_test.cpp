@@ -3,7 +3,6 @@
 // run, before anything further is compiled or linked.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ struct TypedAheadCase {
   bool stopped;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const TypedAheadCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalEscapeStopTest : public ::testing::TestWithParam<TypedAheadCase> {};
 

@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "common/labelled_cases.h"
@@ -45,7 +44,8 @@ struct EndCase {
   int exit_status;
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalModesTest : public testing::TestWithParam<EndCase> {};
 

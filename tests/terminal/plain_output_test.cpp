@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,8 +38,8 @@ struct PlainCase {
   int exit_status;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const PlainCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class PipedOutputTest : public ::testing::TestWithParam<PlainCase> {};
 

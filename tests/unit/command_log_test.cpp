@@ -78,11 +78,13 @@ TEST(CommandLogTest, LooksUpRecordsByTheirExactName) {
   EXPECT_EQ(log.CompileCommand("main.o "), std::nullopt);
 }
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct RoundTripCase {
   const char* name;
   std::vector<CompileEntry> compiles;
   std::vector<LinkEntry> links;
-  friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -138,7 +140,6 @@ TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
 struct DamagedCase {
   const char* name;
   std::string bytes;
-  friend void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogDamagedTest : public testing::TestWithParam<DamagedCase> {};

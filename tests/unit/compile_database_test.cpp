@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,11 +40,13 @@ TEST(CompileDatabaseTest, WritesAnEmptyArrayForNoModules) {
   EXPECT_EQ(CompileDatabaseText("/home/ann", {}), "[]\n");
 }
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct EscapeCase {
   const char* name;
   std::string text;
   std::string escaped;
-  friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CompileDatabaseEscapeTest : public testing::TestWithParam<EscapeCase> {};

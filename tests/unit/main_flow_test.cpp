@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,8 @@ struct WholeRunCase {
   int exit_status;
 };
 
-void PrintTo(const WholeRunCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WholeRunTest : public ::testing::TestWithParam<WholeRunCase> {};
 

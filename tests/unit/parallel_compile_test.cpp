@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -244,7 +243,8 @@ struct StopCase {
   std::vector<int> shown = {};
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class ParallelStopTest : public ::testing::TestWithParam<StopCase> {};
 

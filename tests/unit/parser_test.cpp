@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The sources are looked up a chunk of lines at a time, once the lines are
 // read: what is reported, and in which order, is what looking each one up
 // as its line was read gives, and nothing after the stop is looked up.
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct SourceLookupCase {
   const char* name;
   std::vector<std::string> sources;  // the source section's lines
@@ -159,7 +162,6 @@ struct SourceLookupCase {
   std::string output;                          // the missing-file reports
   std::string stop;
   std::vector<std::string> looked_up;  // after the script itself
-  friend void PrintTo(const SourceLookupCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SourceLookupTest : public ::testing::TestWithParam<SourceLookupCase> {};

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,8 @@ struct LogCase {
   std::optional<std::string> log_after;
 };
 
-void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class RememberedCommandsTest : public ::testing::TestWithParam<LogCase> {};
 

@@ -2,7 +2,6 @@
 // reads them and builds the driver's arguments: the driver's argv or the message.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,19 @@ namespace {
 using namespace std::string_literals;
 using Argv = std::vector<std::string>;
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct WellFormedCase {
   const char* name;
   std::string bytes;
   Argv argv;
-  friend void PrintTo(const WellFormedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 struct MalformedCase {
   const char* name;
   std::string bytes;
   std::string error;
-  friend void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WellFormedResponseTest : public testing::TestWithParam<WellFormedCase> {};

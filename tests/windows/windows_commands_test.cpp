@@ -22,9 +22,8 @@ namespace {
 using namespace windows_tests;
 using Kind = CommandOutcome::Kind;
 
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 std::string SystemInterpreter() {
   wchar_t directory[MAX_PATH];

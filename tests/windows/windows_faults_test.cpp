@@ -24,9 +24,8 @@ using windows_tests::ReadFile;
 using windows_tests::TempFolder;
 using windows_tests::WriteFile;
 
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 // Puts the system's own calls back, whatever a test changed.
 class FaultTest {

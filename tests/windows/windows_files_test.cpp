@@ -27,9 +27,7 @@ FineTime FineTimeOf(const FILETIME& time) {
 }
 
 // Cases print as their label when a test fails.
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+using test_support::PrintTo;
 
 std::wstring Wide(const std::string& path) { return WideFromUtf8(path); }
 

@@ -75,7 +75,8 @@ struct StopCase {
   bool linked;
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineStopTest : public WineProjectTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -153,8 +154,6 @@ struct LinkCase {
   const char* target;  // relative to the project
   bool make_target;
 };
-
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
 class WineResponseLinkTest : public WineProjectTest,
                              public ::testing::WithParamInterface<LinkCase> {};

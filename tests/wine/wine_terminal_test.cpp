@@ -77,7 +77,8 @@ struct KeysCase {
   bool stopped;
 };
 
-void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineKeysTest : public ::testing::TestWithParam<KeysCase> {};
 

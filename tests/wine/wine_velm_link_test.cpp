@@ -22,7 +22,8 @@ struct LinkCase {
   std::string driver_arguments;  // one per line; empty: the driver did not run
 };
 
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineVelmLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
