@@ -12,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/parts/output_collector.h"
 #include "platform/posix/system_calls.h"
@@ -55,7 +56,7 @@ std::vector<std::string> NamesIn(const TempDir& dir) {
 
 class CapturedOutputTest : public testing::Test {
  protected:
-  ~CapturedOutputTest() override { systemCalls = kSystemCalls; }
+  test_support::ScopedSystemCalls system_calls_;
 };
 
 int unnamed_opens = 0;

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -31,10 +32,7 @@ using test_support::WriteFile;
 using test_support::PrintTo;
 
 // Puts the system's own calls back, whatever a test changed.
-class FaultTest {
- protected:
-  ~FaultTest() { systemCalls = kSystemCalls; }
-};
+using FaultTest = test_support::ScopedSystemCalls;
 
 int OpenDescriptors() {
   int count = 0;
@@ -69,7 +67,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   EXPECT_EQ(finished.outcome.code, c.error);
   EXPECT_EQ(finished.outcome.reason, c.kind == Kind::kNoResources ? std::strerror(c.error) : "");
   EXPECT_EQ(finished.output, "");
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -157,7 +155,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
 
   EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(ReadFile(path), "old");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

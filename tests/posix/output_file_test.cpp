@@ -20,6 +20,7 @@
 #include "common/child_status.h"
 #include "common/files.h"
 #include "common/labelled_cases.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -52,10 +53,10 @@ using test_support::StatusOfChild;
 // Puts the system's calls back, whatever a test replaced.
 class OutputFileTest : public testing::Test {
  protected:
-  ~OutputFileTest() override { systemCalls = kSystemCalls; }
-
   TempDir dir_;
   const std::string path_ = dir_.Path("VELM.RSP");
+  // Last, so that the calls are put back before the folder goes.
+  test_support::ScopedSystemCalls system_calls_;
 };
 
 // ---------------------------------------------------------------- the lock
@@ -190,7 +191,7 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
-  systemCalls = kSystemCalls;
+  system_calls_.Restore();
   SystemParts second;
   EXPECT_FALSE(second.files.CreateOutputFile(path_));
   EXPECT_EQ(InodeOf(path_), created);

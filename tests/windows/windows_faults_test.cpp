@@ -10,6 +10,7 @@
 
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "platform/system_parts.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
@@ -28,10 +29,7 @@ using windows_tests::WriteFile;
 using test_support::PrintTo;
 
 // Puts the system's own calls back, whatever a test changed.
-class FaultTest {
- protected:
-  ~FaultTest() { systemCalls = kSystemCalls; }
-};
+using FaultTest = test_support::ScopedSystemCalls;
 
 // ---------------------------------------------------------------- starts
 
@@ -166,7 +164,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
 
   EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"compile_commands.json"});
 }
@@ -194,7 +192,7 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
 
   EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   platform.files.CloseOutputFile();
   platform.files.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));
