@@ -4,9 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc binutils pkg-config libgtest-dev libvterm-dev
-          clang clang-tidy libclang-rt-dev man-db groff-base file dpkg-dev lintian distcc ccache
-          python3
-          g++-mingw-w64-x86-64-posix wine wine64 googletest)
+          clang clang-format clang-tidy libclang-rt-dev man-db groff-base file dpkg-dev
+          lintian distcc ccache python3 g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -20,11 +20,11 @@ DosDateTime PackDosDateTime(const std::tm& local) {
   if (year < kFirstYear) return FirstDosMoment();
   if (year > kLastYear) return LastDosMoment();
   // A leap second (60) stays within the seconds field.
-  const int halfSeconds = std::min(local.tm_sec, 59) / 2;
+  const int half_seconds = std::min(local.tm_sec, 59) / 2;
   DosDateTime packed;
   packed.date = static_cast<std::uint16_t>((year - kFirstYear) << 9 | (local.tm_mon + 1) << 5 |
                                            local.tm_mday);
-  packed.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | halfSeconds);
+  packed.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | half_seconds);
   return packed;
 }
 

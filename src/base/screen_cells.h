@@ -13,7 +13,7 @@ struct ScreenSize {
   int rows = 25;
   // Columns of the 80-column screen the window can show: fewer than 80
   // only on a narrower one.
-  int visibleColumns = kScreenColumns;
+  int visible_columns = kScreenColumns;
 };
 
 // A piece of a text written into the cells: `count` bytes from `first` on

@@ -20,19 +20,19 @@ bool WildcardMatches(std::string_view pattern, std::string_view name) {
   // practice and never exponential.
   std::size_t p = 0;
   std::size_t n = 0;
-  std::size_t starAt = std::string_view::npos;
-  std::size_t resumeAt = 0;
+  std::size_t star_at = std::string_view::npos;
+  std::size_t resume_at = 0;
   while (n < name.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
+      star_at = p++;
+      resume_at = n;
     } else if (p < pattern.size() &&
                (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
+    } else if (star_at != std::string_view::npos) {
+      p = star_at + 1;
+      n = ++resume_at;
     } else {
       return false;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "sh",
                     LinkBlock() + "Error:  Cannot run sh\r\n" + FatalStopLine("Link error"),
                     {}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 using LinkerSignalTest = ProjectTest;
 
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      false},
                       UnwritableCase{"Directory",
                                      [](const std::string& path) { MakeDirectory(path); }, true}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/usage_text.h"
 #include "e2e/project_fixture_support.h"
 
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
             "BlankArgumentShowsTheUsageScreen", {" "}, nullptr, "", "", UsageText(), "exit 0"},
         CommandLineCase{
             "VersionPrintsOneLine", {"--version"}, nullptr, "", "", "velm 1.24\n", "exit 0"}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // The help text is for a terminal of today: line feeds, 80 columns, every
 // option and the variable named, the manual pages found also where they are

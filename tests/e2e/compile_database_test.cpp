@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "e2e/project_fixture_support.h"
 
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                    (project + "/compile_commands.json").c_str()),
                                            0);
                                      }}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(CompileDatabaseTest, AReadOnlyFolderStopsTheRun) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -43,32 +44,32 @@ TEST_P(CompileStageTest, ShowsEachCommandAndRunsItThroughTheShell) {
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{"@VELM.RSP"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompileStageTest,
-    ::testing::Values(
-        // An empty option list still leaves its blank before the ";".
-        CompileCase{"DefaultForm",
-                    {"main"},
-                    false,
-                    {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
-                    {"/A UTIL.BAS, UTIL.OBJ"}},
-        CompileCase{"ShortFormEndsWithABlank",
-                    {"main", "/2"},
-                    false,
-                    {"CompilerName /A UTIL.BAS "},
-                    {"/A UTIL.BAS"}},
-        CompileCase{
-            "DefaultFormBothInScriptOrder",
-            {"main"},
-            true,
-            {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;", "CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
-            {"/A MAIN.BAS, MAIN.OBJ /Q", "/A UTIL.BAS, UTIL.OBJ"}},
-        CompileCase{"ShortFormBothInScriptOrder",
-                    {"main", "/2"},
-                    true,
-                    {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "},
-                    {"/A MAIN.BAS /Q", "/A UTIL.BAS"}}),
-    [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CompileStageTest,
+                         ::testing::Values(
+                             // An empty option list still leaves its blank before the ";".
+                             CompileCase{"DefaultForm",
+                                         {"main"},
+                                         false,
+                                         {"CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
+                                         {"/A UTIL.BAS, UTIL.OBJ"}},
+                             CompileCase{"ShortFormEndsWithABlank",
+                                         {"main", "/2"},
+                                         false,
+                                         {"CompilerName /A UTIL.BAS "},
+                                         {"/A UTIL.BAS"}},
+                             CompileCase{"DefaultFormBothInScriptOrder",
+                                         {"main"},
+                                         true,
+                                         {"CompilerName /A MAIN.BAS, MAIN.OBJ /Q;",
+                                          "CompilerName /A UTIL.BAS, UTIL.OBJ ;"},
+                                         {"/A MAIN.BAS, MAIN.OBJ /Q", "/A UTIL.BAS, UTIL.OBJ"}},
+                             CompileCase{
+                                 "ShortFormBothInScriptOrder",
+                                 {"main", "/2"},
+                                 true,
+                                 {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "},
+                                 {"/A MAIN.BAS /Q", "/A UTIL.BAS"}}),
+                         test_support::CaseName());
 
 using LongCommandTest = ProjectTest;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/depfile_cases.h"
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -74,9 +75,7 @@ TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
-                         [](const ::testing::TestParamInfo<DepfileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

@@ -10,8 +10,11 @@ namespace velm::e2e {
 namespace {
 
 TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizers' runtime and its loader need descriptors of their own";
+#if !VELM_STATIC_LINK
+  // As in a plain build, and in the sanitizers' builds, which need the
+  // shared libraries.
+  GTEST_SKIP() << "velm is linked against shared libraries, and with no descriptor free its "
+                  "loader cannot open them";
 #endif
   TempDir dir;
   // Named in capitals on the command line, in small letters on disk, and

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"UTIL.BAS", kMissing}, {"EXTRA.OBJ", kMissing}},
                    "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find EXTRA.OBJ\r\n\a",
                    "exit 1"}),
-    [](const ::testing::TestParamInfo<DryRunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

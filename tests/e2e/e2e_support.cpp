@@ -100,8 +100,8 @@ std::string Ending(const RunResult& result) {
 }
 
 std::string WithSecondsMasked(const std::string& output) {
-  static const std::regex seconds("(Make|Dry run) completed:  [0-9]+ seconds\\.");
-  return std::regex_replace(output, seconds, "$1 completed:  # seconds.");
+  static const std::regex kSeconds("(Make|Dry run) completed:  [0-9]+ seconds\\.");
+  return std::regex_replace(output, kSeconds, "$1 completed:  # seconds.");
 }
 
 std::vector<int> LiveProcessesOfGroup(int group) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -169,9 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobsLimitTest,
                          ::testing::Values(JobsCase{"Two", "/F/J2", 2},
                                            JobsCase{"ThreeWithLeadingZero", "/F/J03", 3},
                                            JobsCase{"ProcessorCount", "/F/J", 0}),
-                         [](const ::testing::TestParamInfo<JobsCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

@@ -67,7 +67,7 @@ RunResult ProjectTest::Make(const std::vector<std::string>& arguments,
   }
 
   Snapshot before = TakeSnapshot(project_);
-  const RunResult result = RunProgram(
+  RunResult result = RunProgram(
       VELM_BINARY, {arguments, project_, environment, 30, tools_.PidFile(), settings.error_apart});
   Snapshot after = TakeSnapshot(project_);
 

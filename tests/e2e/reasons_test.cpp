@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"main", "/W"},
                    {{"UTIL.BAS", At("09:58:01")}, {"UTIL.OBJ", At("09:58:00")}},
                    kUtilSourceNewer + LinkBlock({.reason = "a module was compiled."})}),
-    [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Link, ReasonTest,
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"TOOLS.LIB", At("10:20")}, {"UTIL.BAS", At("10:05")}},
                                  kUtilSourceNewer +
                                      LinkBlock({.reason = "TOOLS.LIB is newer than MAIN.EXE."})}),
-    [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

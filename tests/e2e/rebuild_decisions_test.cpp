@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/rebuild_cases.h"
 #include "e2e/project_fixture_support.h"
 
@@ -58,9 +59,7 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
-                         [](const ::testing::TestParamInfo<RebuildCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "e2e/project_fixture_support.h"
 #include "e2e/real_tools.h"
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnrememberedFailureTest,
     ::testing::Values(FailedCompileCase{"Failed", {.exit_status = 2}, "Compile error in MAIN.BAS"},
                       FailedCompileCase{"CtrlC", {.interrupts_itself = true}, "CTRL-C pressed"}),
-    [](const ::testing::TestParamInfo<FailedCompileCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 struct DamagedLogCase {
   const char* name;
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedLogCase{
             "DanglingLink",
             [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); }, true}),
-    [](const ::testing::TestParamInfo<DamagedLogCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

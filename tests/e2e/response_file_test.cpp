@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/response_file_cases.h"
 #include "e2e/project_fixture_support.h"
 
@@ -44,9 +45,7 @@ TEST_P(ResponseFileTest, LinkerReadsExactlyTheseLines) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileTest,
                          ::testing::ValuesIn(test_cases::kResponseFileCases),
-                         [](const ::testing::TestParamInfo<ResponseFileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 using ResponseFileLifeTest = ProjectTest;
 
@@ -75,13 +74,13 @@ TEST_P(SkippedLinkStageTest, LeavesAnExistingResponseFileAlone) {
   EXPECT_EQ(Ending(result), "exit 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkippedLinkStageTest,
-    ::testing::Values(SkippedStageCase{"SlashC", kTwoModules, {"main", "/C"}},
-                      SkippedStageCase{"EmptyLinkerName",
-                                       {.linker_line = "", .sources = {"MAIN.BAS /Q", "UTIL"}},
-                                       {"main"}}),
-    [](const ::testing::TestParamInfo<SkippedStageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SkippedLinkStageTest,
+                         ::testing::Values(SkippedStageCase{"SlashC", kTwoModules, {"main", "/C"}},
+                                           SkippedStageCase{"EmptyLinkerName",
+                                                            {.linker_line = "",
+                                                             .sources = {"MAIN.BAS /Q", "UTIL"}},
+                                                            {"main"}}),
+                         test_support::CaseName());
 
 TEST_F(ResponseFileLifeTest, WrittenAndDeletedWhenNoLinkIsNeeded) {
   WriteStandardProject(kTwoModules);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A Ctrl-Z behind the last line end reads as one more, empty, line.
                       ScriptErrorCase{"EndOfFileBehindCtrlZ", CrLfLines(kScriptStart) + "\x1A",
                                       "\r\nMake error in line 8 \r\n"}),
-    [](const ::testing::TestParamInfo<ScriptErrorCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 using ScriptStopTest = ProjectTest;
 
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryLimitCase{"ThirtyThirdObjectMissing", 1, 32, false,
                        "Error:  Cannot find O32.OBJ\r\n\a", "exit 1"},
         EntryLimitCase{"ThreeHundredEntries", 150, 150, true, kCompletionReport, "exit 0"}),
-    [](const ::testing::TestParamInfo<EntryLimitCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(ScriptStopTest, ScriptThatIsADirectoryCannotBeRead) {
   MakeDirectory(InProject("PROG.BAS"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "e2e/project_fixture_support.h"
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::string& path) {
                                    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
                                  }}),
-    [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 using LongProgramLineTest = ProjectTest;
 
@@ -118,12 +119,12 @@ TEST_P(ResponseFileAsScriptTest, StopsBeforeWriting) {
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResponseFileAsScriptTest,
-    ::testing::Values(ResponseScriptCase{"ByItsName", "VELM.RSP", false},
-                      ResponseScriptCase{"InSmallLetters", "velm.rsp", false},
-                      ResponseScriptCase{"ThroughASymbolicLink", "PROG.BAS", true}),
-    [](const ::testing::TestParamInfo<ResponseScriptCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileAsScriptTest,
+                         ::testing::Values(ResponseScriptCase{"ByItsName", "VELM.RSP", false},
+                                           ResponseScriptCase{"InSmallLetters", "velm.rsp", false},
+                                           ResponseScriptCase{"ThroughASymbolicLink", "PROG.BAS",
+                                                              true}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

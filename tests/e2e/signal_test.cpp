@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"HangUpDuringASequentialCompile", Stage::kSequentialCompile, "HUP", SIGHUP},
         EndingCase{"HangUpWhileCompilesRunBesideEachOther", Stage::kParallelCompile, "HUP", SIGHUP},
         EndingCase{"HangUpDuringTheLink", Stage::kLink, "HUP", SIGHUP}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // While velm waits, compiles that write more than a pipe holds once the
 // signal reached them must not block: velm reads what they write and drops
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                        .traps = "exit 1"},
                       {"MAIN", "UTIL"},
                       kEndedBySigint}),
-    [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // Ctrl-C reaches velm while the linker runs: velm passes it on, the linker
 // ends by it, VELM.RSP goes, and velm says so and ends by SIGINT.

@@ -24,7 +24,7 @@ CommandOutcome FakeCommands::RunCommand(const std::string& command) {
   runs.push_back(Record(command));
   if (on_command) on_command(command);
   if (outcomes.empty()) return CommandOutcome{};
-  const CommandOutcome outcome = outcomes.front();
+  CommandOutcome outcome = outcomes.front();
   outcomes.pop_front();
   return outcome;
 }

@@ -12,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/parts/output_collector.h"
 #include "platform/posix/system_calls.h"
@@ -55,18 +56,18 @@ std::vector<std::string> NamesIn(const TempDir& dir) {
 
 class CapturedOutputTest : public testing::Test {
  protected:
-  ~CapturedOutputTest() override { systemCalls = kSystemCalls; }
+  test_support::ScopedSystemCalls system_calls_;
 };
 
-int unnamedOpens = 0;
+int unnamed_opens = 0;
 
 TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) {
   TempDir dir;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  unnamedOpens = 0;
+  unnamed_opens = 0;
   systemCalls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE) ++unnamedOpens;
+    if ((flags & O_TMPFILE) == O_TMPFILE) ++unnamed_opens;
     return kSystemCalls.open(path, flags, mode);
   };
 
@@ -74,34 +75,34 @@ TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) 
 
   EXPECT_EQ(output.size(), bytes.size());
   EXPECT_TRUE(output == bytes) << "the bytes came out changed";
-  EXPECT_EQ(unnamedOpens, 1);
+  EXPECT_EQ(unnamed_opens, 1);
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"big.out"}) << "a temporary file was left";
 }
 
 // A full disk under the temporary file: what it could not take stays in
 // memory, after what it took.
-std::size_t spillWrites = 0;
+std::size_t spill_writes = 0;
 
 TEST_F(CapturedOutputTest, SpillThatFillsUpLosesNoByteAndKeepsTheOrder) {
   TempDir dir;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  spillWrites = 0;
+  spill_writes = 0;
   // The pipe is read in pieces of 16 KiB: the spill takes two, then half of
   // one, then no more.
   systemCalls.write = [](int fd, const void* data, std::size_t count) -> ssize_t {
     if (fd <= STDERR_FILENO) return kSystemCalls.write(fd, data, count);
-    ++spillWrites;
-    if (spillWrites > 3) {
+    ++spill_writes;
+    if (spill_writes > 3) {
       errno = ENOSPC;
       return -1;
     }
-    return kSystemCalls.write(fd, data, spillWrites == 3 ? count / 2 : count);
+    return kSystemCalls.write(fd, data, spill_writes == 3 ? count / 2 : count);
   };
 
   const std::string output = CapturedCat(dir, "big.out");
 
-  EXPECT_GT(spillWrites, 3u) << "the fault was not reached";
+  EXPECT_GT(spill_writes, 3u) << "the fault was not reached";
   EXPECT_EQ(output.size(), bytes.size());
   EXPECT_TRUE(output == bytes) << "the bytes came out changed";
 }

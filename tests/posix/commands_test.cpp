@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/child_status.h"
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "platform/system.h"
 #include "posix/posix_test_support.h"
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"LongCommandPassedWhole",
                     "x=" + std::string(300, 'a') + "; test ${#x} -eq 300 && exit 9", nullptr,
                     Kind::kExited, 9, "/bin/sh"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 struct StartedCase {
   const char* label;
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartedCase{"EndedByCtrlC", "kill -INT $$", nullptr, Kind::kInterrupted, SIGINT, ""},
         StartedCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell", Kind::kCouldNotStart,
                     0, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // A velm started with SIGCHLD ignored would have its commands reaped unseen.
 TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, StoppedCommandTest,
                                                      }},
                                          StoppedCase{"ReachingVelm",
                                                      [](SystemParts&) { raise(SIGINT); }}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test_support::CaseName());
 
 TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
   struct {

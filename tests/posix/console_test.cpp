@@ -30,13 +30,13 @@ using Kind = CommandOutcome::Kind;
 // Plain mode on a pipe: the screen writes nothing, text at the cursor is
 // plain, and what velm wrote comes before the command's output.
 TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
   pid_t child = fork();
   if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
     System platform(0, nullptr);
     platform.console().ClearScreen();
     platform.console().ScreenWrite(1, 1, 112, "banner");
@@ -47,14 +47,14 @@ TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
     platform.console().WriteBytes("end");
     platform.Exit(ExitStatus::kFailure);
   }
-  close(pipeFds[1]);
+  close(pipe_fds[1]);
   std::string received;
   char chunk[256];
   ssize_t got;
-  while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+  while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
     received.append(chunk, static_cast<std::size_t>(got));
   }
-  close(pipeFds[0]);
+  close(pipe_fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
 
@@ -191,14 +191,14 @@ TEST(TerminalConsole, DrawsWithEscapeSequences) {
 }
 
 TEST(KeyPoll, ReadsNothingWhenInputIsNotATerminal) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  ASSERT_EQ(write(pipeFds[1], "\x1b", 1), 1);
-  EXPECT_EQ(PollKey(pipeFds[0]), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(write(pipe_fds[1], "\x1b", 1), 1);
+  EXPECT_EQ(PollKey(pipe_fds[0]), 0);
   char left = 0;
-  EXPECT_EQ(read(pipeFds[0], &left, 1), 1);
-  close(pipeFds[0]);
-  close(pipeFds[1]);
+  EXPECT_EQ(read(pipe_fds[0], &left, 1), 1);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -26,17 +28,11 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 // Puts the system's own calls back, whatever a test changed.
-class FaultTest {
- protected:
-  ~FaultTest() { systemCalls = kSystemCalls; }
-};
+using FaultTest = test_support::ScopedSystemCalls;
 
 int OpenDescriptors() {
   int count = 0;
@@ -71,7 +67,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   EXPECT_EQ(finished.outcome.code, c.error);
   EXPECT_EQ(finished.outcome.reason, c.kind == Kind::kNoResources ? std::strerror(c.error) : "");
   EXPECT_EQ(finished.output, "");
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
@@ -107,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedStartCase{"SpawnRefusedForGood",
                                      [](SystemCalls& calls) { calls.spawn = RefusedSpawn<EACCES>; },
                                      Kind::kCouldNotStart, EACCES}),
-    LabelOf);
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- output
 
@@ -159,7 +155,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
 
   EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(ReadFile(path), "old");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -201,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
                                                          return -1;
                                                        };
                                                      }}),
-                         LabelOf);
+                         test_support::CaseName());
 
 struct LookupCase {
   const char* label;
@@ -244,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    return nullptr;
                                  };
                                }}),
-    LabelOf);
+    test_support::CaseName());
 
 // In a large folder a short name in other letter case is sought by its
 // spellings: the folder is never opened, so a name is found even when no

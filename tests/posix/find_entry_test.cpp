@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "platform/posix/find_entry.h"
 #include "posix/posix_test_support.h"
 
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, DirectoryListingTest,
                                          ListingCase{"CommandStarted", StartAndWait},
                                          ListingCase{"OutputFileCreated", CreateOutputAndRemoveOld},
                                          ListingCase{"OutputFileRemoved", RemoveOutputAfterOld}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test_support::CaseName());
 
 // A directory that can be searched but not read: the fallback finds no
 // entry in it by its listing, and that must not hide one it can reach by
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpellingCase{"NoneInAnyCase", {"mains.c", "main.cc"}, {}, nullptr},
         SpellingCase{"DanglingLinkFirstLeavesItMissing", {"main.c"}, {{"Main.c", "gone"}}, nullptr},
         SpellingCase{"LinkToAFileFirst", {"main.c", "other"}, {{"Main.c", "other"}}, "Main.c"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -19,6 +19,8 @@
 
 #include "common/child_status.h"
 #include "common/files.h"
+#include "common/labelled_cases.h"
+#include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
@@ -51,10 +53,10 @@ using test_support::StatusOfChild;
 // Puts the system's calls back, whatever a test replaced.
 class OutputFileTest : public testing::Test {
  protected:
-  ~OutputFileTest() override { systemCalls = kSystemCalls; }
-
   TempDir dir_;
   const std::string path_ = dir_.Path("VELM.RSP");
+  // Last, so that the calls are put back before the folder goes.
+  test_support::ScopedSystemCalls system_calls_;
 };
 
 // ---------------------------------------------------------------- the lock
@@ -189,7 +191,7 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
-  systemCalls = kSystemCalls;
+  system_calls_.Restore();
   SystemParts second;
   EXPECT_FALSE(second.files.CreateOutputFile(path_));
   EXPECT_EQ(InodeOf(path_), created);
@@ -250,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const std::string& script, const std::string& response) {
                                 ASSERT_EQ(symlink(response.c_str(), script.c_str()), 0);
                               }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
@@ -350,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"ShortWritesGoOn", 0, Then::kShort, Then::kShort, true},
                     WriteCase{"InterruptedWritesGoOn", 0, Then::kInterrupted, Then::kInterrupted,
                               true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- other calls
 
@@ -438,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                                };
                              },
                              true, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // A file-size limit makes the write fail; it does not end velm.
 TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {

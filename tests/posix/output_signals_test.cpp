@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/child_status.h"
+#include "common/labelled_cases.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
@@ -53,7 +54,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   GetParam().plant(path, target);
   struct stat before {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
-  const std::optional<std::string> targetBefore = ReadFile(target);
+  const std::optional<std::string> target_before = ReadFile(target);
   SystemParts platform;
 
   EXPECT_FALSE(platform.files.CreateOutputFile(path));
@@ -64,7 +65,7 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(ReadFile(target), targetBefore);
+  EXPECT_EQ(ReadFile(target), target_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& path, const std::string&) {
                                   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
                                 }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
@@ -104,7 +105,7 @@ TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
 struct SignalCase {
   const char* label;
   int signal;
-  bool duringCommand;
+  bool during_command;
 };
 
 class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
@@ -119,7 +120,7 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
     SystemParts platform;
     if (!platform.files.CreateOutputFile(path)) _exit(2);
     platform.files.WriteOutput("partial");
-    if (c.duringCommand) {
+    if (c.during_command) {
       platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
     } else {
       raise(c.signal);
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
                                          SignalCase{"Quit", SIGQUIT, false},
                                          SignalCase{"FileSizeLimit", SIGXFSZ, false},
                                          SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test_support::CaseName());
 
 // A reader of velm's output that went away makes velm's writes fail
 // rather than end it; the commands it runs get SIGPIPE as velm was given

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "common/child_status.h"
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/temp_dir.h"
 #include "platform/files.h"
 
@@ -63,9 +63,7 @@ inline FileStamp StampOf(std::uint16_t date, std::uint16_t time) {
 }
 
 // Cases print as their label when a test fails.
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+using test_support::PrintTo;
 
 using test_support::StatusOfChild;
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "common/temp_dir.h"
 #include "platform/system_parts.h"
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         EntryCase{"Directory",
                   [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
@@ -53,18 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29},
         StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
         StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(StampResolution, TwoSecondUnitsDecideEquality) {
   ScopedTimeZone zone("UTC0");
-  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
+  const std::time_t half_past_ten = 1710498600;  // 2024-03-15 10:30:00
   struct {
     std::time_t first, second;
     bool equal;
   } const cases[] = {
-      {halfPastTen, halfPastTen + 1, true},
-      {halfPastTen + 1, halfPastTen + 2, false},
-      {halfPastTen + 2, halfPastTen + 3, true},
+      {half_past_ten, half_past_ten + 1, true},
+      {half_past_ten + 1, half_past_ten + 2, false},
+      {half_past_ten + 2, half_past_ten + 3, true},
   };
   TempDir dir;
   WriteFile(dir.Path("a"), "");
@@ -84,12 +85,12 @@ TEST(StampResolution, TwoSecondUnitsDecideEquality) {
 // time is the modification time to the nanosecond.
 TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
   ScopedTimeZone zone("UTC0");
-  const std::time_t halfPastTen = 1710498600;  // 2024-03-15 10:30:00
-  const std::time_t before1980 = 157766400;    // 1975-01-01 00:00:00
+  const std::time_t half_past_ten = 1710498600;  // 2024-03-15 10:30:00
+  const std::time_t before1980 = 157766400;      // 1975-01-01 00:00:00
   TempDir dir;
   WriteFile(dir.Path("a"), "");
   SystemParts platform;
-  for (const std::time_t when : {halfPastTen, before1980}) {
+  for (const std::time_t when : {half_past_ten, before1980}) {
     for (const long nanoseconds : {0L, 1L, 999999999L}) {
       const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
       ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);

@@ -2,12 +2,12 @@
 // screen, then the completion report, in colour and with NO_COLOR.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -28,8 +28,8 @@ struct ColourCase {
   bool colours;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const ColourCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalCompletionTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -59,14 +59,14 @@ TEST_P(TerminalCompletionTest, ShowsBannerRuleAndReport) {
   ASSERT_TRUE(
       std::regex_match(report, seconds, std::regex(R"( Make completed:  ([0-9]+) seconds\. *)")))
       << report;
-  const int numberFirst = kReportMessageLast + 1;
+  const int number_first = kReportMessageLast + 1;
   // The digits, a blank and "seconds.".
-  const int reportLast = numberFirst + static_cast<int>(seconds[1].length()) + 8;
+  const int report_last = number_first + static_cast<int>(seconds[1].length()) + 8;
   EXPECT_EQ(CellsUnlike(screen, kReportRow, 1, 1, kPlainLook), "");
   const CellLook status = param.colours ? CellLook{kBrightWhite, kBlack, true}
                                         : CellLook{kDefaultColour, kDefaultColour, true};
   EXPECT_EQ(CellsUnlike(screen, kReportRow, kReportMessageFirst, kReportMessageLast, status), "");
-  EXPECT_EQ(CellsUnlike(screen, kReportRow, numberFirst, reportLast, kPlainLook), "");
+  EXPECT_EQ(CellsUnlike(screen, kReportRow, number_first, report_last, kPlainLook), "");
 
   // The report ends with a line end and an empty line.
   EXPECT_EQ(screen.RowText(kReportRow + 1), Padded(""));
@@ -79,9 +79,7 @@ INSTANTIATE_TEST_SUITE_P(ColourSettings, TerminalCompletionTest,
                                            ColourCase{"NoColorSet", {{"NO_COLOR", "1"}}, false},
                                            // Only a value turns colours off.
                                            ColourCase{"NoColorEmpty", {{"NO_COLOR", ""}}, true}),
-                         [](const ::testing::TestParamInfo<ColourCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

@@ -3,10 +3,10 @@
 // run, before anything further is compiled or linked.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -32,12 +32,12 @@ constexpr int kStopMessageLast = 31;  // the message fills columns 2 to 31
 struct TypedAheadCase {
   const char* name;
   std::string keys;
-  int modulesCompiled;
+  int modules_compiled;
   bool stopped;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const TypedAheadCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalEscapeStopTest : public ::testing::TestWithParam<TypedAheadCase> {};
 
@@ -61,34 +61,35 @@ TEST_P(TerminalEscapeStopTest, StopsOnlyAtEscapeAfterAModule) {
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
 
-  EXPECT_EQ(dir.Read("compiled.log"), ExpectedLog(param.modulesCompiled));
+  EXPECT_EQ(dir.Read("compiled.log"), ExpectedLog(param.modules_compiled));
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(dir.Exists(kObjects[i]), i < param.modulesCompiled) << kObjects[i];
+    EXPECT_EQ(dir.Exists(kObjects[i]), i < param.modules_compiled) << kObjects[i];
   }
-  EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), param.modulesCompiled);
+  EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), param.modules_compiled);
 
-  const int stopRow = FindRowStarting(screen, " ESC pressed");
-  const int reportRow = FindRowStarting(screen, " Make completed:  ");
+  const int stop_row = FindRowStarting(screen, " ESC pressed");
+  const int report_row = FindRowStarting(screen, " Make completed:  ");
   if (param.stopped) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_FALSE(dir.Exists("linked.log"));
     EXPECT_FALSE(dir.Exists("VELM.RSP"));
-    EXPECT_EQ(reportRow, 0);
-    ASSERT_NE(stopRow, 0) << "no status line of the stop";
-    EXPECT_EQ(screen.RowText(stopRow), Padded(kStopText));
-    EXPECT_EQ(CellsUnlike(screen, stopRow, 1, 1, kPlainLook), "");
+    EXPECT_EQ(report_row, 0);
+    ASSERT_NE(stop_row, 0) << "no status line of the stop";
+    EXPECT_EQ(screen.RowText(stop_row), Padded(kStopText));
+    EXPECT_EQ(CellsUnlike(screen, stop_row, 1, 1, kPlainLook), "");
     EXPECT_EQ(
-        CellsUnlike(screen, stopRow, 2, kStopMessageLast, CellLook{kBrightWhite, kBlack, true}),
+        CellsUnlike(screen, stop_row, 2, kStopMessageLast, CellLook{kBrightWhite, kBlack, true}),
         "");
-    EXPECT_EQ(CellsUnlike(screen, stopRow, kStopMessageLast + 1, kTerminalColumns, kPlainLook), "");
+    EXPECT_EQ(CellsUnlike(screen, stop_row, kStopMessageLast + 1, kTerminalColumns, kPlainLook),
+              "");
     // The stop ends its line; nothing follows.
-    EXPECT_EQ(screen.CursorRow(), stopRow + 1);
+    EXPECT_EQ(screen.CursorRow(), stop_row + 1);
     EXPECT_EQ(screen.CursorColumn(), 1);
   } else {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(dir.Read("linked.log"), "@VELM.RSP\n");
-    EXPECT_EQ(stopRow, 0);
-    EXPECT_NE(reportRow, 0) << "no completion report";
+    EXPECT_EQ(stop_row, 0);
+    EXPECT_NE(report_row, 0) << "no completion report";
   }
 }
 
@@ -104,9 +105,7 @@ INSTANTIATE_TEST_SUITE_P(TypedAheadKeys, TerminalEscapeStopTest,
                              // A cursor key is an escape sequence consumed whole, not Escape.
                              TypedAheadCase{"CursorKey", "\x1b[A", 3, false},
                              TypedAheadCase{"CursorKeyThenEscape", "\x1b[A\x1b", 2, true}),
-                         [](const ::testing::TestParamInfo<TypedAheadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

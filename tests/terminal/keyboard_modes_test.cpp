@@ -6,9 +6,9 @@
 #include <signal.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -44,7 +44,8 @@ struct EndCase {
   int exit_status;
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class TerminalModesTest : public testing::TestWithParam<EndCase> {};
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   terminal.Signal(SIGTERM);
                 },
                 kNoExitStatus}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(TerminalModes, SequentialCompileGetsTheUsersModes) {
   ScratchDir dir;

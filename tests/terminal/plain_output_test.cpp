@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/usage_text.h"
 #include "make_scripts.h"
 #include "piped_run.h"
@@ -35,11 +35,11 @@ struct PlainCase {
   std::vector<std::string> arguments;
   std::optional<std::string> script;  // PROG.BAS
   std::string expected;
-  int exitStatus;
+  int exit_status;
 };
 
-// Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const PlainCase& param, std::ostream* out) { *out << param.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class PipedOutputTest : public ::testing::TestWithParam<PlainCase> {};
 
@@ -52,7 +52,7 @@ TEST_P(PipedOutputTest, WritesOnlyThePlainText) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
   EXPECT_EQ(WithSecondsMasked(run.output), param.expected);
-  EXPECT_EQ(run.exit_status, param.exitStatus);
+  EXPECT_EQ(run.exit_status, param.exit_status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PipedOutputTest,
@@ -70,9 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PipedOutputTest,
                                        std::string("10 PRINT\n"),
                                        " Make script not found in PROG.BAS.  Make terminated.\r\n",
                                        1}),
-                         [](const ::testing::TestParamInfo<PlainCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

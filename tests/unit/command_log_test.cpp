@@ -2,6 +2,7 @@
 // records of any bytes, and files that velm did not write whole.
 
 #include "depend/command_log.h"
+#include "common/labelled_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,13 @@ TEST(CommandLogTest, LooksUpRecordsByTheirExactName) {
   EXPECT_EQ(log.CompileCommand("main.o "), std::nullopt);
 }
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct RoundTripCase {
   const char* name;
   std::vector<CompileEntry> compiles;
   std::vector<LinkEntry> links;
-  friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"EmptyNamesAndTexts", {{"", ""}, {"x.o", ""}}, {{"", "", ""}, {"y", "", ""}}},
         RoundTripCase{
             "LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
   ASSERT_NE(ParseCommandLog(kSmallLogBytes), CommandLog{});
@@ -137,7 +140,6 @@ TEST(CommandLogTest, EveryCutOfAWholeFileGivesAnEmptyLog) {
 struct DamagedCase {
   const char* name;
   std::string bytes;
-  friend void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CommandLogDamagedTest : public testing::TestWithParam<DamagedCase> {};
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kVersion + "depfile 3 5 6 1 2\na.d\n3\na.h\nend\n"},
         DamagedCase{"PrerequisiteWithoutItsLength",
                     kVersion + "depfile 3 5 6 1 1\na.d\na.h\nend\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // What depfiles said sits between the compiles and the links; times may be
 // negative, names and prerequisites of any bytes.

@@ -2,10 +2,10 @@
 // any bytes escaped so that every reader takes them.
 
 #include "make/compile_database.h"
+#include "common/labelled_cases.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,11 +40,13 @@ TEST(CompileDatabaseTest, WritesAnEmptyArrayForNoModules) {
   EXPECT_EQ(CompileDatabaseText("/home/ann", {}), "[]\n");
 }
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct EscapeCase {
   const char* name;
   std::string text;
   std::string escaped;
-  friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CompileDatabaseEscapeTest : public testing::TestWithParam<EscapeCase> {};
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\u00f4\\u0090\\u0080\\u0080\\u00f5\\u0080\\u0080\\u0080"},
         EscapeCase{"BytesThatLeadNothing", "\xFE\xFFz", "\\u00fe\\u00ffz"},
         EscapeCase{"Latin1Name", "caf\xE9.c", "caf\\u00e9.c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

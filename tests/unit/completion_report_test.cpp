@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "console/banner_screen.h"
 #include "core/options.h"
 #include "fake/fake_console.h"
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"RoundingWrapsNegative", 0, INT32_MAX - 3, "-119304646"},
                       // A clock that went back: -91 / 18 is -5, not -6.
                       ReportCase{"NegativeDifferenceTruncatesTowardZero", 1000, 900, "-5"}),
-    [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(CompletionReportTest, DryRunSaysSo) {
   FakeConsole console;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "console/banner_screen.h"
 #include "console/stop_screen.h"
 #include "core/stop.h"
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Runs on into the next row; the cursor stays on the row it began.
                       StatusCase{"NinetyCharacters", 10, 1, Digits(90), 10, 2, 10, 92},
                       StatusCase{"EmptyMessageLeavesOnlyTheBlank", 12, 1, "", 12, 2, 12, 2}),
-    [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST_F(ConsoleTest, StatusLineContinuesInPlainOutputOnItsRow) {
   console.ClearScreen();

@@ -14,6 +14,7 @@
 
 #include "common/blocks.h"
 #include "common/depfile_cases.h"
+#include "common/labelled_cases.h"
 #include "unit/case_times.h"
 #include "unit/fake_make.h"
 
@@ -36,7 +37,7 @@ TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
 // Whole runs of the project of the depfile cases: MAIN and UTIL, up to
 // date, each file's time as the real platform gives it.
 struct HeaderProject {
-  explicit HeaderProject(std::vector<std::string> modules = {"MAIN", "UTIL"}) {
+  explicit HeaderProject(const std::vector<std::string>& modules = {"MAIN", "UTIL"}) {
     run.console.plain_mode = true;
     run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = modules})), 0);
     for (const std::string& module : modules) {
@@ -124,9 +125,7 @@ TEST_P(DepfileDecisionTest, CompilesTheModuleForTheFirstCauseInTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DepfileDecisionTest, ::testing::ValuesIn(test_cases::kDepfileCases),
-                         [](const ::testing::TestParamInfo<DepfileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // A depfile of ours that cannot be opened, or fails midway, cannot be
 // trusted: its module is compiled. The fake gives these faults on demand; a
@@ -201,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "/E",
                                         {{"UTIL.OBJ", kMissing}, {"UTIL.BAS", kMissing}}},
                       UnreadDepfileCase{"SlashF", "/F", {}}, UnreadDepfileCase{"SlashL", "/L", {}}),
-    [](const ::testing::TestParamInfo<UnreadDepfileCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // What a depfile said is kept in the log with its times: a later run that
 // finds the same times judges the same names without reading the file. A
@@ -209,31 +208,31 @@ INSTANTIATE_TEST_SUITE_P(
 class DepfileRecordTest : public ::testing::Test {
  protected:
   DepfileRecordTest() {
-    project.Add({"COMMON.H", "", "09:00"});
-    project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H\n", "09:58"});
+    project_.Add({"COMMON.H", "", "09:00"});
+    project_.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H\n", "09:58"});
   }
 
   // A fresh run on the same files; whether it read UTIL.d.
   bool MakeReads(const std::string& options = "") {
-    project.run.console.plain_output.clear();
-    project.run.commands.runs.clear();
-    project.run.files.lookups.clear();
-    EXPECT_EQ(project.Make(options), 0) << project.Output();
-    return project.Lookups("UTIL.d") == 2;
+    project_.run.console.plain_output.clear();
+    project_.run.commands.runs.clear();
+    project_.run.files.lookups.clear();
+    EXPECT_EQ(project_.Make(options), 0) << project_.Output();
+    return project_.Lookups("UTIL.d") == 2;
   }
 
-  HeaderProject project;
+  HeaderProject project_;
 };
 
 TEST_F(DepfileRecordTest, ALaterRunJudgesWhatTheLogKeptWithoutReadingTheDepfile) {
   EXPECT_TRUE(MakeReads());
   EXPECT_FALSE(MakeReads());
-  ExpectCompiled(project, {});
+  ExpectCompiled(project_, {});
 
   // The names come from the log and are judged afresh.
-  SetTime(project.run.files.files["COMMON.H"], "10:30");
+  SetTime(project_.run.files.files["COMMON.H"], "10:30");
   EXPECT_FALSE(MakeReads());
-  ExpectCompiled(project, {{"UTIL", "COMMON.H is newer than UTIL.OBJ."}});
+  ExpectCompiled(project_, {{"UTIL", "COMMON.H is newer than UTIL.OBJ."}});
 }
 
 TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
@@ -245,15 +244,15 @@ TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
-    FakeFile& depfile = project.run.files.files["UTIL.d"];
+    FakeFile& depfile = project_.run.files.files["UTIL.d"];
     depfile.contents = "UTIL.OBJ: UTIL.BAS NEW.H\n";
     change(depfile);
-    project.Add({"NEW.H", "", "10:30"});
+    project_.Add({"NEW.H", "", "10:30"});
 
     EXPECT_TRUE(MakeReads());
-    ExpectCompiled(project, {{"UTIL", "NEW.H is newer than UTIL.OBJ."}});
-    project.run.files.files.erase("NEW.H");
-    project.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
+    ExpectCompiled(project_, {{"UTIL", "NEW.H is newer than UTIL.OBJ."}});
+    project_.run.files.files.erase("NEW.H");
+    project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
     EXPECT_TRUE(MakeReads());
   }
 }
@@ -263,18 +262,18 @@ TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
 TEST_F(DepfileRecordTest, ACompiledModulesRecordIsDropped) {
   ASSERT_TRUE(MakeReads());
   MakeReads("/F");
-  EXPECT_EQ(project.Compiled(), (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS"}));
+  EXPECT_EQ(project_.Compiled(), (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS"}));
   EXPECT_TRUE(MakeReads());
 }
 
 // The names of a huge depfile are not held in memory from run to run.
 TEST_F(DepfileRecordTest, AHugeDepfileIsReadOnEveryRun) {
   const std::string huge_header(1 << 20, 'H');
-  project.Add({huge_header, "", "09:00"});
-  project.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H " + huge_header + "\n";
+  project_.Add({huge_header, "", "09:00"});
+  project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H " + huge_header + "\n";
   EXPECT_TRUE(MakeReads());
   EXPECT_TRUE(MakeReads());
-  ExpectCompiled(project, {});
+  ExpectCompiled(project_, {});
 }
 
 TEST(PrerequisiteLookupTest, EachNameIsLookedUpOncePerRun) {

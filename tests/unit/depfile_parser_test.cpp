@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "unit/heap_peak.h"
 
 namespace velm {
@@ -163,8 +164,6 @@ TEST_P(DepfileParserTest, GivesTheSameWhereverTheFileIsCutInTwo) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(
     CompilerOutput, DepfileParserTest,
     ::testing::Values(
@@ -203,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kMainPrerequisites},
         ParseCase{"OddNamesWithCrLf", WithCrLf(kGccOddNames), "sub dir/odd names.o",
                   Outcome::kComplete, kOddPrerequisites}),
-    CaseName);
+    test_support::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, DepfileParserTest,
@@ -296,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "c:/src/main.o",
                   Outcome::kComplete,
                   {"c:/src/main.c"}}),
-    CaseName);
+    test_support::CaseName());
 
 // Ours (the first target is the object), but not what the compilers write:
 // unparsable, with what came before the fault.
@@ -396,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "main.o",
                   Outcome::kUnparsable,
                   {"main.c"}}),
-    CaseName);
+    test_support::CaseName());
 
 // Any other file of the depfile's name is left alone, whatever follows.
 INSTANTIATE_TEST_SUITE_P(
@@ -429,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ParseCase{
             "FaultAfterAForeignTarget", "other.o: main.c \\", "main.o", Outcome::kNotOurs, {}}),
-    CaseName);
+    test_support::CaseName());
 
 // Feed tells when the rest of the file cannot change the outcome.
 struct WantsMoreCase {
@@ -455,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WantsMoreCase{"RulesOfTheObject", "main.o: main.c\ngreet.h:\n", true},
                       WantsMoreCase{"CutAfterAContinuedLine", "main.o: main.c \\\n", true},
                       WantsMoreCase{"Fault", "main.o: main.c | stamp.h\n", false}),
-    [](const ::testing::TestParamInfo<WantsMoreCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // velm stops at the first prerequisite newer than the object: nothing
 // after it is read, not even a fault.
@@ -514,9 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DepfileParserMemoryTest,
                          ::testing::Values(MemoryCase{"ShortNames", 0, 1024},
                                            // 1 MiB of a 5 MiB file
                                            MemoryCase{"OneLongName", 1024 * 1024, 4 * 1024 * 1024}),
-                         [](const ::testing::TestParamInfo<MemoryCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -2,6 +2,7 @@
 // rebuild assertion in the other tests rests on, so they are pinned here.
 
 #include "base/dos_stamp.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3, 1, '\t'}, {3, 2, '\x1A'}, {3, 3, '\x1B'}},
                   0},
         PlainCase{"RowBeyondTheScreenIsTheLastRow", 40, 1, "A", 25, 2, {{25, 1, 'A'}}, 0}),
-    [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(FakeScreenTest, PlainOutputKeepsTheCellsAttribute) {
   FakeConsole fake;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -25,7 +26,7 @@ const std::string kReport = test_blocks::CompletionReport("0");
 // An up-to-date project of one module: a run looks its files up and builds
 // nothing.
 struct LockRun {
-  explicit LockRun(std::string options_word = "") {
+  explicit LockRun(const std::string& options_word = "") {
     run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
     run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                {},
                                true}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

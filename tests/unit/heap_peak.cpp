@@ -9,8 +9,8 @@ namespace velm::test_support {
 
 namespace {
 
-std::atomic<std::size_t> heldBytes{0};
-std::atomic<std::size_t> peakBytes{0};
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> peak_bytes{0};
 
 // Each block carries its size in front, so delete knows what it gives back;
 // the header keeps the block aligned for any type.
@@ -20,9 +20,9 @@ void* Allocate(std::size_t size) noexcept {
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) return nullptr;
   *static_cast<std::size_t*>(block) = size;
-  const std::size_t held = heldBytes.fetch_add(size) + size;
-  std::size_t peak = peakBytes.load();
-  while (held > peak && !peakBytes.compare_exchange_weak(peak, held)) {
+  const std::size_t held = held_bytes.fetch_add(size) + size;
+  std::size_t peak = peak_bytes.load();
+  while (held > peak && !peak_bytes.compare_exchange_weak(peak, held)) {
   }
   return static_cast<char*>(block) + kHeader;
 }
@@ -30,7 +30,7 @@ void* Allocate(std::size_t size) noexcept {
 void Release(void* pointer) noexcept {
   if (pointer == nullptr) return;
   void* block = static_cast<char*>(pointer) - kHeader;
-  heldBytes.fetch_sub(*static_cast<std::size_t*>(block));
+  held_bytes.fetch_sub(*static_cast<std::size_t*>(block));
   std::free(block);
 }
 
@@ -42,9 +42,9 @@ void* AllocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-HeapPeak::HeapPeak() : base_(heldBytes.load()) { peakBytes.store(base_); }
+HeapPeak::HeapPeak() : base_(held_bytes.load()) { peak_bytes.store(base_); }
 
-std::size_t HeapPeak::Bytes() const { return peakBytes.load() - base_; }
+std::size_t HeapPeak::Bytes() const { return peak_bytes.load() - base_; }
 
 }  // namespace velm::test_support
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_files.h"
 #include "unit/fake_make.h"
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LastLineWithoutLineEndComesWithTheEnd", "one\r\ntwo", {{"one", false}, {"two", true}}},
         PhysicalCase{"CarriageReturnAsTheLastByte", "one\r", {{"one", false}, {"", true}}},
         PhysicalCase{"EmptyFile", "", {{"", true}, {"", true}}}),
-    [](const ::testing::TestParamInfo<PhysicalCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // The line end is found wherever it stands in a piece, and the next line
 // begins right behind it, for every length of line around the piece size.
@@ -185,6 +186,8 @@ std::vector<std::string> TwentyContents() {
 const std::string kDittoLine =
     "'" + Repeat(11, ' ') + "\"" + Repeat(34, ' ') + "'(additional files optional)";
 
+// NOLINTBEGIN(bugprone-suspicious-missing-comma): the template's main module line is one
+// literal, cut in two to fit the width.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLineTest,
     ::testing::Values(
@@ -219,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "begin BAS", "path\\SourceFile /CompileOption(s)", "\"", "begin OBJ",
                         "[path\\ObjectFile]", "begin LIB", "[path\\LibFile]", "end make"},
                        12}),
-    [](const ::testing::TestParamInfo<ScriptLineCase>& info) { return info.param.name; });
+    test_support::CaseName());
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 struct UnreadableCase {
   const char* name;
@@ -264,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The error strikes inside the third line, after two whole ones.
         UnreadableCase{"ReadErrorMidFile",
                        [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 10; }, 2}),
-    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // Each read takes a whole piece, not a byte; the bound allows one read per
 // piece and one for the end of the file.
@@ -286,12 +290,12 @@ TEST_P(ReadCountTest, ReadsPiecesNotBytes) {
   EXPECT_LE(script.files.read_calls, c.most_reads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadCountTest,
-    ::testing::Values(ReadCountCase{"OneLongLine", Repeat(3000, 'A') + "\r\n",
-                                    (3002 + 127) / 128 + 1},
-                      ReadCountCase{"ManyShortLines", TwentyScriptLines(), 20 + 1}),
-    [](const ::testing::TestParamInfo<ReadCountCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCountTest,
+                         ::testing::Values(ReadCountCase{"OneLongLine", Repeat(3000, 'A') + "\r\n",
+                                                         (3002 + 127) / 128 + 1},
+                                           ReadCountCase{"ManyShortLines", TwentyScriptLines(),
+                                                         20 + 1}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -8,11 +8,11 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
@@ -37,7 +37,8 @@ struct WholeRunCase {
   int exit_status;
 };
 
-void PrintTo(const WholeRunCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WholeRunTest : public ::testing::TestWithParam<WholeRunCase> {};
 
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "",
                      1}),
-    [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

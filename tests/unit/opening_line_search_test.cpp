@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text_routines.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_files.h"
 #include "script/line_reader.h"
 #include "script/parser.h"
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongLineCase{"KeywordAtTheEndOfALongLine", [] { return LongLine() + "begin make\r\n"; }},
         LongLineCase{"KeywordAtTheStartOfALongLine",
                      [] { return "'begin make" + LongLine() + "\r\n"; }}),
-    [](const ::testing::TestParamInfo<LongLineCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -243,7 +243,8 @@ struct StopCase {
   std::vector<int> shown = {};
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class ParallelStopTest : public ::testing::TestWithParam<StopCase> {};
 
@@ -424,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Compile error in A.BAS",
                  0,
                  {1, 0}}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
   Project project(4, {false, false, false, false});

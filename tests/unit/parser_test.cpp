@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "script/script.h"
 #include "unit/fake_make.h"
 
@@ -144,12 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                          [](std::vector<std::string>& lines) { lines[10] = "    SUB\\UTIL"; }, 11},
         ExampleErrorCase{"FileEndsBeforeTheClosingLine",
                          [](std::vector<std::string>& lines) { lines.resize(15); }, 16}),
-    [](const ::testing::TestParamInfo<ExampleErrorCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // What a script read whole holds.
 // The sources are looked up a chunk of lines at a time, once the lines are
 // read: what is reported, and in which order, is what looking each one up
 // as its line was read gives, and nothing after the stop is looked up.
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct SourceLookupCase {
   const char* name;
   std::vector<std::string> sources;  // the source section's lines
@@ -158,7 +162,6 @@ struct SourceLookupCase {
   std::string output;                          // the missing-file reports
   std::string stop;
   std::vector<std::string> looked_up;  // after the script itself
-  friend void PrintTo(const SourceLookupCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SourceLookupTest : public ::testing::TestWithParam<SourceLookupCase> {};
@@ -202,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Error:  Cannot find GONE.BAS\r\nError:  Cannot find ALSO.BAS\r\n",
                           "\r\nMake error in line 7 \r\n",
                           {"GONE.BAS", "ALSO.BAS"}}),
-    [](const ::testing::TestParamInfo<SourceLookupCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // More sources than one chunk of lookups: each gets its own time.
 TEST(SourceLookupTest, GivesEachOfManySourcesItsTime) {
@@ -418,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"FAST.OBJ", "TOOLS.LIB"},
             {.modules = {{"MAIN.BAS", ""}}, .objects = {"FAST.OBJ"}, .libraries = {"TOOLS.LIB"}},
             ""}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // Each module's object is named after its source, cut at the last dot of
 // the source's last component, with the object section's extension.
@@ -532,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
                  FatalStopLine("Invalid make script format")},
         StopCase{"EndOfFileAfterTheOpeningLine", "'begin make\r\n",
                  "\r\nMake error in line 2 \r\n"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // A script names any number of files: each entry is looked up when it is
 // read, in script order, the executable right after the sources, and every
@@ -594,9 +597,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserEntryCountTest,
                                            EntryCountCase{"ThirtyThirdEntryALibrary", 31, 1, 1},
                                            EntryCountCase{"HundredOfEach", 100, 100, 100},
                                            EntryCountCase{"ThousandSources", 1000, 0, 0}),
-                         [](const ::testing::TestParamInfo<EntryCountCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

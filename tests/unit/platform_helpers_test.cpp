@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "platform/parts/tick_clock.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
@@ -43,7 +44,7 @@ TEST(ConsoleMode, DecidesFromTheTerminalAndTheEnvironment) {
   EXPECT_FALSE(ColoursWanted("1"));
 
   struct {
-    const char *lcAll, *lcCtype, *lang;
+    const char *lc_all, *lc_ctype, *lang;
     bool utf8;
   } const locales[] = {
       {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "C.utf8", true},
@@ -51,8 +52,8 @@ TEST(ConsoleMode, DecidesFromTheTerminalAndTheEnvironment) {
       {nullptr, "POSIX", "en_US.UTF-8", false}, {nullptr, nullptr, nullptr, false},
   };
   for (const auto& l : locales) {
-    EXPECT_EQ(LocaleIsUtf8(l.lcAll, l.lcCtype, l.lang), l.utf8)
-        << (l.lcAll ? l.lcAll : "-") << " " << (l.lcCtype ? l.lcCtype : "-") << " "
+    EXPECT_EQ(LocaleIsUtf8(l.lc_all, l.lc_ctype, l.lang), l.utf8)
+        << (l.lc_all ? l.lc_all : "-") << " " << (l.lc_ctype ? l.lc_ctype : "-") << " "
         << (l.lang ? l.lang : "-");
   }
 }
@@ -81,7 +82,7 @@ TEST(SgrAttribute, MapsPcAttributes) {
 }
 
 std::vector<std::uint32_t> DecodeUtf8(const std::string& bytes) {
-  std::vector<std::uint32_t> codePoints;
+  std::vector<std::uint32_t> code_points;
   for (std::size_t i = 0; i < bytes.size();) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : 3;
@@ -89,10 +90,10 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& bytes) {
     for (int k = 1; k < length; ++k) {
       value = value << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
     }
-    codePoints.push_back(value);
+    code_points.push_back(value);
     i += static_cast<std::size_t>(length);
   }
-  return codePoints;
+  return code_points;
 }
 
 TEST(Cp437, EveryByteBecomesOneDistinctPrintableCharacter) {
@@ -111,13 +112,13 @@ TEST(Cp437, EveryByteBecomesOneDistinctPrintableCharacter) {
   }
   struct {
     unsigned char byte;
-    std::uint32_t codePoint;
+    std::uint32_t code_point;
   } const known[] = {{128, 0xC7},   {176, 0x2591}, {196, 0x2500},
                      {219, 0x2588}, {225, 0xDF},   {255, 0xA0}};
   for (const auto& k : known) {
     std::string out;
     AppendCp437Glyph(out, k.byte, true);
-    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.codePoint}) << int{k.byte};
+    EXPECT_EQ(DecodeUtf8(out), std::vector<std::uint32_t>{k.code_point}) << int{k.byte};
   }
 }
 
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x1b[0m\x1b[4;1H-???"},
         ScreenWriteCase{
             "NoColour", 2, 2, 15, "!", kStandard, {false, true}, "\x1b[0;1m\x1b[2;2H!"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(CursorPosition, FollowsTheCellsOfThe80ColumnScreen) {
   EXPECT_EQ(CursorPositionSequence(6, 1), "\x1b[6;1H");

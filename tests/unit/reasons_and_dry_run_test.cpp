@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/N",
                    [](WholeRun& r) { r.Touch("UTIL.BAS", At(10, 5)); },
                    {"UTIL.BAS is newer than UTIL.OBJ.", "a module was compiled."}}),
-    [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(ReasonBlockTest, ReasonLineFollowsEachStatusLine) {
   WholeRun run;
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.files.files.erase("TOOLS.LIB");
                    },
                    "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find TOOLS.LIB\r\n\a", 1}),
-    [](const ::testing::TestParamInfo<DryRunCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

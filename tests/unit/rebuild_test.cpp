@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/rebuild_cases.h"
 #include "unit/case_times.h"
 #include "unit/fake_make.h"
@@ -121,9 +122,7 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
-                         [](const ::testing::TestParamInfo<RebuildCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST(RebuildNoSourcesTest, ReferenceFromTheBareExtensionsAndALink) {
   FakeMake make;

@@ -7,11 +7,11 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "depend/command_log.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
@@ -48,7 +48,8 @@ struct LogCase {
   std::optional<std::string> log_after;
 };
 
-void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class RememberedCommandsTest : public ::testing::TestWithParam<LogCase> {};
 
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MAIN.OBJ was built by another command.", "a module was compiled."},
                 {},
                 std::nullopt}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   FakeRun run;

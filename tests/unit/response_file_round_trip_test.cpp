@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/path_names.h"
+#include "common/labelled_cases.h"
 #include "common/response_file_cases.h"
 #include "make/response_file.h"
 
@@ -74,7 +75,7 @@ TEST_P(ResponseFileRoundTripTest, ReaderFindsWhatTheWriterWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ResponseFileRoundTripTest,
                          testing::ValuesIn(test_cases::kResponseFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "common/response_file_cases.h"
 #include "unit/fake_make.h"
 
@@ -32,7 +33,7 @@ const std::string kCompletionReport = test_blocks::CompletionReport("0");
 // every file the tests name present and each source older than its object.
 // The executable is missing unless a test adds it, so a link is needed.
 struct Project {
-  explicit Project(ScriptParts parts = StandardParts()) {
+  explicit Project(const ScriptParts& parts = StandardParts()) {
     make.SetScript(MakeScript(parts));
     make.run.files.files["MAIN.BAS"].stamp = At(9, 50);
     for (const char* name : {"UTIL.BAS", "MORE.BAS"}) make.run.files.AddFile(name, "", At(9, 50));
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     true,
                     {"CompilerName /A MAIN.BAS /Q", "CompilerName /A UTIL.BAS "}}),
-    [](const ::testing::TestParamInfo<CompileCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 TEST(CompileScreenTest, StatusTextIsBrightWhiteBehindOneBlank) {
   Project project;
@@ -179,9 +180,7 @@ TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, SkippedCompileTest,
                          ::testing::Values(SkippedCompileCase{"LinkOnly", "CompilerName /A", "/L"},
                                            SkippedCompileCase{"EmptyCompilerLine", "", ""}),
-                         [](const ::testing::TestParamInfo<SkippedCompileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 using test_cases::ResponseFileCase;
 
@@ -217,9 +216,7 @@ TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileTest,
                          ::testing::ValuesIn(test_cases::kResponseFileCases),
-                         [](const ::testing::TestParamInfo<ResponseFileCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // A module's object, the program and its map take the name of the main
 // module's source cut at the last dot of its last component: a dot in a
@@ -278,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuietLinkCase{"CompileOnly", "LinkerName /B", true, false},
                       QuietLinkCase{"EmptyLinkerName", "", false, false},
                       QuietLinkCase{"NoLinkNeeded", "LinkerName /B", false, true}),
-    [](const ::testing::TestParamInfo<QuietLinkCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // How a compile or link command can end, and whether that counts as Ctrl-C.
 struct FailedOutcome {
@@ -402,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"CloseFails",
                        [](FakeFiles& files) { files.failing_close.insert(kResponseFile); }, true,
                        true}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // Every missing file is named while the script is read; the whole run then
 // rings the bell and ends before anything is compiled, linked or looked up.
@@ -479,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {"BC UTIL.BAS, UTIL.OBJ ;", "BC MORE.BAS, MORE.OBJ ;", "LinkerName @VELM.RSP"},
                    false}),
-    [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

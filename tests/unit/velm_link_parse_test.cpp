@@ -2,10 +2,10 @@
 // reads them and builds the driver's arguments: the driver's argv or the message.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "velm_link/driver_argv.h"
 #include "velm_link/link_request.h"
 
@@ -15,24 +15,23 @@ namespace {
 using namespace std::string_literals;
 using Argv = std::vector<std::string>;
 
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
+
 struct WellFormedCase {
   const char* name;
   std::string bytes;
   Argv argv;
-  friend void PrintTo(const WellFormedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 struct MalformedCase {
   const char* name;
   std::string bytes;
   std::string error;
-  friend void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WellFormedResponseTest : public testing::TestWithParam<WellFormedCase> {};
 class MalformedResponseTest : public testing::TestWithParam<MalformedCase> {};
-
-auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 TEST_P(WellFormedResponseTest, GivesDriverArguments) {
   const ParsedResponse parsed = ReadLinkRequest(GetParam().bytes);
@@ -99,7 +98,8 @@ const WellFormedCase kWellFormed[] = {
      "@X.OBJ\r\n@RUN.EXE \r\n@M.MAP\r\n@T.LIB\r\n",
      {"cc", "./@X.OBJ", "./@T.LIB", "-o", "./@RUN.EXE", "-Wl,-Map=@M.MAP"}},
 };
-INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed), CaseName);
+INSTANTIATE_TEST_SUITE_P(Layouts, WellFormedResponseTest, testing::ValuesIn(kWellFormed),
+                         test_support::CaseName());
 
 const MalformedCase kMalformed[] = {
     {"SlashOption", "MAIN.OBJ\r\nMAIN.EXE -lm /NOE /MAP\r\n;\r\n",
@@ -123,7 +123,8 @@ const MalformedCase kMalformed[] = {
     {"ContinuedRunFileLine", "A.OBJ\r\nA.EXE -lm+\r\n-s\r\n;\r\n",
      "line 2 of the response file is the run-file line but ends with \"+\""},
 };
-INSTANTIATE_TEST_SUITE_P(Faults, MalformedResponseTest, testing::ValuesIn(kMalformed), CaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, MalformedResponseTest, testing::ValuesIn(kMalformed),
+                         test_support::CaseName());
 
 TEST(DriverCommandTest, IsCcUnlessCcNamesAWord) {
   EXPECT_EQ(DriverCommand(nullptr, "cc"), Argv{"cc"});

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "platform/system_parts.h"
 #include "platform/windows/command_tail.h"
@@ -21,9 +22,8 @@ namespace {
 using namespace windows_tests;
 using Kind = CommandOutcome::Kind;
 
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 std::string SystemInterpreter() {
   wchar_t directory[MAX_PATH];
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::kExited, 9, ""},
         CommandCase{"LongerThanACommandLine", "tool.cmd 0 " + std::string(33000, 'a'), nullptr,
                     Kind::kTooLong, static_cast<int>(ERROR_FILENAME_EXCED_RANGE), ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 TEST(RunCommand, PassesTheCommandTextWhole) {
   InFreshFolder here;
@@ -208,7 +208,7 @@ class WaitingInput {
 
 TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   InFreshFolder here;
-  WaitingInput velmInput;
+  WaitingInput velm_input;
   SystemParts platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
       {platform.commands.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
@@ -269,7 +269,7 @@ TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
   const CommandId missing = platform.commands.StartCommand("exit 0");
-  const CommandId tooLong = platform.commands.StartCommand(std::string(33000, 'a'));
+  const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'));
 
   const std::optional<FinishedCommand> first = platform.commands.WaitForCommand(0);
   const std::optional<FinishedCommand> second = platform.commands.WaitForCommand(0);
@@ -277,7 +277,7 @@ TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->id, missing);
   EXPECT_EQ(first->outcome.kind, Kind::kCouldNotStart);
-  EXPECT_EQ(second->id, tooLong);
+  EXPECT_EQ(second->id, too_long);
   EXPECT_EQ(second->outcome.kind, Kind::kTooLong);
   EXPECT_FALSE(platform.commands.InterruptReceived());
 }

@@ -18,7 +18,7 @@ namespace {
 
 TEST(KeyOfEvent, EscapeByItsCodeOtherKeysByCharacterOrAsNegative) {
   const struct {
-    WORD virtualKey;
+    WORD virtual_key;
     wchar_t character;
     int key;  // < 0: any negative value
   } cases[] = {
@@ -28,11 +28,11 @@ TEST(KeyOfEvent, EscapeByItsCodeOtherKeysByCharacterOrAsNegative) {
       {VK_CONTROL, 0, 0},  {VK_MENU, 0, 0},  {VK_CAPITAL, 0, 0},
   };
   for (const auto& c : cases) {
-    const int key = KeyOfEvent(c.virtualKey, c.character);
+    const int key = KeyOfEvent(c.virtual_key, c.character);
     if (c.key < 0) {
-      EXPECT_LT(key, 0) << "virtual key " << c.virtualKey;
+      EXPECT_LT(key, 0) << "virtual key " << c.virtual_key;
     } else {
-      EXPECT_EQ(key, c.key) << "virtual key " << c.virtualKey;
+      EXPECT_EQ(key, c.key) << "virtual key " << c.virtual_key;
     }
   }
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "common/scoped_system_calls.h"
 #include "platform/system_parts.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
@@ -23,17 +25,11 @@ using windows_tests::ReadFile;
 using windows_tests::TempFolder;
 using windows_tests::WriteFile;
 
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-auto LabelOf = [](const auto& info) { return std::string(info.param.label); };
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 // Puts the system's own calls back, whatever a test changed.
-class FaultTest {
- protected:
-  ~FaultTest() { systemCalls = kSystemCalls; }
-};
+using FaultTest = test_support::ScopedSystemCalls;
 
 // ---------------------------------------------------------------- starts
 
@@ -103,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        calls.CreateProcessW = RefusedProcess<ERROR_ACCESS_DENIED>;
                                      },
                                      Kind::kCouldNotStart, ERROR_ACCESS_DENIED}),
-    LabelOf);
+    test_support::CaseName());
 
 // ---------------------------------------------------------------- output
 
@@ -168,7 +164,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
 
   EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"compile_commands.json"});
 }
@@ -183,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return FALSE;
                                   };
                                 }}),
-    LabelOf);
+    test_support::CaseName());
 
 class ResponseFileFaultTest : public FaultTest, public testing::Test {};
 
@@ -196,7 +192,7 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
 
   EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
 
-  systemCalls = kSystemCalls;
+  Restore();
   platform.files.CloseOutputFile();
   platform.files.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "platform/system_parts.h"
 #include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
@@ -26,9 +27,7 @@ FineTime FineTimeOf(const FILETIME& time) {
 }
 
 // Cases print as their label when a test fails.
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+using test_support::PrintTo;
 
 std::wstring Wide(const std::string& path) { return WideFromUtf8(path); }
 
@@ -67,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"FirstMomentOf1980", FileTimeOf(1980, 1, 1, 0, 0, 0), 0x0021, 0},
         StampCase{"LastPackableMoment", FileTimeOf(2107, 12, 31, 23, 59, 59), 0xFF9F, 0xBF7D},
         StampCase{"After2107", FileTimeOf(2108, 1, 1, 0, 0, 0), 0xFF9F, 0xBF7D}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // Within one two-second unit the stamps are equal; the fine time still
 // tells which file was written later.
@@ -268,7 +267,7 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   SystemParts platform;
   GetParam().plant(folder, platform);
   const std::wstring name = Wide(folder.Path("VELM.RSP"));
-  const DWORD attributesBefore = GetFileAttributesW(name.c_str());
+  const DWORD attributes_before = GetFileAttributesW(name.c_str());
   const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
 
   EXPECT_FALSE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
@@ -276,7 +275,7 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 
   ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
-  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributesBefore);
+  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributes_before);
   EXPECT_EQ(ReadFile(folder.Path("VELM.RSP")), before);
   EXPECT_EQ(ReadFile(folder.Path("precious")), "keep me");
 }
@@ -301,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                       platform.files.ReadInput(buffer, 64);
                       platform.files.CloseInputFile();
                     }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test_support::CaseName());
 
 // Another run's file, open as that run keeps it while its linker runs.
 TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {

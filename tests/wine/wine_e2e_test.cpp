@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "common/usage_text.h"
 #include "wine/wine_project.h"
 
@@ -74,7 +75,8 @@ struct StopCase {
   bool linked;
 };
 
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineStopTest : public WineProjectTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error:  Cannot run C:\\nonexistent\\velm-shell.exe\r\n\r\n" +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // A symbolic link planted as VELM.RSP is never written through: Wine shows
 // a link to a file as that file, and velm still tells it apart.
@@ -152,8 +154,6 @@ struct LinkCase {
   const char* target;  // relative to the project
   bool make_target;
 };
-
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
 class WineResponseLinkTest : public WineProjectTest,
                              public ::testing::WithParamInterface<LinkCase> {};
@@ -184,9 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Links, WineResponseLinkTest,
                          ::testing::Values(LinkCase{"ToAFile", "keep/precious.txt", true},
                                            LinkCase{"ToAFileOfTheSameName", "keep/VELM.RSP", true},
                                            LinkCase{"Dangling", "keep/nowhere.txt", false}),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Standard output is binary: the usage screen is its 18 rows with CR LF
 // line ends, as written, and the bell.

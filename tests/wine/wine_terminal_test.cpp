@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -76,7 +77,8 @@ struct KeysCase {
   bool stopped;
 };
 
-void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineKeysTest : public ::testing::TestWithParam<KeysCase> {};
 
@@ -109,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"NoKey", "", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n", false},
         KeysCase{"Escape", "\x1b", "MAIN.BAS, MAIN.OBJ ;\r\n", true},
         KeysCase{"OtherKey", "x", "MAIN.BAS, MAIN.OBJ ;\r\nUTIL.BAS, UTIL.OBJ ;\r\n", false}),
-    [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::terminal_tests

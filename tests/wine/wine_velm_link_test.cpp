@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -98,7 +99,8 @@ struct LinkCase {
   std::string driver_arguments;  // one per line; empty: the driver did not run
 };
 
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+// Cases print as their label when a test fails.
+using test_support::PrintTo;
 
 class WineVelmLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "PATH\r\n",
                  "exit 1",
                  ""}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(WineVelmLinkDriverTest, StopsBeforeTheDriverRuns) {
   e2e::WriteFile(dir_.Path("bin/cc.cmd"), BatchDriver(0));

@@ -10,7 +10,7 @@ SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)) {}
 
 CommandOutcome SystemCommands::RunCommand(const std::string& command) {
   BeforeWait();
-  const CommandOutcome outcome = RunInterpreter(command);
+  CommandOutcome outcome = RunInterpreter(command);
   FilesChanged();
   return outcome;
 }

@@ -27,7 +27,7 @@ ScreenSize QueryScreenSize(int fd) {
   if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
     if (window.ws_row > 0) size.rows = window.ws_row;
     if (window.ws_col > 0) {
-      size.visibleColumns = std::min<int>(window.ws_col, kScreenColumns);
+      size.visible_columns = std::min<int>(window.ws_col, kScreenColumns);
     }
   }
   return size;

@@ -55,6 +55,7 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
   file.error = errno;
   if (fd < 0) return file;
   struct stat status {};
+  // NOLINTNEXTLINE(bugprone-branch-clone): a failed fstat and a failed read both tell errno
   if (systemCalls.fstat(fd, &status) != 0) {
     file.error = errno;
   } else if (!S_ISREG(status.st_mode)) {

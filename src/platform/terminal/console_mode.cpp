@@ -22,14 +22,14 @@ bool NamesUtf8(std::string_view locale) {
 
 }  // namespace
 
-bool UsesTerminalMode(bool outputIsTerminal, const char* term) {
-  return outputIsTerminal && !(term != nullptr && std::string_view(term) == "dumb");
+bool UsesTerminalMode(bool output_is_terminal, const char* term) {
+  return output_is_terminal && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
-bool ColoursWanted(const char* noColor) { return !IsSet(noColor); }
+bool ColoursWanted(const char* no_color) { return !IsSet(no_color); }
 
-bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  for (const char* value : {lcAll, lcCtype, lang}) {
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  for (const char* value : {lc_all, lc_ctype, lang}) {
     if (IsSet(value)) return NamesUtf8(value);
   }
   return false;

@@ -154,7 +154,7 @@ void SystemConsole::SetCursor(int row, int column) {
   // Like a terminal, the console keeps the cursor on the screen.
   const CursorCell cursor = WrappedCursor(row, column);
   const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
-  const int cellColumn = std::min(cursor.column, window.size.visibleColumns);
+  const int cellColumn = std::min(cursor.column, window.size.visible_columns);
   systemCalls.SetConsoleCursorPosition(state_->handle,
                                        COORD{static_cast<SHORT>(window.left + cellColumn - 1),
                                              static_cast<SHORT>(window.top + cellRow - 1)});
