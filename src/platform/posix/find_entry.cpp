@@ -15,15 +15,15 @@ namespace {
 
 // The entry at path, when there is one; the error of a stat that could not
 // tell. A stat taken ahead stands in for one taken now.
-std::optional<LocatedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
-                                    int& failure) {
+std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
+                                     int& failure) {
   const ExaminedEntry* taken = ahead.Take(path);
   const ExaminedEntry examined = taken != nullptr ? *taken : ExamineAsWritten(path.c_str());
   if (examined.error != 0) {
     if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return LocatedEntry{std::move(path), examined.mode, examined.modified};
+  return ResolvedEntry{std::move(path), examined.mode, examined.modified};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -63,8 +63,8 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-Location LocateEntry(const std::string& name, LookupMemory& memory) {
-  Location location;
+Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
+  Resolution location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
   const Listed listed = WhatListingTells(name, memory.listings);
@@ -88,7 +88,7 @@ Location LocateEntry(const std::string& name, LookupMemory& memory) {
 
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   FileLookup lookup;
-  const Location location = LocateEntry(name, memory);
+  const Resolution location = LocateEntry(name, memory);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;

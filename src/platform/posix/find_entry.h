@@ -13,15 +13,17 @@
 
 namespace velm {
 
-struct LocatedEntry {
+// The entry a name was resolved to, through the letter-case fallback if
+// need be, as stat describes it.
+struct ResolvedEntry {
   std::string path;  // the real path, in the letter case found on disk
   mode_t mode;
   timespec modified;
 };
 
 // What a name stands for: the entry, or why none could be told.
-struct Location {
-  std::optional<LocatedEntry> entry;
+struct Resolution {
+  std::optional<ResolvedEntry> entry;
   // Set when no entry was found and the system could not tell whether
   // there is one (see MeansMissing): the error number.
   int failure = 0;
@@ -54,7 +56,7 @@ struct LookupMemory {
 // kind of entry counts. A symbolic link counts as what it points to; a
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
-Location LocateEntry(const std::string& name, LookupMemory& memory);
+Resolution LocateEntry(const std::string& name, LookupMemory& memory);
 
 // A moment as the MS-DOS date and time words of local time.
 DosDateTime LocalDosDateTime(std::time_t when);

@@ -40,7 +40,7 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
 }
 
 // What a symbolic link or junction leads to; nothing when it leads nowhere.
-std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
+std::optional<FoundEntry> FollowLink(FoundEntry entry) {
   HANDLE target =
       systemCalls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -58,8 +58,8 @@ std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
 
 }  // namespace
 
-Location LocateEntry(const std::string& name) {
-  Location location;
+SearchResult LocateEntry(const std::string& name) {
+  SearchResult location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.empty() || name.find('\0') != std::string::npos) return location;
   const std::wstring wide = WideFromUtf8(name);
@@ -75,7 +75,7 @@ Location LocateEntry(const std::string& name) {
   }
   do {
     if (pattern && IsDotEntry(data.cFileName)) continue;
-    std::optional<LocatedEntry> entry = LocatedEntry{
+    std::optional<FoundEntry> entry = FoundEntry{
         DirectoryPart(wide) + data.cFileName, data.dwFileAttributes, data.ftLastWriteTime,
         static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
     if (IsLink(data)) entry = FollowLink(std::move(*entry));
@@ -87,7 +87,7 @@ Location LocateEntry(const std::string& name) {
   return location;
 }
 
-FileLookup LookupOf(const Location& location) {
+FileLookup LookupOf(const SearchResult& location) {
   FileLookup lookup;
   if (!location.entry) {
     if (location.failure != 0) {
