@@ -36,7 +36,7 @@ void System::Exit(ExitStatus status) {
   run_->parts.console.LeaveKeyboard();
   // What velm meant to show went nowhere (a full disk, a closed file): say
   // so where it can still be read. The status stays the make's.
-  if (const std::optional<std::string> failure = StandardOutputFailure()) {
+  if (const std::optional<std::string>& failure = run_->parts.console.OutputFailure()) {
     WriteStandardError("velm: cannot write to standard output: " + *failure + "\n");
   }
   EndProcess(static_cast<int>(status));

@@ -52,7 +52,7 @@ struct SystemConsole::State {
 // writes instead of ending velm in the middle of a run. The keyboard is
 // velm's for the whole run: keys typed are not echoed.
 SystemConsole::SystemConsole() : state_(std::make_unique<State>()) {
-  IgnoreBrokenPipes();
+  SurviveBrokenPipes();
   TakeKeyboardModes();
 }
 
@@ -115,6 +115,10 @@ int SystemConsole::KeyPoll() {
 }
 
 void SystemConsole::Flush() { state_->out.Flush(); }
+
+const std::optional<std::string>& SystemConsole::OutputFailure() const {
+  return state_->out.Failure();
+}
 
 void SystemConsole::LeaveKeyboard() { RestoreUserModes(); }
 
