@@ -110,7 +110,11 @@ class Files {
     kHeldByAnother,
     kUnavailable,  // the system cannot lock the folder: the run goes on
   };
-  virtual FolderLock LockFolder(int wait_ms) = 0;
+  struct FolderLockAnswer {
+    FolderLock lock = FolderLock::kHeld;
+    std::string failure;  // kUnavailable: why, as the system says it
+  };
+  virtual FolderLockAnswer LockFolder(int wait_ms) = 0;
 };
 
 }  // namespace velm

@@ -172,12 +172,12 @@ bool FakeFiles::WriteFileAtomically(const std::string& name, std::string_view by
   return true;
 }
 
-Files::FolderLock FakeFiles::LockFolder(int wait_ms) {
+Files::FolderLockAnswer FakeFiles::LockFolder(int wait_ms) {
   lock_waits.push_back(wait_ms);
-  if (lock_answers.empty()) return FolderLock::kHeld;
+  if (lock_answers.empty()) return {};
   const FolderLock answer = lock_answers.front();
   lock_answers.pop_front();
-  return answer;
+  return {answer, answer == FolderLock::kUnavailable ? lock_failure : std::string()};
 }
 
 }  // namespace velm

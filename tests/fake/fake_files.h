@@ -54,7 +54,7 @@ class FakeFiles final : public Files {
   void RemoveOutputFile(const std::string& name) override;
   bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
   std::string CurrentDirectory() override { return current_directory; }
-  FolderLock LockFolder(int wait_ms) override;
+  FolderLockAnswer LockFolder(int wait_ms) override;
 
   // Whether the output file is open now.
   bool OutputOpen() const { return output_name_.has_value(); }
@@ -90,6 +90,8 @@ class FakeFiles final : public Files {
   // is kept.
   std::deque<FolderLock> lock_answers;
   std::vector<int> lock_waits;
+  // Why the folder cannot be locked, for kUnavailable.
+  std::string lock_failure = "No locks available";
 
  private:
   std::optional<std::string> input_name_;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/parts/current_folder_lock.h"
 #include "platform/parts/file_replacement.h"
 
 namespace velm {
@@ -30,9 +29,9 @@ bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view 
   return ReplaceFileAtomically(name, bytes);
 }
 
-Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
+Files::FolderLockAnswer SystemFiles::LockFolder(int wait_ms) {
   if (before_wait_) before_wait_();
-  return LockCurrentFolder(wait_ms);
+  return folder_lock_.Take(wait_ms);
 }
 
 void SystemFiles::DiscardOutput() { output_.Discard(); }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/parts/current_folder_lock.h"
 #include "platform/parts/file_identity.h"
 #include "platform/parts/output_file.h"
 
@@ -37,7 +38,7 @@ class SystemFiles final : public Files {
   void RemoveOutputFile(const std::string& name) override;
   bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
   std::string CurrentDirectory() override;
-  FolderLock LockFolder(int wait_ms) override;
+  FolderLockAnswer LockFolder(int wait_ms) override;
 
   // Velm or a command it ran may have created, renamed or removed files:
   // what the lookups kept from before no longer tells that a name is
@@ -56,6 +57,7 @@ class SystemFiles final : public Files {
   // never be it.
   std::optional<FileIdentity> input_identity_;
   OutputFile output_;
+  CurrentFolderLock folder_lock_;
 };
 
 }  // namespace velm
