@@ -19,9 +19,9 @@ RememberedCommands RememberedCommands::Read(Files& files) {
   return remembered;
 }
 
-bool RememberedCommands::Write(Files& files) const {
+FileWrite RememberedCommands::Write(Files& files) const {
   const std::string bytes = SerializeCommandLog(log_);
-  if (bytes == read_) return true;
+  if (bytes == read_) return {};
   return files.WriteFileAtomically(kLogName, bytes);
 }
 

@@ -135,6 +135,7 @@ TEST_F(CompileDatabaseTest, ADryRunWritesNone) {
 struct UnwritableCase {
   const char* name;
   void (*plant)(const std::string& project);
+  const char* reason;
 };
 
 class UnwritableDatabaseTest : public CompileDatabaseTest,
@@ -147,7 +148,8 @@ TEST_P(UnwritableDatabaseTest, StopsAndLeavesTheOldOne) {
 
   const RunResult result = Make({"main.c", "/2/D"});
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json"));
+  EXPECT_EQ(result.output,
+            FatalStopLine(std::string("Cannot write compile_commands.json: ") + GetParam().reason));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(project_)), std::vector<std::string>{})
       << "the old file changed, a temporary file was left, or a module was compiled";
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwritableCase{"Directory",
                                      [](const std::string& project) {
                                        MakeDirectory(project + "/compile_commands.json");
-                                     }},
+                                     },
+                                     "it is not a regular file"},
                       UnwritableCase{"SymbolicLink",
                                      [](const std::string& project) {
                                        WriteFile(project + "/other.json", "[]\n");
@@ -166,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                                            symlink("other.json",
                                                    (project + "/compile_commands.json").c_str()),
                                            0);
-                                     }}),
+                                     },
+                                     "it is a symbolic link"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 TEST_F(CompileDatabaseTest, AReadOnlyFolderStopsTheRun) {
@@ -178,7 +182,7 @@ TEST_F(CompileDatabaseTest, AReadOnlyFolderStopsTheRun) {
   const RunResult result = Make({"main.c", "/2/D"});
   chmod(project_.c_str(), 0755);
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json"));
+  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json: Permission denied"));
   EXPECT_EQ(ReadFile(InProject("compile_commands.json")), "[]\n");
 }
 

@@ -199,8 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct DamagedLogCase {
   const char* name;
   void (*plant)(const std::string& log_path);
-  // The line before the report when the log cannot be put back.
-  bool unwritable;
+  // Why the log cannot be put back, told before the report; none when it
+  // can.
+  std::string unwritable;
 };
 
 class DamagedLogTest : public ProjectTest, public ::testing::WithParamInterface<DamagedLogCase> {};
@@ -215,9 +216,11 @@ TEST_P(DamagedLogTest, CountsAsAbsent) {
 
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
-  EXPECT_EQ(
-      WithSecondsMasked(result.output),
-      (GetParam().unwritable ? "Error:  Cannot write .velm_log\r\n" : "") + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            (GetParam().unwritable.empty()
+                 ? ""
+                 : "Error:  Cannot write .velm_log: " + GetParam().unwritable + "\r\n") +
+                kCompletionReport);
 }
 
 void WriteLog(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
@@ -229,17 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& path) {
                          WriteLog(path, "# velm command log 1\ncompile 8 40\nMAIN.OBJ\nComp");
                        },
-                       false},
+                       ""},
         DamagedLogCase{
             "AnotherVersion",
-            [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); }, false},
+            [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); }, ""},
         DamagedLogCase{
             "Garbage",
-            [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); }, false},
-        DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); }, true},
+            [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); }, ""},
+        DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); },
+                       "it is not a regular file"},
         DamagedLogCase{
             "DanglingLink",
-            [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); }, true}),
+            [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); },
+            "it is a symbolic link"}),
     [](const ::testing::TestParamInfo<DamagedLogCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -48,11 +48,11 @@ class FakeFiles final : public Files {
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
   void CloseInputFile() override;
-  bool CreateOutputFile(const std::string& name) override;
-  bool WriteOutput(std::string_view bytes) override;
-  bool CloseOutputFile() override;
+  FileWrite CreateOutputFile(const std::string& name) override;
+  FileWrite WriteOutput(std::string_view bytes) override;
+  FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
-  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes) override;
   std::string CurrentDirectory() override { return current_directory; }
   FolderLockAnswer LockFolder(int wait_ms) override;
 
@@ -68,8 +68,9 @@ class FakeFiles final : public Files {
   // otherwise.
   std::size_t piece_size = 0;
   int read_calls = 0;
-  // Names CreateOutputFile refuses, as a symbolic link or a device.
-  std::set<std::string> refuse_create;
+  // Names CreateOutputFile refuses, as a symbolic link or a device, with
+  // the reason it gives.
+  std::map<std::string, std::string> refuse_create;
   // Writes to these names fail once the file would grow past the given
   // size; the bytes that fit are kept, as on a full disk.
   std::map<std::string, std::size_t> write_capacity;
@@ -81,8 +82,8 @@ class FakeFiles final : public Files {
   // nothing but the output file this run created, and that only once.
   std::vector<std::string> deletions;
   // Names WriteFileAtomically fails for, as in a folder that cannot be
-  // written; the old file stays.
-  std::set<std::string> failing_replace;
+  // written, with the reason it gives; the old file stays.
+  std::map<std::string, std::string> failing_replace;
   // Every name WriteFileAtomically replaced, in order.
   std::vector<std::string> replacements;
   std::string current_directory = "/home/user/project";

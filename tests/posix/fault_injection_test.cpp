@@ -157,7 +157,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   SystemParts platform;
   GetParam().fault(systemCalls);
 
-  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes").ok());
 
   systemCalls = kSystemCalls;
   EXPECT_EQ(ReadFile(path), "old");

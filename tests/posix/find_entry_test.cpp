@@ -181,15 +181,15 @@ void StartAndWait(SystemParts& platform, const std::string& directory) {
 }
 
 void CreateOutputAndRemoveOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   // Not velm's own doing, but the lookup after its output file sees it.
   ASSERT_EQ(unlink((directory + "/older.bas").c_str()), 0);
 }
 
 void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEWER.BAS")));
   WriteFile(directory + "/newer.bas", "x");
   platform.files.RemoveOutputFile(directory + "/older.bas");

@@ -93,7 +93,7 @@ TEST(LookupsAheadTest, CountForNothingOnceVelmHasWrittenAFile) {
   SystemParts platform;
   platform.files.LookAhead(project.Views());
   SetModificationTime(project.names[0], 2000000000);
-  ASSERT_TRUE(platform.files.WriteFileAtomically(project.dir.Path(".velm_log"), "x"));
+  ASSERT_TRUE(platform.files.WriteFileAtomically(project.dir.Path(".velm_log"), "x").ok());
 
   SystemParts fresh;
   ExpectSame(platform.files.FindEntry(project.names[0]), fresh.files.FindEntry(project.names[0]),

@@ -358,6 +358,7 @@ struct UnwritableCase {
   // A file was created, so a partial one must go; else the file that stood
   // there is left as it was.
   bool deleted;
+  std::string reason;  // as the files give it
 };
 
 class UnwritableResponseFileTest : public ::testing::TestWithParam<UnwritableCase> {};
@@ -372,7 +373,8 @@ TEST_P(UnwritableResponseFileTest, StopsBeforeTheLinkerRuns) {
   const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
-  EXPECT_EQ(project.make.Output() + Shown(*stop), FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_EQ(project.make.Output() + Shown(*stop),
+            FatalStopLine("Cannot write VELM.RSP: " + c.reason));
   EXPECT_TRUE(project.make.run.commands.runs.empty());
   if (c.deleted) {
     EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
@@ -390,18 +392,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"CreateRefused",
                        [](FakeFiles& files) {
                          files.AddFile(kResponseFile, "TARGET\r\n", At(8, 0));
-                         files.refuse_create.insert(kResponseFile);
+                         files.refuse_create[kResponseFile] = "it is a symbolic link";
                        },
-                       true, false},
+                       true, false, "it is a symbolic link"},
         UnwritableCase{"WriteFails",
                        [](FakeFiles& files) { files.write_capacity[kResponseFile] = 12; }, true,
-                       true},
+                       true, "No space left on device"},
         UnwritableCase{"WriteFailsThoughNoLinkIsNeeded",
                        [](FakeFiles& files) { files.write_capacity[kResponseFile] = 0; }, false,
-                       true},
+                       true, "No space left on device"},
         UnwritableCase{"CloseFails",
                        [](FakeFiles& files) { files.failing_close.insert(kResponseFile); }, true,
-                       true}),
+                       true, "Input/output error"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 // Every missing file is named while the script is read; the whole run then

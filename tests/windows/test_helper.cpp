@@ -59,14 +59,16 @@ std::string Self() {
 
 int CtrlCWhileWriting() {
   SystemParts platform;
-  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n"))
+  if (!platform.files.CreateOutputFile("VELM.RSP").ok() ||
+      !platform.files.WriteOutput("MAIN.OBJ+\r\n").ok())
     return 2;
   return SendCtrlCAndWait();
 }
 
 int CtrlCDuringCommand() {
   SystemParts platform;
-  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
+  if (!platform.files.CreateOutputFile("VELM.RSP").ok() || !platform.files.CloseOutputFile().ok())
+    return 2;
   platform.commands.RunCommand(Self() + " ctrl-c");
   Write(STD_OUTPUT_HANDLE,
         std::string("velm survived, VELM.RSP ") + (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
@@ -110,7 +112,7 @@ int PidThenWait(const wchar_t* file) {
 // command runs and the response file exists.
 int UnexpectedEnd() {
   velm::System system(0, nullptr);
-  if (!system.files().CreateOutputFile("VELM.RSP")) return 2;
+  if (!system.files().CreateOutputFile("VELM.RSP").ok()) return 2;
   system.commands().StartCommand(Self() + " pid-then-wait started.pid");
   for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10)
     Sleep(10);

@@ -2,6 +2,8 @@
 // put into the real code through its table of system calls.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <optional>
@@ -166,7 +168,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   SystemParts platform;
   GetParam().fault(systemCalls);
 
-  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes").ok());
 
   systemCalls = kSystemCalls;
   EXPECT_EQ(ReadFile(path), "old");
@@ -191,15 +193,57 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
   systemCalls.WriteFile = FullDisk;
 
-  EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
+  EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n").ok());
 
   systemCalls = kSystemCalls;
   platform.files.CloseOutputFile();
   platform.files.RemoveOutputFile(path);
   EXPECT_FALSE(EntryExists(path));
+}
+
+// A file whose owner is another user, as the system tells it.
+DWORD OwnedByAnother(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID* owner, PSID*, PACL*, PACL*,
+                     PSECURITY_DESCRIPTOR* descriptor) {
+  PSID other = nullptr;
+  // A user of another machine's domain: neither velm's user nor a group of it.
+  if (!ConvertStringSidToSidW(L"S-1-5-21-1-2-3-1001", &other)) return GetLastError();
+  *owner = other;
+  *descriptor = other;
+  return ERROR_SUCCESS;
+}
+
+TEST_F(ResponseFileFaultTest, AFileOfAnotherUserIsLeftAlone) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WriteFile(path, "planted");
+  SystemParts platform;
+  systemCalls.GetSecurityInfo = OwnedByAnother;
+
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "it belongs to another user");
+  platform.files.RemoveOutputFile(path);
+
+  systemCalls = kSystemCalls;
+  EXPECT_EQ(ReadFile(path), "planted");
+}
+
+TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
+  TempFolder folder;
+  SystemParts platform;
+  systemCalls.WriteFile = FullDisk;
+
+  const FileWrite created = platform.files.CreateOutputFile(folder.Path("VELM.RSP"));
+  const FileWrite written = platform.files.WriteOutput("MAIN.OBJ\r\n");
+  const FileWrite replaced = platform.files.WriteFileAtomically(folder.Path(".velm_log"), "log");
+
+  EXPECT_TRUE(created.ok());
+  EXPECT_EQ(written.failure, SystemErrorText(ERROR_DISK_FULL));
+  EXPECT_EQ(replaced.failure, SystemErrorText(ERROR_DISK_FULL));
+  systemCalls = kSystemCalls;
+  platform.files.CloseOutputFile();
+  platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 }
 
 class LookupFaultTest : public FaultTest, public testing::Test {};

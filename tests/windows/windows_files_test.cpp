@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system_parts.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
 
@@ -219,9 +220,9 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   WriteFile(path, "an older and longer content");
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
-  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n").ok());
+  EXPECT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
   platform.files.RemoveOutputFile(path);
@@ -242,10 +243,10 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
   };
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
-  ASSERT_TRUE(platform.files.WriteOutput("A.OBJ\r\n"));
+  ASSERT_TRUE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")).ok());
+  ASSERT_TRUE(platform.files.WriteOutput("A.OBJ\r\n").ok());
   EXPECT_FALSE(opens(GENERIC_READ, kShareAll)) << "read while written";
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   // As the C runtime opens a file to read it.
   EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
   EXPECT_FALSE(opens(GENERIC_WRITE, 0)) << "another run could write it";
@@ -258,6 +259,7 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
 struct RefusedCase {
   const char* label;
   void (*plant)(const TempFolder& folder, SystemParts& platform);
+  std::string reason;
 };
 
 class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
@@ -271,8 +273,8 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   const DWORD attributesBefore = GetFileAttributesW(name.c_str());
   const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
-  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  EXPECT_EQ(platform.files.CreateOutputFile(folder.Path("VELM.RSP")).failure, GetParam().reason);
+  EXPECT_FALSE(platform.files.WriteOutput("written").ok());
   platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 
   ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
@@ -283,24 +285,30 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
-    testing::Values(
-        RefusedCase{"Folder", [](const TempFolder& folder,
-                                 SystemParts&) { MakeFolder(folder.Path("VELM.RSP")); }},
-        RefusedCase{"SecondName",
-                    [](const TempFolder& folder, SystemParts&) {
-                      ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
-                                                  Wide(folder.Path("precious")).c_str(), nullptr));
-                    }},
-        // The response file named like the script: velm must not overwrite
-        // the file it reads.
-        RefusedCase{"TheInputFile",
-                    [](const TempFolder& folder, SystemParts& platform) {
-                      WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
-                      ASSERT_TRUE(platform.files.OpenInputFile(folder.Path("velm.rsp")));
-                      char buffer[64];
-                      platform.files.ReadInput(buffer, 64);
-                      platform.files.CloseInputFile();
-                    }}),
+    testing::Values(RefusedCase{"Folder",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  MakeFolder(folder.Path("VELM.RSP"));
+                                },
+                                "it is not a regular file"},
+                    RefusedCase{"SecondName",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
+                                                              Wide(folder.Path("precious")).c_str(),
+                                                              nullptr));
+                                },
+                                SystemErrorText(ERROR_TOO_MANY_LINKS)},
+                    // The response file named like the script: velm must not overwrite
+                    // the file it reads.
+                    RefusedCase{"TheInputFile",
+                                [](const TempFolder& folder, SystemParts& platform) {
+                                  WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
+                                  ASSERT_TRUE(
+                                      platform.files.OpenInputFile(folder.Path("velm.rsp")));
+                                  char buffer[64];
+                                  platform.files.ReadInput(buffer, 64);
+                                  platform.files.CloseInputFile();
+                                },
+                                "it is the script file"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Another run's file, open as that run keeps it while its linker runs.
@@ -314,7 +322,7 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   SystemParts platform;
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path));
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "another velm run is using it");
   platform.files.RemoveOutputFile(path);
   CloseHandle(held);
 
@@ -326,8 +334,8 @@ TEST(OutputFile, AReplacedFileIsLeftAlone) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
 
   ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
   WriteFile(path, "another run's");
@@ -371,7 +379,7 @@ TEST(LookupsAhead, AnswerAsTheLookupsWouldUntilVelmWritesAFile) {
 
   ahead.files.LookAhead(views);
   SetLastWriteTime(names[0], FileTimeOf(2030, 1, 2, 3, 4, 5));
-  ASSERT_TRUE(ahead.files.WriteFileAtomically(folder.Path("log"), "x"));
+  ASSERT_TRUE(ahead.files.WriteFileAtomically(folder.Path("log"), "x").ok());
   EXPECT_EQ(ahead.files.FindEntry(names[0]).fine_time, plain.files.FindEntry(names[0]).fine_time);
 }
 

@@ -10,21 +10,21 @@ namespace velm {
 // the disk first tells the lookups that what they keep may be stale: the
 // new entry must not be missing from a listing kept from before.
 
-bool SystemFiles::CreateOutputFile(const std::string& name) {
+FileWrite SystemFiles::CreateOutputFile(const std::string& name) {
   FilesChanged();
   return output_.Create(name, input_identity_);
 }
 
-bool SystemFiles::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
+FileWrite SystemFiles::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
 
-bool SystemFiles::CloseOutputFile() { return output_.Close(); }
+FileWrite SystemFiles::CloseOutputFile() { return output_.Close(); }
 
 void SystemFiles::RemoveOutputFile(const std::string& name) {
   FilesChanged();
   output_.Delete(name);
 }
 
-bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+FileWrite SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
   FilesChanged();
   return ReplaceFileAtomically(name, bytes);
 }

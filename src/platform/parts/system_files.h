@@ -32,11 +32,11 @@ class SystemFiles final : public Files {
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
   void CloseInputFile() override;
-  bool CreateOutputFile(const std::string& name) override;
-  bool WriteOutput(std::string_view bytes) override;
-  bool CloseOutputFile() override;
+  FileWrite CreateOutputFile(const std::string& name) override;
+  FileWrite WriteOutput(std::string_view bytes) override;
+  FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
-  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes) override;
   std::string CurrentDirectory() override;
   FolderLockAnswer LockFolder(int wait_ms) override;
 

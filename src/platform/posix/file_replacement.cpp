@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
+#include "platform/parts/write_refusals.h"
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/write_all.h"
@@ -27,32 +31,42 @@ std::string TemporaryName(const std::string& path) {
          std::to_string(counter++);
 }
 
+std::vector<int> SignalsButFileSize() {
+  std::vector<int> signals;
+  for (const int signal : kOutputCleanupSignals) {
+    if (signal != SIGXFSZ) signals.push_back(signal);
+  }
+  return signals;
+}
+
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   struct stat existing {};
-  if (systemCalls.lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-  // No signal may end velm between the new file's creation and its rename
-  // or removal, and a file-size limit fails the write instead of ending it.
-  SignalBlock block(kOutputCleanupSignals);
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &previous);
+  if (systemCalls.lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    return FileWrite::Failed(S_ISLNK(existing.st_mode) ? kIsSymbolicLink : kIsNotRegularFile);
+  }
+  // A file-size limit fails the write instead of ending velm. Ignored, not
+  // blocked: a blocked SIGXFSZ would wait, and end velm once let through.
+  const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
+  // No other signal may end velm between the new file's creation and its
+  // rename or removal.
+  const SignalBlock block(SignalsButFileSize());
 
-  bool replaced = false;
+  int error = 0;
   const std::string temporary = TemporaryName(path);
   const int fd = systemCalls.open(temporary.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    const bool written = WriteAll(fd, bytes) == 0;
-    const bool closed = systemCalls.close(fd) == 0;
-    replaced = written && closed && systemCalls.rename(temporary.c_str(), path.c_str()) == 0;
-    if (!replaced) systemCalls.unlink(temporary.c_str());
+  if (fd < 0) {
+    error = errno;
+  } else {
+    error = WriteAll(fd, bytes);
+    if (systemCalls.close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && systemCalls.rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) systemCalls.unlink(temporary.c_str());
   }
-  sigaction(SIGXFSZ, &previous, nullptr);
-  return replaced;
+  if (error != 0) return FileWrite::Failed(std::strerror(error));
+  return {};
 }
 
 }  // namespace velm

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/parts/write_refusals.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
@@ -21,36 +23,40 @@ std::wstring TemporaryName(const std::wstring& path) {
          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
+// 0, or the error of the write that failed.
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!systemCalls.WriteFile(file, bytes.data(), want, &written, nullptr)) return false;
+    if (!systemCalls.WriteFile(file, bytes.data(), want, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+FileWrite ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::wstring wide = WideFromUtf8(path);
   const DWORD attributes = systemCalls.GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return false;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileWrite::Failed(kIsSymbolicLink);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileWrite::Failed(kIsNotRegularFile);
   }
   const std::wstring temporary = TemporaryName(wide);
   HANDLE file = systemCalls.CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAll(file, bytes);
-  const bool closed = systemCalls.CloseHandle(file) != 0;
-  const bool replaced =
-      written && closed &&
-      systemCalls.MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!replaced) systemCalls.DeleteFileW(temporary.c_str());
-  return replaced;
+  if (file == INVALID_HANDLE_VALUE) return FileWrite::Failed(SystemErrorText(GetLastError()));
+  DWORD error = WriteAll(file, bytes);
+  if (!systemCalls.CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0 &&
+      !systemCalls.MoveFileExW(temporary.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = GetLastError();
+  }
+  if (error == 0) return {};
+  systemCalls.DeleteFileW(temporary.c_str());
+  return FileWrite::Failed(SystemErrorText(error));
 }
 
 }  // namespace velm

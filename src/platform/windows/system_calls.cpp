@@ -45,6 +45,7 @@ const SystemCalls kSystemCalls = {
     ::AssignProcessToJobObject,
     ::TerminateJobObject,
     ::ResumeThread,
+    ::GetSecurityInfo,
 };
 
 SystemCalls systemCalls = kSystemCalls;

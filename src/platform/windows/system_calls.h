@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 namespace velm {
 
@@ -52,6 +54,7 @@ struct SystemCalls {
   decltype(&::AssignProcessToJobObject) AssignProcessToJobObject;
   decltype(&::TerminateJobObject) TerminateJobObject;
   decltype(&::ResumeThread) ResumeThread;
+  decltype(&::GetSecurityInfo) GetSecurityInfo;
 };
 
 // The system's own calls.
