@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/parts/helper_threads.h"
@@ -54,6 +55,8 @@ class EntriesAhead {
   static bool Worth(std::size_t names) { return names >= kFewest; }
 
   using Examine = std::function<Examined(const char* name)>;
+
+  explicit EntriesAhead(HelperThreads::Starter starter = {}) : helpers_(std::move(starter)) {}
 
   // Looks every name up now, in place of those looked up before.
   void LookUp(std::span<const std::string_view> names, const Examine& examine) {

@@ -8,18 +8,23 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velm {
 
 // Threads that share out work with the thread that hands it to them:
 // started the first time they are wanted and kept for later work, since
-// starting a thread can cost as much as a hundred file lookups. A thread
-// started here takes the signal mask of the thread that hands it its
-// first work.
+// starting a thread can cost as much as a hundred file lookups.
 class HelperThreads {
  public:
-  HelperThreads() = default;
+  // How a helper is started: the system's part runs `start` as it wants a
+  // new thread to begin (POSIX: with every signal held back, which the new
+  // thread keeps, so that a signal meant for the run reaches the thread
+  // that hands out the work at once, however long the work takes).
+  using Starter = std::function<void(const std::function<void()>& start)>;
+
+  explicit HelperThreads(Starter starter = {}) : starter_(std::move(starter)) {}
   // Ends the threads once they are idle.
   ~HelperThreads();
   HelperThreads(const HelperThreads&) = delete;
@@ -41,6 +46,7 @@ class HelperThreads {
   // can be started.
   bool Start();
 
+  Starter starter_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

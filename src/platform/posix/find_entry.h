@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,11 +40,16 @@ struct ExaminedEntry {
 // A stat of the name as written, with the error it gave.
 ExaminedEntry ExamineAsWritten(const char* name);
 
+// Starts a helper thread of the lookups ahead with every signal held back,
+// which it keeps: the signals meant for the run go to the thread that
+// handles them, which stays free to, however slow the file system.
+void StartHoldingSignals(const std::function<void()>& start);
+
 // What lookups keep between them: the listings the letter-case fallback
 // read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead;
+  EntriesAhead<ExaminedEntry> ahead{StartHoldingSignals};
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {

@@ -11,7 +11,6 @@
 #include "platform/parts/piece_reading.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
-#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -102,10 +101,6 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
   if (!EntriesAhead<ExaminedEntry>::Worth(names.size())) return;
-  // A helper thread started now inherits this mask: a signal meant for the
-  // run is only ever taken by the thread that handles it, and one that
-  // comes meanwhile waits the few milliseconds the lookups take.
-  const SignalBlock block{SignalBlock::Every{}};
   state_->lookups.ahead.LookUp(names, ExamineAsWritten);
 }
 
