@@ -22,7 +22,7 @@ RememberedCommands RememberedCommands::Read(Files& files) {
 FileWrite RememberedCommands::Write(Files& files) const {
   const std::string bytes = SerializeCommandLog(log_);
   if (bytes == read_) return {};
-  return files.WriteFileAtomically(kLogName, bytes);
+  return files.WriteFileAtomically(kLogName, bytes, Files::LinkAtName::kRefused);
 }
 
 }  // namespace velm

@@ -105,12 +105,20 @@ class Files {
   // is left alone.
   virtual void RemoveOutputFile(const std::string& name) = 0;
 
+  // What becomes of a symbolic link at the name of a file velm replaces.
+  enum class LinkAtName {
+    kRefused,   // the write fails: velm's own files are never written elsewhere
+    kFollowed,  // the file it leads to is replaced; one it names but lacks is made
+  };
   // Puts the bytes in place of the file of that name at once, through a
   // temporary file beside it renamed over it, so that a reader finds the
-  // old bytes or the new, never a part. Fails, with the old file as it was
-  // and no temporary file left, when it cannot be written, or when the name
-  // is that of anything but a regular file (a directory, a symbolic link).
-  virtual FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes) = 0;
+  // old bytes or the new, never a part; the new file keeps the permission
+  // bits of the old. Fails, with the old file as it was and no temporary
+  // file left, when it cannot be written, or when the name is that of
+  // anything but a regular file (a directory, a refused link). No temporary
+  // outlives a run that something ended while it wrote one.
+  virtual FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                        LinkAtName link) = 0;
 
   // The current directory, as an absolute path.
   virtual std::string CurrentDirectory() = 0;

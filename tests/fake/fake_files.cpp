@@ -163,7 +163,9 @@ void FakeFiles::RemoveOutputFile(const std::string& name) {
   files.erase(name);
 }
 
-FileWrite FakeFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+FileWrite FakeFiles::WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                         LinkAtName link) {
+  replacement_links.push_back(link);
   if (const auto failing = failing_replace.find(name); failing != failing_replace.end()) {
     return FileWrite::Failed(failing->second);
   }

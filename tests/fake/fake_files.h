@@ -52,7 +52,8 @@ class FakeFiles final : public Files {
   FileWrite WriteOutput(std::string_view bytes) override;
   FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
-  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                LinkAtName link) override;
   std::string CurrentDirectory() override { return current_directory; }
   FolderLockAnswer LockFolder(int wait_ms) override;
 
@@ -84,8 +85,10 @@ class FakeFiles final : public Files {
   // Names WriteFileAtomically fails for, as in a folder that cannot be
   // written, with the reason it gives; the old file stays.
   std::map<std::string, std::string> failing_replace;
-  // Every name WriteFileAtomically replaced, in order.
+  // Every name WriteFileAtomically replaced, in order, and how it was to
+  // treat a link there.
   std::vector<std::string> replacements;
+  std::vector<LinkAtName> replacement_links;
   std::string current_directory = "/home/user/project";
   // How LockFolder answers, in turn; held once empty. Each wait asked for
   // is kept.

@@ -155,7 +155,8 @@ TEST_P(ReplaceReasonTest, IsWhatStandsAtTheNameElseTheSystemsText) {
   SystemParts platform;
   GetParam().prepare(path);
 
-  EXPECT_EQ(platform.files.WriteFileAtomically(path, "log").failure, GetParam().reason);
+  EXPECT_EQ(platform.files.WriteFileAtomically(path, "log", Files::LinkAtName::kRefused).failure,
+            GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -168,7 +168,8 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   SystemParts platform;
   GetParam().fault(systemCalls);
 
-  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes").ok());
+  EXPECT_FALSE(
+      platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
 
   systemCalls = kSystemCalls;
   EXPECT_EQ(ReadFile(path), "old");
@@ -181,6 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"MoveRefused",
                                 [](SystemCalls& calls) {
                                   calls.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+                                    SetLastError(ERROR_NOT_SAME_DEVICE);
+                                    return FALSE;
+                                  };
+                                  calls.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID,
+                                                          LPVOID) -> BOOL {
                                     SetLastError(ERROR_NOT_SAME_DEVICE);
                                     return FALSE;
                                   };
@@ -236,7 +242,8 @@ TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
 
   const FileWrite created = platform.files.CreateOutputFile(folder.Path("VELM.RSP"));
   const FileWrite written = platform.files.WriteOutput("MAIN.OBJ\r\n");
-  const FileWrite replaced = platform.files.WriteFileAtomically(folder.Path(".velm_log"), "log");
+  const FileWrite replaced = platform.files.WriteFileAtomically(folder.Path(".velm_log"), "log",
+                                                                Files::LinkAtName::kRefused);
 
   EXPECT_TRUE(created.ok());
   EXPECT_EQ(written.failure, SystemErrorText(ERROR_DISK_FULL));

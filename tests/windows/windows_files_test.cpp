@@ -344,6 +344,44 @@ TEST(OutputFile, AReplacedFileIsLeftAlone) {
   EXPECT_EQ(ReadFile(path), "another run's");
 }
 
+// The process id of a process that has ended: cmd.exe, run and waited for.
+DWORD EndedProcessId() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  wchar_t line[] = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return 0;
+  }
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return started.dwProcessId;
+}
+
+// Windows has no file without a name: a run ended while it wrote one leaves
+// its temporary, and the next replacement of that file removes it, but not
+// the temporary of a run that goes on.
+TEST(ReplacedFile, TheTemporariesOfEndedRunsAreRemoved) {
+  TempFolder folder;
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::string left = "..velm_log.velm-" + std::to_string(ended) + "-0";
+  const std::string live = "..velm_log.velm-" + std::to_string(GetCurrentProcessId()) + "-99";
+  WriteFile(folder.Path(left), "partial");
+  WriteFile(folder.Path(live), "being written");
+  SystemParts platform;
+
+  ASSERT_TRUE(platform.files
+                  .WriteFileAtomically(folder.Path(".velm_log"), "log", Files::LinkAtName::kRefused)
+                  .ok());
+
+  EXPECT_FALSE(EntryExists(folder.Path(left)));
+  EXPECT_EQ(ReadFile(folder.Path(live)), "being written");
+  EXPECT_EQ(ReadFile(folder.Path(".velm_log")), "log");
+}
+
 }  // namespace
 }  // namespace velm
 
@@ -379,7 +417,8 @@ TEST(LookupsAhead, AnswerAsTheLookupsWouldUntilVelmWritesAFile) {
 
   ahead.files.LookAhead(views);
   SetLastWriteTime(names[0], FileTimeOf(2030, 1, 2, 3, 4, 5));
-  ASSERT_TRUE(ahead.files.WriteFileAtomically(folder.Path("log"), "x").ok());
+  ASSERT_TRUE(
+      ahead.files.WriteFileAtomically(folder.Path("log"), "x", Files::LinkAtName::kRefused).ok());
   EXPECT_EQ(ahead.files.FindEntry(names[0]).fine_time, plain.files.FindEntry(names[0]).fine_time);
 }
 

@@ -24,9 +24,10 @@ void SystemFiles::RemoveOutputFile(const std::string& name) {
   output_.Delete(name);
 }
 
-FileWrite SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+FileWrite SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                           LinkAtName link) {
   FilesChanged();
-  return ReplaceFileAtomically(name, bytes);
+  return ReplaceFileAtomically(name, bytes, link);
 }
 
 Files::FolderLockAnswer SystemFiles::LockFolder(int wait_ms) {

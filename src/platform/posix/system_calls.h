@@ -34,7 +34,11 @@ struct SystemCalls {
   int (*fcntl)(int fd, int command, int argument);
   int (*ftruncate)(int fd, off_t length);
   int (*flock)(int fd, int operation);
+  int (*fchmod)(int fd, mode_t mode);
   int (*rename)(const char* from, const char* to);
+  // A new name for an existing file, here one that O_TMPFILE made unnamed.
+  int (*linkat)(int from_directory, const char* from, int to_directory, const char* to, int flags);
+  ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
   int (*unlink)(const char* path);
   char* (*getcwd)(char* buffer, std::size_t size);
   DIR* (*opendir)(const char* path);

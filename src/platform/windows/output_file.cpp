@@ -10,6 +10,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/file_owner.h"
+#include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
@@ -55,45 +56,6 @@ bool MarkForDeletion(HANDLE file) {
   disposition.DeleteFile = TRUE;
   return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                                 sizeof disposition) != 0;
-}
-
-// The path the system reaches the handle's file by, with every link
-// resolved.
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = systemCalls.GetFinalPathNameByHandleW(handle, path.data(),
-                                                               static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length);
-  }
-}
-
-bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// Whether the file is reached by its own name in its own directory, not
-// through a link. A symbolic link that the file system shows as an ordinary
-// file (as Wine shows one of Linux) gives itself away here: the file's final
-// path is the link's target.
-bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
-  const std::wstring directory = DirectoryPart(path);
-  HANDLE folder = systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(),
-                                          FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = FinalPath(folder);
-  systemCalls.CloseHandle(folder);
-  if (expected.empty()) return false;
-  if (expected.back() != L'\\') expected += L'\\';
-  expected += path.substr(directory.size());
-  return SamePathIgnoringCase(FinalPath(file), expected);
 }
 
 // A new file, or the existing entry opened without following a link and

@@ -46,6 +46,9 @@ const SystemCalls kSystemCalls = {
     ::TerminateJobObject,
     ::ResumeThread,
     ::GetSecurityInfo,
+    ::ReplaceFileW,
+    ::DeviceIoControl,
+    ::OpenProcess,
 };
 
 SystemCalls systemCalls = kSystemCalls;

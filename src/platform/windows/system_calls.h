@@ -55,6 +55,9 @@ struct SystemCalls {
   decltype(&::TerminateJobObject) TerminateJobObject;
   decltype(&::ResumeThread) ResumeThread;
   decltype(&::GetSecurityInfo) GetSecurityInfo;
+  decltype(&::ReplaceFileW) ReplaceFileW;
+  decltype(&::DeviceIoControl) DeviceIoControl;
+  decltype(&::OpenProcess) OpenProcess;
 };
 
 // The system's own calls.
