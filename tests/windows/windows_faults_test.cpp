@@ -255,6 +255,27 @@ TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
 
 class LookupFaultTest : public FaultTest, public testing::Test {};
 
+// A folder that may be searched but not listed: the search is refused, and
+// the name is opened directly, in any letter case, as on NTFS.
+TEST_F(LookupFaultTest, ANameInAFolderThatMayNotBeListedIsOpenedDirectly) {
+  TempFolder folder;
+  WriteFile(folder.Path("main.c"), "int main;\n");
+  SystemParts platform;
+  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
+                                    DWORD) -> HANDLE {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  };
+
+  const FileLookup lookup = platform.files.FindEntry(folder.Path("MAIN.C"));
+  const std::optional<std::string> real = platform.files.RealPath(folder.Path("MAIN.C"));
+  const FileLookup missing = platform.files.FindEntry(folder.Path("GONE.C"));
+
+  EXPECT_EQ(lookup.result, FileLookup::Result::kFound);
+  EXPECT_EQ(real, folder.Path("main.c"));
+  EXPECT_EQ(missing.result, FileLookup::Result::kMissing);
+}
+
 TEST_F(LookupFaultTest, OutOfHandlesIsTheSystemsReasonNotAMissingFile) {
   TempFolder folder;
   WriteFile(folder.Path("main.c"), "int main;\n");
