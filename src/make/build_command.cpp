@@ -26,8 +26,8 @@ std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_
 }
 
 std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message) {
-  const CommandOutcome outcome = commands.RunCommand(command);
+                            const CommandOutputs& outputs, std::string_view failure_message) {
+  const CommandOutcome outcome = commands.RunCommand(command, outputs);
   const std::string start_failure = CommandStartFailure(commands, outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);
   return StopMessage(outcome, failure_message);

@@ -20,10 +20,11 @@ std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcom
 // empty text when it succeeded.
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);
 
-// Runs a compile or link command with velm's own standard streams. A command
-// that was never started is reported right where its own output would be.
+// Runs a compile or link command with velm's own standard streams; outputs
+// are the files it writes (CommandOutputs). A command that was never
+// started is reported right where its own output would be.
 // Gives the text the run is to stop with, or an empty text when it succeeded.
 std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message);
+                            const CommandOutputs& outputs, std::string_view failure_message);
 
 }  // namespace velm

@@ -65,9 +65,7 @@ const CompileJob* CompileBlocks::Finish(FinishedCommand finished, bool after_int
 
 void CompileBlocks::Refused(CommandId id) { Stops(id, State::kRefused); }
 
-const std::string& CompileBlocks::FirstRefusedCommand() const {
-  return blocks_[*refused_.begin()].job.command;
-}
+const CompileJob& CompileBlocks::FirstRefused() const { return blocks_[*refused_.begin()].job; }
 
 void CompileBlocks::Restarted(CommandId id) {
   const std::size_t index = *refused_.begin();

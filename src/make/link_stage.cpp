@@ -91,7 +91,7 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
   std::string stop_message;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
-    stop_message = RunBuildCommand(console, commands, link_command, "Link error");
+    stop_message = RunBuildCommand(console, commands, link_command, {}, "Link error");
   }
   files.RemoveOutputFile(name);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);

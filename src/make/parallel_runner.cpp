@@ -54,7 +54,7 @@ MaybeStop ParallelRunner::Compile(CompileJob job) {
   // before the next one starts, though a slot is free.
   CollectEnded();
   if (Stopping()) return std::nullopt;
-  const CommandId id = commands_.StartCommand(job.command);
+  const CommandId id = commands_.StartCommand(job.command, CompileOutputs(job));
   blocks_.Add(std::move(job), id);
   return std::nullopt;
 }
@@ -130,7 +130,8 @@ void ParallelRunner::Refused(const FinishedCommand& finished) {
 void ParallelRunner::RestartRefused() {
   // Once a compile has ended since the refusal, what it held is free.
   if (!blocks_.AnyRefused() || Stopping() || blocks_.Finished() == finished_at_refusal_) return;
-  blocks_.Restarted(commands_.StartCommand(blocks_.FirstRefusedCommand()));
+  const CompileJob& refused = blocks_.FirstRefused();
+  blocks_.Restarted(commands_.StartCommand(refused.command, CompileOutputs(refused)));
 }
 
 // The platform has passed a Ctrl-C that reached velm on to the compiles

@@ -7,8 +7,8 @@ namespace velm {
 
 MaybeStop SequentialRunner::Compile(CompileJob job) {
   PrintCompileBlockHead(console_, options_, job);
-  const std::string stop_message =
-      RunBuildCommand(console_, commands_, job.command, CompileFailureMessage(job));
+  const std::string stop_message = RunBuildCommand(console_, commands_, job.command,
+                                                   CompileOutputs(job), CompileFailureMessage(job));
   EmptyLine(console_);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);
   if (succeeded_) succeeded_(job);

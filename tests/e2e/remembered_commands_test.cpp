@@ -170,8 +170,9 @@ struct FailedCompileCase {
 class UnrememberedFailureTest : public ProjectTest,
                                 public ::testing::WithParamInterface<FailedCompileCase> {};
 
-// The compiler writes its object before it fails, so the times say up to
-// date afterwards: only the log tells that the new command never succeeded.
+// The compiler writes its object before it fails: that partial object goes.
+// Put back as it was before, the times say up to date: only the log tells
+// that the new command never succeeded.
 TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   WriteStandardProject();
   ASSERT_EQ(Ending(Make({"main"})), "exit 0");
@@ -181,6 +182,8 @@ TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   const RunResult failed = Make({"main"});
   ASSERT_EQ(Ending(failed), "exit 1");
   EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos) << failed.output;
+  EXPECT_FALSE(EntryExists(InProject("MAIN.OBJ"))) << "the failed compile's object was left";
+  WriteProjectFile("MAIN.OBJ", "", At("09:58"));
 
   tools_.InstallCompiler("CompilerName", {});
   const RunResult again = Make({"main", "/W"});

@@ -67,7 +67,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   const int before = OpenDescriptors();
   c.fault(systemCalls);
 
-  const CommandId id = platform.commands.StartCommand("echo never");
+  const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
@@ -134,7 +134,7 @@ TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
   // More than the pipe holds at once, so some bytes come while it runs and
   // the rest once it has ended.
   platform.commands.StartCommand(
-      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
+      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done", {});
 
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 

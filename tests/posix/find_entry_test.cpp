@@ -168,12 +168,12 @@ TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
 
 void RunInShell(SystemParts& platform, const std::string& directory) {
   ASSERT_TRUE(
-      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
+      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas", {})
           .Succeeded());
 }
 
 void StartAndWait(SystemParts& platform, const std::string& directory) {
-  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas");
+  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas", {});
   std::optional<FinishedCommand> finished;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!finished && std::chrono::steady_clock::now() < deadline) {

@@ -87,7 +87,7 @@ TEST(LookupsAheadTest, CountForNothingOnceACommandHasRun) {
   SystemParts platform;
   platform.files.LookAhead(project.Views());
   SetModificationTime(project.names[0], 2000000000);
-  ASSERT_TRUE(platform.commands.RunCommand("true").Succeeded());
+  ASSERT_TRUE(platform.commands.RunCommand("true", {}).Succeeded());
 
   SystemParts fresh;
   ExpectSame(platform.files.FindEntry(project.names[0]), fresh.files.FindEntry(project.names[0]),

@@ -86,16 +86,17 @@ TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   const std::string try_lock = "flock -n -E 7 '" + path_ + "' true";
-  EXPECT_EQ(platform.commands.RunCommand(try_lock).code, 7);
+  EXPECT_EQ(platform.commands.RunCommand(try_lock, {}).code, 7);
   platform.files.RemoveOutputFile(path_);
 
   // A command that outlives the run cannot keep the next run out.
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   ASSERT_TRUE(platform.files.CloseOutputFile().ok());
-  ASSERT_TRUE(platform.commands
-                  .RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
-                              dir_.Path("sleeper") + "'")
-                  .Succeeded());
+  ASSERT_TRUE(
+      platform.commands
+          .RunCommand(
+              "sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" + dir_.Path("sleeper") + "'", {})
+          .Succeeded());
   platform.files.RemoveOutputFile(path_);
   SystemParts next;
   EXPECT_TRUE(next.files.CreateOutputFile(path_).ok());

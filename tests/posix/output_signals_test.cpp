@@ -120,7 +120,7 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
     if (!platform.files.CreateOutputFile(path).ok()) _exit(2);
     platform.files.WriteOutput("partial");
     if (c.duringCommand) {
-      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
+      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID", {});
     } else {
       raise(c.signal);
     }
@@ -149,9 +149,9 @@ TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
     signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
     SystemParts platform;
     raise(SIGPIPE);
-    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$");
+    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$", {});
     if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
-    platform.commands.StartCommand("kill -PIPE $$");
+    platform.commands.StartCommand("kill -PIPE $$", {});
     std::optional<FinishedCommand> started;
     while (!(started = platform.commands.WaitForCommand(100))) {
     }

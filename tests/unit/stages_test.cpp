@@ -16,6 +16,7 @@
 
 #include "common/blocks.h"
 #include "common/response_file_cases.h"
+#include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -350,6 +351,53 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param) == Stage::kCompile ? "Compile" : "Link") +
              std::get<1>(info.param).name;
     });
+
+// The files a compile writes, handed with its command: the platform deletes
+// a partial object and its depfile when the compile does not succeed, and
+// leaves an object the compile did not touch.
+struct PartialObjectCase {
+  const char* name;
+  std::string options_word;
+  bool compiler_writes;  // the failing compile of UTIL rewrites its object
+};
+
+class PartialObjectTest : public ::testing::TestWithParam<PartialObjectCase> {};
+
+TEST_P(PartialObjectTest, TheCompileHandsOnTheObjectAndItsDepfile) {
+  const PartialObjectCase& c = GetParam();
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "MAIN " + c.options_word;
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL"}})), At(9, 50));
+  run.files.AddFile("UTIL.BAS", "", At(10, 5));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("UTIL.OBJ", "old object", At(9, 58));
+  run.files.AddFile("UTIL.d", "UTIL.OBJ: UTIL.BAS\n", At(9, 58));
+  const CommandOutcome failed{CommandOutcome::Kind::kExited, 1};
+  run.commands.outcomes.push_back(failed);
+  run.commands.started_scripts.push_back({"", failed, 0, false});
+  if (c.compiler_writes) {
+    run.commands.on_command = [&run](const std::string&) {
+      run.files.AddFile("UTIL.OBJ", "half an obj", At(10, 6));
+    };
+  }
+
+  EXPECT_EQ(run.Make(), 1);
+
+  ASSERT_EQ(run.commands.runs.size(), 1u);
+  EXPECT_EQ(run.commands.runs[0].outputs, (CommandOutputs{"UTIL.OBJ", "UTIL.d"}));
+  EXPECT_EQ(run.files.files.count("UTIL.OBJ"), c.compiler_writes ? 0u : 1u);
+  EXPECT_EQ(run.files.files.count("UTIL.d"), c.compiler_writes ? 0u : 1u);
+  EXPECT_EQ(run.files.files.count("MAIN.OBJ"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartialObjectTest,
+    ::testing::Values(PartialObjectCase{"OneAtATime", "", true},
+                      PartialObjectCase{"BesideEachOther", "/J2", true},
+                      PartialObjectCase{"UntouchedObjectStays", "", false},
+                      PartialObjectCase{"UntouchedObjectStaysBesideEachOther", "/J2", false}),
+    [](const ::testing::TestParamInfo<PartialObjectCase>& info) { return info.param.name; });
 
 struct UnwritableCase {
   const char* name;

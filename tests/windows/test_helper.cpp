@@ -69,7 +69,7 @@ int CtrlCDuringCommand() {
   SystemParts platform;
   if (!platform.files.CreateOutputFile("VELM.RSP").ok() || !platform.files.CloseOutputFile().ok())
     return 2;
-  platform.commands.RunCommand(Self() + " ctrl-c");
+  platform.commands.RunCommand(Self() + " ctrl-c", {});
   Write(STD_OUTPUT_HANDLE,
         std::string("velm survived, VELM.RSP ") + (Exists(L"VELM.RSP") ? "kept" : "gone") + "\r\n");
   platform.files.RemoveOutputFile("VELM.RSP");
@@ -81,8 +81,8 @@ int CtrlCDuringCommand() {
 // group ignore Ctrl-Break too), when the file they wait for appears.
 int CtrlCToStartedCommands() {
   SystemParts platform;
-  platform.commands.StartCommand(Self() + " wait-for go.flag");
-  platform.commands.StartCommand(Self() + " wait-for go.flag");
+  platform.commands.StartCommand(Self() + " wait-for go.flag", {});
+  platform.commands.StartCommand(Self() + " wait-for go.flag", {});
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   // The handler runs on a thread of its own.
   for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd;
@@ -113,7 +113,7 @@ int PidThenWait(const wchar_t* file) {
 int UnexpectedEnd() {
   velm::System system(0, nullptr);
   if (!system.files().CreateOutputFile("VELM.RSP").ok()) return 2;
-  system.commands().StartCommand(Self() + " pid-then-wait started.pid");
+  system.commands().StartCommand(Self() + " pid-then-wait started.pid", {});
   for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10)
     Sleep(10);
   Sleep(100);

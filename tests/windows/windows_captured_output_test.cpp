@@ -33,7 +33,7 @@ TEST(CapturedOutput, BeyondTheBufferComesOutByteForByte) {
   WriteFile(folder.Path("big.txt"), bytes);
   SystemParts platform;
 
-  platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"");
+  platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.outcome.kind, CommandOutcome::Kind::kExited);
@@ -53,7 +53,7 @@ TEST(CapturedOutput, WithoutATemporaryFileKeepsTheFirstAndTheLast) {
     return 0;
   };
 
-  platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"");
+  platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
   systemCalls = kSystemCalls;
 

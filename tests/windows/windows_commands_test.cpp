@@ -80,7 +80,7 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
                                                                    : c.comspec);
   SystemParts platform;
 
-  const CommandOutcome outcome = platform.commands.RunCommand(c.command);
+  const CommandOutcome outcome = platform.commands.RunCommand(c.command, {});
 
   EXPECT_EQ(outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
@@ -117,10 +117,54 @@ TEST(RunCommand, PassesTheCommandTextWhole) {
   WriteFile(here.folder().Path("tool.cmd"), kExitTool);
   SystemParts platform;
 
-  EXPECT_TRUE(platform.commands.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
+  EXPECT_TRUE(platform.commands.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;", {}).Succeeded());
 
   EXPECT_EQ(ReadFile(here.folder().Path("args.txt")), "0 /A MAIN.BAS, MAIN.OBJ /Q;\r\n");
 }
+
+// The files a command writes: a failed one that changed its object takes
+// the object and its depfile with it; one that touched nothing, or
+// succeeded, leaves them.
+struct PartialCase {
+  const char* label;
+  bool started;         // beside others, rather than run and waited for
+  const char* command;  // run in the folder of util.obj and util.d
+  bool gone;
+};
+
+class PartialOutputTest : public testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialOutputTest, GoesOnlyWhenAFailedCommandChangedTheObject) {
+  const PartialCase& c = GetParam();
+  InFreshFolder here;
+  const std::string object = here.folder().Path("util.obj");
+  const std::string depfile = here.folder().Path("util.d");
+  WriteFile(object, "whole object");
+  WriteFile(depfile, "util.obj: util.c\n");
+  SetLastWriteTime(object, FileTimeOf(2020, 1, 2, 3, 4, 5));
+  SystemParts platform;
+
+  if (c.started) {
+    platform.commands.StartCommand(c.command, {object, depfile});
+    test_support::NextFinished(platform.commands);
+  } else {
+    platform.commands.RunCommand(c.command, {object, depfile});
+  }
+
+  EXPECT_EQ(!EntryExists(object) && !EntryExists(depfile), c.gone);
+  EXPECT_EQ(EntryExists(object) && EntryExists(depfile), !c.gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartialOutputTest,
+    testing::Values(PartialCase{"RunFailsAfterWriting", false, "echo half>util.obj& exit 1", true},
+                    PartialCase{"StartedFailsAfterWriting", true, "echo half>util.obj& exit 1",
+                                true},
+                    PartialCase{"RunFailsWithoutTouchingIt", false, "exit 1", false},
+                    PartialCase{"StartedFailsWithoutTouchingIt", true, "exit 1", false},
+                    PartialCase{"RunSucceedsAfterWriting", false, "echo whole>util.obj", false},
+                    PartialCase{"StartedSucceedsAfterWriting", true, "echo whole>util.obj", false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- pipe
 
@@ -171,7 +215,7 @@ TEST(PlainConsole, WritesTheBytesInOrderAroundACommand) {
     platform.console.SetCursor(6, 1);
     platform.console.WriteBytes("before\r\n");
     platform.console.WriteAtCursor("Linking:  ", 15);
-    platform.commands.RunCommand("echo after");
+    platform.commands.RunCommand("echo after", {});
     platform.console.WriteBytes("lone\n\xC4 \xE2\x94\x80\r\n");
   }
   EXPECT_EQ(piped.Received(), "before\r\nLinking:  after\r\nlone\n\xC4 \xE2\x94\x80\r\n");
@@ -208,9 +252,10 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   WaitingInput velmInput;
   SystemParts platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
-      {platform.commands.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
-      {platform.commands.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
-      {platform.commands.StartCommand("echo three& exit 3"), {"three\r\n", 3}},
+      {platform.commands.StartCommand(Helper("interleave"), {}),
+       {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
+      {platform.commands.StartCommand(Helper("stdin-bytes"), {}), {"stdin 0\r\n", 0}},
+      {platform.commands.StartCommand("echo three& exit 3", {}), {"three\r\n", 3}},
   };
 
   std::map<CommandId, std::pair<std::string, int>> finished;
@@ -227,7 +272,7 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
 TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   InFreshFolder here;
   SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"));
+  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"), {});
 
   EXPECT_FALSE(platform.commands.WaitForCommand(20).has_value());
   WriteFile(here.folder().Path("go.txt"), "");
@@ -243,7 +288,7 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
   InFreshFolder here;
   SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("leave-behind go.txt"));
+  const CommandId id = platform.commands.StartCommand(Helper("leave-behind go.txt"), {});
 
   const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(20000);
   WriteFile(here.folder().Path("go.txt"), "");
@@ -265,8 +310,8 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
-  const CommandId missing = platform.commands.StartCommand("exit 0");
-  const CommandId tooLong = platform.commands.StartCommand(std::string(33000, 'a'));
+  const CommandId missing = platform.commands.StartCommand("exit 0", {});
+  const CommandId tooLong = platform.commands.StartCommand(std::string(33000, 'a'), {});
 
   const std::optional<FinishedCommand> first = platform.commands.WaitForCommand(0);
   const std::optional<FinishedCommand> second = platform.commands.WaitForCommand(0);
@@ -307,7 +352,7 @@ TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
   InFreshFolder here;
   SystemParts platform;
 
-  platform.commands.StartCommand(Helper("unexpected-end"));
+  platform.commands.StartCommand(Helper("unexpected-end"), {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.outcome.kind, Kind::kExited);

@@ -53,7 +53,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
   SystemParts platform;
   c.fault(systemCalls);
 
-  const CommandId id = platform.commands.StartCommand("echo never");
+  const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
@@ -124,7 +124,7 @@ TEST_F(PipeReadTest, ShortReadsLoseNoByte) {
   systemCalls.ReadFile = ShortRead;
   reads = 0;
 
-  platform.commands.StartCommand("echo first line& echo second line& echo third line");
+  platform.commands.StartCommand("echo first line& echo second line& echo third line", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   const std::string expected = "first line\r\nsecond line\r\nthird line\r\n";

@@ -8,16 +8,17 @@ namespace velm {
 
 SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)) {}
 
-CommandOutcome SystemCommands::RunCommand(const std::string& command) {
+CommandOutcome SystemCommands::RunCommand(const std::string& command,
+                                          const CommandOutputs& outputs) {
   BeforeWait();
-  const CommandOutcome outcome = RunInterpreter(command);
+  const CommandOutcome outcome = RunInterpreter(command, outputs);
   FilesChanged();
   return outcome;
 }
 
-CommandId SystemCommands::StartCommand(const std::string& command) {
+CommandId SystemCommands::StartCommand(const std::string& command, const CommandOutputs& outputs) {
   FilesChanged();
-  return started_.Start(command);
+  return started_.Start(command, outputs);
 }
 
 std::optional<FinishedCommand> SystemCommands::WaitForCommand(int timeout_ms) {

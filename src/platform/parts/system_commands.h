@@ -24,8 +24,8 @@ class SystemCommands final : public Commands {
  public:
   explicit SystemCommands(CommandHooks hooks = {});
 
-  CommandOutcome RunCommand(const std::string& command) override;
-  CommandId StartCommand(const std::string& command) override;
+  CommandOutcome RunCommand(const std::string& command, const CommandOutputs& outputs) override;
+  CommandId StartCommand(const std::string& command, const CommandOutputs& outputs) override;
   std::optional<FinishedCommand> WaitForCommand(int timeout_ms) override;
   void InterruptCommands() override;
   bool InterruptReceived() override;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/parts/keyboard_modes.h"
+#include "platform/parts/written_files.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/shell_call.h"
@@ -23,9 +24,11 @@ std::string InterpreterPath() {
   return comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh";
 }
 
-CommandOutcome RunInterpreter(const std::string& command) {
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs) {
   const ShellCall call = CallShell(command);
   if (call.refused) return *call.refused;
+  // As they stand before the command can touch them.
+  const WrittenFiles written(outputs);
 
   // With SIGCHLD ignored the child would be reaped unseen and its outcome
   // lost.
@@ -57,7 +60,7 @@ CommandOutcome RunInterpreter(const std::string& command) {
           error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
       return {kind, error};
     }
-    RelayToCommandGroup(child, -1);
+    RelayToCommandGroup(child, -1, &written);
     NoteTerminalHandedOn(terminal);
   }
 
@@ -74,7 +77,9 @@ CommandOutcome RunInterpreter(const std::string& command) {
     if (ended) WaitForExit(child, status);
   }
   if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
-  return OutcomeFromWaitStatus(status);
+  const CommandOutcome outcome = OutcomeFromWaitStatus(status);
+  if (!outcome.Succeeded()) written.RemoveIfChanged();
+  return outcome;
 }
 
 int ProcessorCount() {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/parts/output_collector.h"
+#include "platform/parts/written_files.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
@@ -69,6 +70,8 @@ struct Command {
   int exitFd;        // OpenExitWatch's, or -1
   bool outputEnded;  // every writer has closed the pipe
   OutputCollector output;
+  // What it writes, as it stood before it started; in place for the relay.
+  std::unique_ptr<WrittenFiles> written;
 };
 
 // Reads once from the pipe.
@@ -116,9 +119,11 @@ StartedCommands::~StartedCommands() {
   }
 }
 
-std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command,
+                                                      const CommandOutputs& outputs) {
   const ShellCall call = CallShell(command);
   if (call.refused) return call.refused;
+  auto written = std::make_unique<WrittenFiles>(outputs);
   KeepCommandsWaitable();
   int ends[2];
   if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
@@ -137,14 +142,15 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     SignalBlock block(kRelayedSignals);
     options.signal_mask = &block.Previous();
     error = Spawn(call.argv, options, pid);
-    if (error == 0) RelayToCommandGroup(pid, ends[0]);
+    if (error == 0) RelayToCommandGroup(pid, ends[0], written.get());
   }
   systemCalls.close(ends[1]);
   if (error != 0) {
     systemCalls.close(ends[0]);
     return RefusedStart(error);
   }
-  running_->commands.push_back(Command{id, pid, ends[0], OpenExitWatch(pid), false, {}});
+  running_->commands.push_back(
+      Command{id, pid, ends[0], OpenExitWatch(pid), false, {}, std::move(written)});
   return std::nullopt;
 }
 
@@ -164,6 +170,7 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   const CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
                                         : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  if (!outcome.Succeeded()) command.written->RemoveIfChanged();
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "platform/parts/output_collector.h"
+#include "platform/parts/written_files.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/interpreter_call.h"
@@ -103,6 +104,8 @@ struct Command {
   HANDLE process;
   DWORD group;
   std::thread reader;
+  // What it writes, as it stood before it started.
+  std::unique_ptr<WrittenFiles> written;
 };
 
 }  // namespace
@@ -157,9 +160,11 @@ CommandOutcome RefusedStart(DWORD error) {
 
 }  // namespace
 
-std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command,
+                                                      const CommandOutputs& outputs) {
   const InterpreterCall call = CallInterpreter(command);
   if (call.refused) return call.refused;
+  auto written = std::make_unique<WrittenFiles>(outputs);
   InstallConsoleEventHandler();
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -188,7 +193,8 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
-  auto running = std::make_unique<Command>(Command{id, started.hProcess, started.dwProcessId, {}});
+  auto running = std::make_unique<Command>(
+      Command{id, started.hProcess, started.dwProcessId, {}, std::move(written)});
   running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
   running_->commands.push_back(std::move(running));
   return std::nullopt;
@@ -228,6 +234,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   (*ended)->reader.join();
   systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
+  if (!finished.outcome.Succeeded()) (*ended)->written->RemoveIfChanged();
   running.commands.erase(ended);
   return finished;
 }
@@ -253,6 +260,14 @@ void StartedCommands::EndAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     systemCalls.TerminateProcess(command->process, ended);
     systemCalls.WaitForSingleObject(command->process, INFINITE);
+  }
+  // What the ended commands left half written goes; one that had just
+  // succeeded keeps what it made.
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    DWORD code = 0;
+    if (!systemCalls.GetExitCodeProcess(command->process, &code) || code != 0) {
+      command->written->RemoveIfChanged();
+    }
   }
 }
 

@@ -18,6 +18,7 @@ const SystemCalls kSystemCalls = {
     ::FindNextFileW,
     ::FindClose,
     ::GetFileAttributesW,
+    ::GetFileAttributesExW,
     ::GetFileInformationByHandle,
     ::GetFileType,
     ::GetFileSizeEx,

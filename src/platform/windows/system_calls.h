@@ -27,6 +27,7 @@ struct SystemCalls {
   decltype(&::FindNextFileW) FindNextFileW;
   decltype(&::FindClose) FindClose;
   decltype(&::GetFileAttributesW) GetFileAttributesW;
+  decltype(&::GetFileAttributesExW) GetFileAttributesExW;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle;
   decltype(&::GetFileType) GetFileType;
   decltype(&::GetFileSizeEx) GetFileSizeEx;
