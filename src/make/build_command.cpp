@@ -14,9 +14,18 @@ std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcom
     case CommandOutcome::Kind::kExited:
     case CommandOutcome::Kind::kInterrupted:
     case CommandOutcome::Kind::kSignaled:
+    case CommandOutcome::Kind::kWantsTerminal:
       break;
   }
   return std::string();
+}
+
+std::string CompileEndLine(Commands& commands, const CommandOutcome& outcome,
+                           const std::string& source_file) {
+  if (outcome.kind == CommandOutcome::Kind::kWantsTerminal) {
+    return "Error:  " + source_file + " wants the terminal: run it without /J";
+  }
+  return CommandStartFailure(commands, outcome);
 }
 
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message) {

@@ -16,6 +16,12 @@ inline constexpr std::string_view kInterruptedMessage = "CTRL-C pressed";
 // for a command that ran.
 std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcome);
 
+// The line a compile's block ends with after its output: the start failure,
+// or for a compile the terminal stopped, that it wants the terminal; empty
+// for a compile that ran.
+std::string CompileEndLine(Commands& commands, const CommandOutcome& outcome,
+                           const std::string& source_file);
+
 // The text the run is to stop with after a command with this outcome, or an
 // empty text when it succeeded.
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);

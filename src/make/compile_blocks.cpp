@@ -127,8 +127,9 @@ void CompileBlocks::Print(Block& block, Console& console, Commands& commands,
   // What the compiler wrote goes out as it wrote it, in pieces: it may be
   // larger than velm would hold in memory.
   block.finished->output.CopyOut([&console](std::string_view piece) { console.WriteBytes(piece); });
-  const std::string start_failure = CommandStartFailure(commands, block.finished->outcome);
-  if (!start_failure.empty()) PrintLine(console, start_failure);
+  const std::string end_line =
+      CompileEndLine(commands, block.finished->outcome, block.job.source_file);
+  if (!end_line.empty()) PrintLine(console, end_line);
   EmptyLine(console);
   // Printed once: the output is not needed any more.
   block.finished->output.Clear();

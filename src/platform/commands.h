@@ -19,6 +19,9 @@ struct CommandOutcome {
     // Not started for want of a resource that a command ending frees: a
     // descriptor, a process, memory.
     kNoResources,
+    // A started command the terminal stopped (it read or wrote the terminal
+    // from the background): ended, as it would never go on.
+    kWantsTerminal,
   };
   CommandOutcome(Kind kind = Kind::kExited, int code = 0, std::string reason = {})
       : kind(kind), code(code), reason(std::move(reason)) {}

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/parts/output_collector.h"
 #include "platform/parts/written_files.h"
@@ -19,6 +20,7 @@
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/stopped_groups.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -28,6 +30,9 @@ namespace {
 // How often a command is looked at for its end where the system gives no
 // descriptor to wait on.
 constexpr int kExitCheckMilliseconds = 10;
+// How often the commands' groups are looked through for a process the
+// terminal stopped.
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(200);
 
 // With SIGCHLD ignored, the commands would be reaped unseen and their
 // outcomes lost.
@@ -72,7 +77,29 @@ struct Command {
   OutputCollector output;
   // What it writes, as it stood before it started; in place for the relay.
   std::unique_ptr<WrittenFiles> written;
+  // The terminal stopped a process of its group, and velm ended the group.
+  bool wantsTerminal = false;
 };
+
+// Whether the interpreter itself is stopped, without taking the news.
+bool LeaderStopped(pid_t pid) {
+  siginfo_t info{};
+  return systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
+             0 &&
+         info.si_pid == pid && info.si_code == CLD_STOPPED;
+}
+
+// A compile the terminal stopped would never go on: its group is ended,
+// gently first, for good should it be stopped again.
+void EndStopped(Command& command) {
+  if (command.wantsTerminal) {
+    systemCalls.kill(-command.pid, SIGKILL);
+    return;
+  }
+  command.wantsTerminal = true;
+  systemCalls.kill(-command.pid, SIGTERM);
+  systemCalls.kill(-command.pid, SIGCONT);
+}
 
 // Reads once from the pipe.
 void ReadOutput(Command& command) {
@@ -106,9 +133,37 @@ void TakeHeldOutput(Command& command) {
 
 struct StartedCommands::Running {
   std::vector<Command> commands;
+  // Whether velm has a terminal that can stop a command, asked at the
+  // first start; when the groups were last looked through.
+  std::optional<bool> terminal;
+  std::chrono::steady_clock::time_point next_stop_check{};
 
   FinishedCommand Reap(std::size_t index);
+  // Ends the group of every command the terminal stopped (it reads or
+  // writes the terminal from the background, SIGTTIN or SIGTTOU): velm
+  // never waits on a stopped command.
+  void EndStoppedCommands();
 };
+
+void StartedCommands::Running::EndStoppedCommands() {
+  if (!terminal) terminal = HasControllingTerminal();
+  if (!*terminal) return;
+  for (Command& command : commands) {
+    if (LeaderStopped(command.pid)) EndStopped(command);
+  }
+  // A process the interpreter started is not velm's child: the table of
+  // processes tells its state, looked through now and then.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_stop_check) return;
+  next_stop_check = now + kStopCheckInterval;
+  std::vector<pid_t> groups;
+  for (const Command& command : commands) groups.push_back(command.pid);
+  for (const pid_t group : StoppedGroups(groups)) {
+    for (Command& command : commands) {
+      if (command.pid == group) EndStopped(command);
+    }
+  }
+}
 
 StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
 
@@ -168,8 +223,9 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
     reaped = WaitForExit(command.pid, status);
   }
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
-  const CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
-                                        : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
+                                  : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  if (command.wantsTerminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
   if (!outcome.Succeeded()) command.written->RemoveIfChanged();
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
@@ -181,6 +237,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   // Per command: where its pipe and its exit watch are in watched, or -1.
   std::vector<std::pair<int, int>> slots;
   while (!running.empty()) {
+    running_->EndStoppedCommands();
     bool unwatchedExit = false;
     watched.clear();
     slots.clear();
