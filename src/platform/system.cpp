@@ -32,6 +32,7 @@ std::optional<std::string> System::Variable(const char* name) const {
 void System::Exit(ExitStatus status) {
   // No way out of a run leaves the response file behind.
   run_->parts.files.DiscardOutput();
+  run_->parts.commands.Finish();
   run_->parts.console.Flush();
   run_->parts.console.LeaveKeyboard();
   // What velm meant to show went nowhere (a full disk, a closed file): say

@@ -39,12 +39,15 @@ std::string LargeOutput() {
 std::string CapturedCat(const TempDir& dir, const std::string& file) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  SystemParts platform;
-  platform.commands.StartCommand("cat '" + file + "'", {});
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
+  std::optional<FinishedCommand> finished;
+  {
+    SystemParts platform;
+    platform.commands.StartCommand("cat '" + file + "'", {});
+    finished = test_support::NextFinished(platform.commands);
+  }
   std::filesystem::current_path(before);
-  EXPECT_EQ(finished.outcome.kind, CommandOutcome::Kind::kExited);
-  return finished.output.Text();
+  EXPECT_EQ(finished->outcome.kind, CommandOutcome::Kind::kExited);
+  return finished->output.Text();
 }
 
 std::vector<std::string> NamesIn(const TempDir& dir) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "common/next_finished.h"
+#include "platform/parts/running_records.h"
 #include "platform/system_parts.h"
 #include "platform/windows/command_tail.h"
 #include "platform/windows/wide_text.h"
@@ -165,6 +167,48 @@ INSTANTIATE_TEST_SUITE_P(
                     PartialCase{"RunSucceedsAfterWriting", false, "echo whole>util.obj", false},
                     PartialCase{"StartedSucceedsAfterWriting", true, "echo whole>util.obj", false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A run ended outright (TerminateProcess) leaves its compiles running; the
+// next run holds the folder's lock but waits until no command in the file
+// of running commands runs, whose process is still the one recorded.
+TEST(KilledRun, TheNextRunWaitsForTheCommandsItLeftRunning) {
+  InFreshFolder here;
+  // A cmd.exe that waits for its input, which the test holds.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  ASSERT_TRUE(CreatePipe(&input_read, &input_write, &inherited, 0));
+  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input_read;
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION compile{};
+  wchar_t line[] = L"cmd.exe /q";
+  ASSERT_TRUE(CreateProcessW(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                             &compile));
+  CloseHandle(input_read);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  ASSERT_TRUE(GetProcessTimes(compile.hProcess, &created, &exited, &kernel, &user));
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+  // The compile, and a later process given the id of one that had ended.
+  WriteFile(here.folder().Path(".velm_running"),
+            RunningRecordText({compile.dwProcessId, start}) +
+                RunningRecordText({GetCurrentProcessId(), start + 1}));
+  SystemParts platform;
+
+  EXPECT_EQ(platform.files.LockFolder(0).lock, Files::FolderLock::kHeldByAnother);
+
+  CloseHandle(input_write);
+  WaitForSingleObject(compile.hProcess, INFINITE);
+  CloseHandle(compile.hThread);
+  CloseHandle(compile.hProcess);
+  EXPECT_EQ(platform.files.LockFolder(0).lock, Files::FolderLock::kHeld);
+  EXPECT_FALSE(EntryExists(here.folder().Path(".velm_running")));
+}
 
 // ---------------------------------------------------------------- pipe
 

@@ -18,10 +18,15 @@ class CurrentFolderLock {
   CurrentFolderLock(const CurrentFolderLock&) = delete;
   CurrentFolderLock& operator=(const CurrentFolderLock&) = delete;
 
-  // Waits up to wait_ms milliseconds while another run holds it.
+  // Waits up to wait_ms milliseconds while another run holds it, or while
+  // a command that a run before this one left running (a run that SIGKILL
+  // ended) still runs.
   Files::FolderLockAnswer Take(int wait_ms);
 
  private:
+  // One try of the lock, not waiting.
+  Files::FolderLockAnswer TryOnce();
+
   // What the lock stands on, open until velm ends.
   struct Held;
   std::unique_ptr<Held> held_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/commands.h"
+#include "platform/parts/running_commands_file.h"
 
 namespace velm {
 
@@ -19,7 +20,8 @@ namespace velm {
 // succeed (CommandOutputs), before it is delivered.
 class StartedCommands {
  public:
-  StartedCommands();
+  // Each command's interpreter process is in `running` while it runs.
+  explicit StartedCommands(RunningCommandsFile& running);
   ~StartedCommands();
   StartedCommands(const StartedCommands&) = delete;
   StartedCommands& operator=(const StartedCommands&) = delete;
@@ -47,6 +49,7 @@ class StartedCommands {
                                        const CommandOutputs& outputs);
   std::optional<FinishedCommand> WaitForRunning(int timeout_ms);
 
+  RunningCommandsFile& running_file_;
   CommandId next_id_ = 1;
   // Commands that were never started, delivered first.
   std::deque<FinishedCommand> refused_;

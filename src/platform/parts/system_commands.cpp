@@ -6,12 +6,12 @@
 
 namespace velm {
 
-SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)) {}
+SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)), started_(running_) {}
 
 CommandOutcome SystemCommands::RunCommand(const std::string& command,
                                           const CommandOutputs& outputs) {
   BeforeWait();
-  const CommandOutcome outcome = RunInterpreter(command, outputs);
+  const CommandOutcome outcome = RunInterpreter(command, outputs, running_);
   FilesChanged();
   return outcome;
 }
@@ -33,6 +33,8 @@ void SystemCommands::InterruptCommands() { started_.InterruptAll(); }
 bool SystemCommands::InterruptReceived() { return started_.InterruptReceived(); }
 
 void SystemCommands::EndAll() { started_.EndAll(); }
+
+void SystemCommands::Finish() { running_.Close(); }
 
 int SystemCommands::ProcessorCount() { return velm::ProcessorCount(); }
 

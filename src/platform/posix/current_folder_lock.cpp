@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/parts/running_commands_file.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -34,19 +35,29 @@ CurrentFolderLock::~CurrentFolderLock() {
 }
 
 Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
-  if (held_->fd < 0) {
-    held_->fd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (held_->fd < 0) return Unavailable(errno);
-  }
   for (long waited = 0;; waited += kRetryNanoseconds) {
-    if (systemCalls.flock(held_->fd, LOCK_EX | LOCK_NB) == 0) return {};
-    if (errno != EWOULDBLOCK && errno != EINTR) return Unavailable(errno);
+    const Files::FolderLockAnswer answer = TryOnce();
+    // A run that SIGKILL ended freed the lock, but its compiles may still
+    // write their objects: they are waited for as that run would be.
+    if (answer.lock != Files::FolderLock::kHeldByAnother && !CommandsOfAnEndedRunGoOn()) {
+      return answer;
+    }
     if (waited >= static_cast<long>(wait_ms) * 1000 * 1000) {
       return {Files::FolderLock::kHeldByAnother, {}};
     }
     const timespec pause{0, kRetryNanoseconds};
     systemCalls.nanosleep(&pause, nullptr);
   }
+}
+
+Files::FolderLockAnswer CurrentFolderLock::TryOnce() {
+  if (held_->fd < 0) {
+    held_->fd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (held_->fd < 0) return Unavailable(errno);
+  }
+  if (systemCalls.flock(held_->fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK || errno == EINTR) return {Files::FolderLock::kHeldByAnother, {}};
+  return Unavailable(errno);
 }
 
 }  // namespace velm

@@ -24,7 +24,8 @@ std::string InterpreterPath() {
   return comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh";
 }
 
-CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs) {
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
+                              RunningCommandsFile& running) {
   const ShellCall call = CallShell(command);
   if (call.refused) return *call.refused;
   // As they stand before the command can touch them.
@@ -63,6 +64,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
     RelayToCommandGroup(child, -1, &written);
     NoteTerminalHandedOn(terminal);
   }
+  const int slot = running.Add(static_cast<std::uint64_t>(child));
 
   const bool ended = AwaitEnd(child, terminal);
   const int waitError = errno;
@@ -76,6 +78,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
     ForgetCommandGroup(child);
     if (ended) WaitForExit(child, status);
   }
+  running.Remove(slot);
   if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
   const CommandOutcome outcome = OutcomeFromWaitStatus(status);
   if (!outcome.Succeeded()) written.RemoveIfChanged();

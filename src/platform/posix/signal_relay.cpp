@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/parts/running_commands_file.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
@@ -150,6 +151,8 @@ void RelaySignal(int signal) {
   }
   AwaitEmptyGroups();
   RemovePartialOutputs();
+  // Nothing of velm's runs any more.
+  RemoveRunningCommandsFile();
   if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
   RemoveOutputAndEndBy(signal);
 }

@@ -16,11 +16,11 @@
 #include "platform/parts/output_collector.h"
 #include "platform/parts/written_files.h"
 #include "platform/posix/command_wait.h"
+#include "platform/posix/process_table.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
 #include "platform/posix/spawn.h"
-#include "platform/posix/stopped_groups.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -79,6 +79,7 @@ struct Command {
   std::unique_ptr<WrittenFiles> written;
   // The terminal stopped a process of its group, and velm ended the group.
   bool wantsTerminal = false;
+  int runningSlot = -1;  // in the file of running commands
 };
 
 // Whether the interpreter itself is stopped, without taking the news.
@@ -138,7 +139,7 @@ struct StartedCommands::Running {
   std::optional<bool> terminal;
   std::chrono::steady_clock::time_point next_stop_check{};
 
-  FinishedCommand Reap(std::size_t index);
+  FinishedCommand Reap(std::size_t index, RunningCommandsFile& file);
   // Ends the group of every command the terminal stopped (it reads or
   // writes the terminal from the background, SIGTTIN or SIGTTOU): velm
   // never waits on a stopped command.
@@ -165,7 +166,8 @@ void StartedCommands::Running::EndStoppedCommands() {
   }
 }
 
-StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+StartedCommands::StartedCommands(RunningCommandsFile& running)
+    : running_file_(running), running_(std::make_unique<Running>()) {}
 
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
@@ -204,12 +206,19 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     systemCalls.close(ends[0]);
     return RefusedStart(error);
   }
-  running_->commands.push_back(
-      Command{id, pid, ends[0], OpenExitWatch(pid), false, {}, std::move(written)});
+  running_->commands.push_back(Command{id,
+                                       pid,
+                                       ends[0],
+                                       OpenExitWatch(pid),
+                                       false,
+                                       {},
+                                       std::move(written),
+                                       false,
+                                       running_file_.Add(static_cast<std::uint64_t>(pid))});
   return std::nullopt;
 }
 
-FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
+FinishedCommand StartedCommands::Running::Reap(std::size_t index, RunningCommandsFile& file) {
   Command command = std::move(commands[index]);
   commands.erase(commands.begin() + static_cast<std::ptrdiff_t>(index));
   TakeHeldOutput(command);
@@ -222,6 +231,7 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
     systemCalls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
+  file.Remove(command.runningSlot);
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
                                   : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
@@ -265,7 +275,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
       if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
       const bool ended =
           exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0 : HasEnded(command.pid);
-      if (ended) return running_->Reap(i);
+      if (ended) return running_->Reap(i, running_file_);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
@@ -285,6 +295,7 @@ void StartedCommands::EndAll() {
   // Every group is gone: what the pipes hold is read no more.
   for (Command& command : running_->commands) {
     ForgetCommandGroup(command.pid);
+    running_file_.Remove(command.runningSlot);
     systemCalls.close(command.fd);
     if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   }

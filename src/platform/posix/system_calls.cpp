@@ -15,6 +15,7 @@ constexpr SystemCalls kSystemCalls = {
     .read = ::read,
     .pread = ::pread,
     .write = ::write,
+    .pwrite = ::pwrite,
     .stat = [](const char* path, struct stat* status) { return ::stat(path, status); },
     .lstat = [](const char* path, struct stat* status) { return ::lstat(path, status); },
     .fstat = [](int fd, struct stat* status) { return ::fstat(fd, status); },

@@ -24,6 +24,7 @@ struct SystemCalls {
   ssize_t (*read)(int fd, void* buffer, std::size_t count);
   ssize_t (*pread)(int fd, void* buffer, std::size_t count, off_t offset);
   ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+  ssize_t (*pwrite)(int fd, const void* bytes, std::size_t count, off_t offset);
   int (*stat)(const char* path, struct stat* status);
   // Does not follow a symbolic link.
   int (*lstat)(const char* path, struct stat* status);

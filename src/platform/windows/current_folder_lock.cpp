@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/parts/running_commands_file.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 
@@ -36,7 +37,26 @@ DWORD FolderMutexName(std::wstring& name) {
 
 struct CurrentFolderLock::Held {
   HANDLE mutex = nullptr;
+  bool owned = false;  // the mutex is this run's
 };
+
+namespace {
+
+// How often the commands a killed run left are looked at while velm waits.
+constexpr DWORD kRetryMilliseconds = 10;
+
+// Once the lock is held: a run that was ended outright let the mutex go,
+// but its compiles may still write their objects, and are waited for as
+// that run would be.
+Files::FolderLockAnswer AwaitCommandsOfAnEndedRun(int wait_ms) {
+  for (int waited = 0;; waited += static_cast<int>(kRetryMilliseconds)) {
+    if (!CommandsOfAnEndedRunGoOn()) return {};
+    if (waited >= wait_ms) return {Files::FolderLock::kHeldByAnother, {}};
+    Sleep(kRetryMilliseconds);
+  }
+}
+
+}  // namespace
 
 CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
 
@@ -56,10 +76,12 @@ Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
     }
     if (held_->mutex == nullptr) return Unavailable(GetLastError());
   }
+  if (held_->owned) return AwaitCommandsOfAnEndedRun(wait_ms);
   switch (systemCalls.WaitForSingleObject(held_->mutex, static_cast<DWORD>(wait_ms))) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:  // a run that ended without letting it go
-      return {};
+      held_->owned = true;
+      return AwaitCommandsOfAnEndedRun(wait_ms);
     case WAIT_TIMEOUT:
       return {Files::FolderLock::kHeldByAnother, {}};
     default:

@@ -14,7 +14,8 @@ namespace velm {
 
 std::string InterpreterPath() { return Utf8FromWide(InterpreterFile()); }
 
-CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs) {
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
+                              RunningCommandsFile& running) {
   const InterpreterCall call = CallInterpreter(command);
   if (call.refused) return *call.refused;
   // As they stand before the command can touch them.
@@ -31,7 +32,9 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
     ResumeRunModes();
     return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)};
   }
+  const int slot = running.Add(started.dwProcessId);
   const DWORD code = WaitForExitCode(started.hProcess);
+  running.Remove(slot);
   ResumeRunModes();
   systemCalls.CloseHandle(started.hProcess);
   const CommandOutcome outcome = OutcomeFromExitCode(code);

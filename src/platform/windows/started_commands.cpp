@@ -106,6 +106,7 @@ struct Command {
   std::thread reader;
   // What it writes, as it stood before it started.
   std::unique_ptr<WrittenFiles> written;
+  int running_slot;  // in the file of running commands
 };
 
 }  // namespace
@@ -124,7 +125,8 @@ struct StartedCommands::Running {
   void Collect(CommandId id, HANDLE process, HANDLE pipe);
 };
 
-StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+StartedCommands::StartedCommands(RunningCommandsFile& running)
+    : running_file_(running), running_(std::make_unique<Running>()) {}
 
 StartedCommands::~StartedCommands() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
@@ -193,8 +195,12 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
-  auto running = std::make_unique<Command>(
-      Command{id, started.hProcess, started.dwProcessId, {}, std::move(written)});
+  auto running = std::make_unique<Command>(Command{id,
+                                                   started.hProcess,
+                                                   started.dwProcessId,
+                                                   {},
+                                                   std::move(written),
+                                                   running_file_.Add(started.dwProcessId)});
   running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
   running_->commands.push_back(std::move(running));
   return std::nullopt;
@@ -232,6 +238,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   const auto ended = std::find_if(running.commands.begin(), running.commands.end(),
                                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
+  running_file_.Remove((*ended)->running_slot);
   systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
   if (!finished.outcome.Succeeded()) (*ended)->written->RemoveIfChanged();
@@ -264,6 +271,7 @@ void StartedCommands::EndAll() {
   // What the ended commands left half written goes; one that had just
   // succeeded keeps what it made.
   for (const std::unique_ptr<Command>& command : running_->commands) {
+    running_file_.Remove(command->running_slot);
     DWORD code = 0;
     if (!systemCalls.GetExitCodeProcess(command->process, &code) || code != 0) {
       command->written->RemoveIfChanged();
