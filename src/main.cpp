@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
   // The command-line words that are not a make: they print and leave the
   // screen alone.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    velm::WriteStandardOutput("velm " + std::string(velm::kVersion) + "\n");
+    velm::StandardOutput().Write("velm " + std::string(velm::kVersion) + "\n");
     return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    velm::WriteStandardOutput(velm::HelpText());
+    velm::StandardOutput().Write(velm::HelpText());
     return 0;
   }
   velm::System system(argc, argv);

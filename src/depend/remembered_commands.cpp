@@ -19,10 +19,10 @@ RememberedCommands RememberedCommands::Read(Files& files) {
   return remembered;
 }
 
-bool RememberedCommands::Write(Files& files) const {
+FileWrite RememberedCommands::Write(Files& files) const {
   const std::string bytes = SerializeCommandLog(log_);
-  if (bytes == read_) return true;
-  return files.WriteFileAtomically(kLogName, bytes);
+  if (bytes == read_) return {};
+  return files.WriteFileAtomically(kLogName, bytes, Files::LinkAtName::kRefused);
 }
 
 }  // namespace velm

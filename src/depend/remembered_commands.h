@@ -18,15 +18,16 @@ class RememberedCommands {
 
   CommandLog& log() { return log_; }
 
-  // Puts the log in place when it changed; false when that failed.
-  bool Write(Files& files) const;
+  // Puts the log in place when it changed.
+  FileWrite Write(Files& files) const;
 
  private:
   std::string read_;
   CommandLog log_;
 };
 
-// The text of the line that says the log could not be written.
-inline constexpr const char* kLogUnwritable = "Error:  Cannot write .velm_log";
+// The text of the line that says the log could not be written, before the
+// reason.
+inline constexpr const char* kLogUnwritable = "Error:  Cannot write .velm_log: ";
 
 }  // namespace velm

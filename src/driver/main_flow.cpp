@@ -52,7 +52,11 @@ MaybeStop Make(const Run& run, const Options& options, const Script& script, Sta
   }
   RememberedCommands remembered = RememberedCommands::Read(run.files);
   MaybeStop stop = Build(run, options, script, lookup, remembered.log(), trace);
-  if (!options.dry_run && !remembered.Write(run.files)) PrintLine(run.console, kLogUnwritable);
+  if (!options.dry_run) {
+    if (const FileWrite written = remembered.Write(run.files); !written.ok()) {
+      PrintLine(run.console, kLogUnwritable + *written.failure);
+    }
+  }
   if (trace.on()) WriteTraceFile(run.console, run.files, trace, run.command_tail, stop);
   return stop;
 }

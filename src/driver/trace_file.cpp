@@ -19,9 +19,7 @@ std::string RunStatus(const MaybeStop& stop) {
 }  // namespace
 
 std::string TraceUnwritableLine(const std::string& reason) {
-  std::string line = std::string("Error:  Cannot write ") + kTraceFileName;
-  if (!reason.empty()) line += ": " + reason;
-  return line;
+  return std::string("Error:  Cannot write ") + kTraceFileName + ": " + reason;
 }
 
 void WriteTraceFile(Console& console, Files& files, RunTrace& trace,
@@ -29,10 +27,10 @@ void WriteTraceFile(Console& console, Files& files, RunTrace& trace,
   const std::vector<TracedCommand> commands = trace.Commands();
   if (commands.empty()) return;
   const TracedRun run{"velm " + command_tail, RunStatus(stop), trace.Now()};
-  // The platform tells no reason yet: only that the file was not written.
-  if (!files.WriteFileAtomically(kTraceFileName, TraceEventsText(run, commands))) {
-    PrintLine(console, TraceUnwritableLine(std::string()));
-  }
+  // A link of that name is not followed: the trace is velm's own file.
+  const FileWrite written = files.WriteFileAtomically(
+      kTraceFileName, TraceEventsText(run, commands), Files::LinkAtName::kRefused);
+  if (!written.ok()) PrintLine(console, TraceUnwritableLine(*written.failure));
 }
 
 }  // namespace velm

@@ -17,8 +17,7 @@ namespace velm {
 void WriteTraceFile(Console& console, Files& files, RunTrace& trace,
                     const std::string& command_tail, const MaybeStop& stop);
 
-// "Error:  Cannot write velm_trace.json", and ": " and the reason when
-// there is one.
+// "Error:  Cannot write velm_trace.json: " and the reason.
 std::string TraceUnwritableLine(const std::string& reason);
 
 }  // namespace velm

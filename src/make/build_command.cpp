@@ -14,9 +14,18 @@ std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcom
     case CommandOutcome::Kind::kExited:
     case CommandOutcome::Kind::kInterrupted:
     case CommandOutcome::Kind::kSignaled:
+    case CommandOutcome::Kind::kWantsTerminal:
       break;
   }
   return std::string();
+}
+
+std::string CompileEndLine(Commands& commands, const CommandOutcome& outcome,
+                           const std::string& source_file) {
+  if (outcome.kind == CommandOutcome::Kind::kWantsTerminal) {
+    return "Error:  " + source_file + " wants the terminal: run it without /J";
+  }
+  return CommandStartFailure(commands, outcome);
 }
 
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message) {
@@ -26,10 +35,10 @@ std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_
 }
 
 CommandOutcome RunBuildCommand(Console& console, Commands& commands, RunTrace& trace,
-                               const std::string& command, const std::string& name,
-                               TraceCategory category) {
+                               const std::string& command, const CommandOutputs& outputs,
+                               const std::string& name, TraceCategory category) {
   const TraceStart traced = trace.Begin();
-  const CommandOutcome outcome = commands.RunCommand(command);
+  const CommandOutcome outcome = commands.RunCommand(command, outputs);
   trace.End(traced, name, category, command, outcome);
   const std::string start_failure = CommandStartFailure(commands, outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);

@@ -17,16 +17,22 @@ inline constexpr std::string_view kInterruptedMessage = "CTRL-C pressed";
 // for a command that ran.
 std::string CommandStartFailure(Commands& commands, const CommandOutcome& outcome);
 
+// The line a compile's block ends with after its output: the start failure,
+// or for a compile the terminal stopped, that it wants the terminal; empty
+// for a compile that ran.
+std::string CompileEndLine(Commands& commands, const CommandOutcome& outcome,
+                           const std::string& source_file);
+
 // The text the run is to stop with after a command with this outcome, or an
 // empty text when it succeeded.
 std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_message);
 
 // Runs a compile or link command with velm's own standard streams, and
-// traces it under the name (the source, or the executable linked). A
-// command that was never started is reported right where its own output
-// would be.
+// traces it under the name (the source, or the executable linked); outputs
+// are the files it writes (CommandOutputs). A command that was never
+// started is reported right where its own output would be.
 CommandOutcome RunBuildCommand(Console& console, Commands& commands, RunTrace& trace,
-                               const std::string& command, const std::string& name,
-                               TraceCategory category);
+                               const std::string& command, const CommandOutputs& outputs,
+                               const std::string& name, TraceCategory category);
 
 }  // namespace velm

@@ -71,9 +71,7 @@ void CompileBlocks::Refused(CommandId id) {
   if (const Block* block = Stops(id, State::kRefused)) trace_.Abandon(block->traced);
 }
 
-const std::string& CompileBlocks::FirstRefusedCommand() const {
-  return blocks_[*refused_.begin()].job.command;
-}
+const CompileJob& CompileBlocks::FirstRefused() const { return blocks_[*refused_.begin()].job; }
 
 void CompileBlocks::Restarted(CommandId id, TraceStart traced) {
   const std::size_t index = *refused_.begin();
@@ -148,8 +146,9 @@ void CompileBlocks::Print(Block& block, Console& console, Commands& commands,
   // What the compiler wrote goes out as it wrote it, in pieces: it may be
   // larger than velm would hold in memory.
   block.finished->output.CopyOut([&console](std::string_view piece) { console.WriteBytes(piece); });
-  const std::string start_failure = CommandStartFailure(commands, block.finished->outcome);
-  if (!start_failure.empty()) PrintLine(console, start_failure);
+  const std::string end_line =
+      CompileEndLine(commands, block.finished->outcome, block.job.source_file);
+  if (!end_line.empty()) PrintLine(console, end_line);
   EmptyLine(console);
   // Printed once: the output is not needed any more.
   block.finished->output.Clear();

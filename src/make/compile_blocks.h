@@ -40,9 +40,8 @@ class CompileBlocks {
   // waits to be started again.
   void Refused(CommandId id);
   bool AnyRefused() const { return !refused_.empty(); }
-  // The command of the first refused compile in script order, and its new
-  // start.
-  const std::string& FirstRefusedCommand() const;
+  // The first refused compile in script order, and its new start.
+  const CompileJob& FirstRefused() const;
   void Restarted(CommandId id, TraceStart traced);
   // Gives up the refused compiles: they never ran, and show no block.
   void DropRefused();

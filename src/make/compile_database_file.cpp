@@ -23,8 +23,10 @@ MaybeStop UpdateCompileDatabase(const Script& script, const Options& options, Fi
   }
   const std::string text = CompileDatabaseText(files.CurrentDirectory(), entries);
   if (ReadWholeFile(files, kDatabaseName) == text) return std::nullopt;
-  if (!files.WriteFileAtomically(kDatabaseName, text)) {
-    return Stop::Fatal(std::string("Cannot write ") + kDatabaseName);
+  if (const FileWrite written =
+          files.WriteFileAtomically(kDatabaseName, text, Files::LinkAtName::kFollowed);
+      !written.ok()) {
+    return Stop::Fatal(std::string("Cannot write ") + kDatabaseName + ": " + *written.failure);
   }
   return std::nullopt;
 }

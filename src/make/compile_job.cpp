@@ -1,12 +1,17 @@
 #include "make/compile_job.h"
 
 #include "console/print.h"
+#include "depend/depfile_check.h"
 
 namespace velm {
 
 CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan) {
   return CompileJob{module.source_file, plan.object_file, plan.command,
                     plan.compile_reason.value_or(std::string())};
+}
+
+CommandOutputs CompileOutputs(const CompileJob& job) {
+  return {job.object_file, DepfileName(job.object_file)};
 }
 
 std::string CompileFailureMessage(const CompileJob& job) {

@@ -4,6 +4,7 @@
 
 #include "core/options.h"
 #include "depend/rebuild_decisions.h"
+#include "platform/commands.h"
 #include "platform/console.h"
 #include "script/script.h"
 
@@ -19,6 +20,10 @@ struct CompileJob {
 };
 
 CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan);
+
+// The files the compile writes, the object first: a partial one goes when
+// the compile does not succeed.
+CommandOutputs CompileOutputs(const CompileJob& job);
 
 // What the run stops with when the compile fails.
 std::string CompileFailureMessage(const CompileJob& job);

@@ -11,7 +11,9 @@ namespace velm {
 namespace {
 
 // The linker must never be handed a partial response file.
-Stop Unwritable() { return Stop::Fatal("Cannot write " + std::string(kResponseFileName)); }
+Stop Unwritable(const FileWrite& write) {
+  return Stop::Fatal("Cannot write " + std::string(kResponseFileName) + ": " + *write.failure);
+}
 
 // The link block's first lines: the status line and, with /W or /N, the
 // reason.
@@ -65,7 +67,9 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
   if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
 
   const std::string name(kResponseFileName);
-  if (!files.CreateOutputFile(name)) return Unwritable();
+  if (const FileWrite created = files.CreateOutputFile(name); !created.ok()) {
+    return Unwritable(created);
+  }
   // Looked up once the file is there, as a linker would find it.
   if (!objects_checked) {
     if (MaybeStop stop = decisions.CheckObjects()) {
@@ -75,10 +79,11 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
     }
   }
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
-  const bool written = files.WriteOutput(response_text);
-  if (!files.CloseOutputFile() || !written) {
+  const FileWrite written = files.WriteOutput(response_text);
+  const FileWrite closed = files.CloseOutputFile();
+  if (!written.ok() || !closed.ok()) {
     files.RemoveOutputFile(name);
-    return Unwritable();
+    return Unwritable(written.ok() ? closed : written);
   }
 
   const std::string link_command = LinkCommand(script);
@@ -86,9 +91,12 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
   std::string stop_message;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
-    stop_message = StopMessage(RunBuildCommand(console, commands, trace, link_command,
-                                               script.exe_file, TraceCategory::kLink),
-                               "Link error");
+    // A link that fails after the linker began to write the program leaves
+    // no half-written program that a later run would take for linked.
+    stop_message =
+        StopMessage(RunBuildCommand(console, commands, trace, link_command, {script.exe_file},
+                                    script.exe_file, TraceCategory::kLink),
+                    "Link error");
   }
   files.RemoveOutputFile(name);
   if (!stop_message.empty()) return Stop::Fatal(stop_message);

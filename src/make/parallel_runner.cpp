@@ -57,7 +57,7 @@ MaybeStop ParallelRunner::Compile(CompileJob job) {
   CollectEnded();
   if (Stopping()) return std::nullopt;
   const TraceStart traced = trace_.Begin();
-  const CommandId id = commands_.StartCommand(job.command);
+  const CommandId id = commands_.StartCommand(job.command, CompileOutputs(job));
   blocks_.Add(std::move(job), id, traced);
   return std::nullopt;
 }
@@ -136,7 +136,8 @@ void ParallelRunner::RestartRefused() {
   // Once a compile has ended since the refusal, what it held is free.
   if (!blocks_.AnyRefused() || Stopping() || blocks_.Finished() == finished_at_refusal_) return;
   const TraceStart traced = trace_.Begin();
-  blocks_.Restarted(commands_.StartCommand(blocks_.FirstRefusedCommand()), traced);
+  const CompileJob& refused = blocks_.FirstRefused();
+  blocks_.Restarted(commands_.StartCommand(refused.command, CompileOutputs(refused)), traced);
 }
 
 // The platform has passed a Ctrl-C that reached velm on to the compiles

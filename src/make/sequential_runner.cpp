@@ -7,8 +7,9 @@ namespace velm {
 
 MaybeStop SequentialRunner::Compile(CompileJob job) {
   PrintCompileBlockHead(console_, options_, job);
-  const CommandOutcome outcome = RunBuildCommand(console_, commands_, trace_, job.command,
-                                                 job.source_file, TraceCategory::kCompile);
+  const CommandOutcome outcome =
+      RunBuildCommand(console_, commands_, trace_, job.command, CompileOutputs(job),
+                      job.source_file, TraceCategory::kCompile);
   EmptyLine(console_);
   if (outcome.Succeeded()) {
     if (succeeded_) succeeded_(job);

@@ -28,6 +28,9 @@ void AppendStatus(std::string& out, const CommandOutcome& outcome) {
     case Kind::kTooLong:
       out += "\"too long\"";
       return;
+    case Kind::kWantsTerminal:
+      out += "\"wants the terminal\"";
+      return;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velm {
 
@@ -46,6 +47,18 @@ struct FileRead {
   std::string failure;
 };
 
+// How writing a file went: done, or why not, as a message shows it after
+// the file's name and ": ". What stands at the name is told first ("it is a
+// symbolic link", "it is not a regular file"; for the output file also "it
+// is the script file", "it belongs to another user", "another velm run is
+// using it"), else the system's own text ("No space left on device").
+struct FileWrite {
+  std::optional<std::string> failure;  // none: done
+
+  bool ok() const { return !failure.has_value(); }
+  static FileWrite Failed(std::string why) { return {std::move(why)}; }
+};
+
 // Takes the next piece of a file; false when it wants no more.
 using FilePieces = std::function<bool(std::string_view piece)>;
 
@@ -81,23 +94,31 @@ class Files {
   virtual void CloseInputFile() = 0;
 
   // The one output file, created or emptied; never through a symbolic link,
-  // never anything but a regular file, never a file another run holds, and
-  // never the input file.
-  virtual bool CreateOutputFile(const std::string& name) = 0;
-  virtual bool WriteOutput(std::string_view bytes) = 0;
-  // False when the close, or a write held back until it, failed.
-  virtual bool CloseOutputFile() = 0;
+  // never anything but a regular file, never a file another run holds, never
+  // one that belongs to another user, and never the input file.
+  virtual FileWrite CreateOutputFile(const std::string& name) = 0;
+  virtual FileWrite WriteOutput(std::string_view bytes) = 0;
+  // Fails when the close, or a write held back until it, failed.
+  virtual FileWrite CloseOutputFile() = 0;
   // Removes the output file this run created under that name, and only
   // that: an entry velm did not create, or that has since been replaced,
   // is left alone.
   virtual void RemoveOutputFile(const std::string& name) = 0;
 
+  // What becomes of a symbolic link at the name of a file velm replaces.
+  enum class LinkAtName {
+    kRefused,   // the write fails: velm's own files are never written elsewhere
+    kFollowed,  // the file it leads to is replaced; one it names but lacks is made
+  };
   // Puts the bytes in place of the file of that name at once, through a
   // temporary file beside it renamed over it, so that a reader finds the
-  // old bytes or the new, never a part. False, with the old file as it was
-  // and no temporary file left, when it cannot be written, or when the name
-  // is that of anything but a regular file (a directory, a symbolic link).
-  virtual bool WriteFileAtomically(const std::string& name, std::string_view bytes) = 0;
+  // old bytes or the new, never a part; the new file keeps the permission
+  // bits of the old. Fails, with the old file as it was and no temporary
+  // file left, when it cannot be written, or when the name is that of
+  // anything but a regular file (a directory, a refused link). No temporary
+  // outlives a run that something ended while it wrote one.
+  virtual FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                        LinkAtName link) = 0;
 
   // The current directory, as an absolute path.
   virtual std::string CurrentDirectory() = 0;
@@ -110,7 +131,11 @@ class Files {
     kHeldByAnother,
     kUnavailable,  // the system cannot lock the folder: the run goes on
   };
-  virtual FolderLock LockFolder(int wait_ms) = 0;
+  struct FolderLockAnswer {
+    FolderLock lock = FolderLock::kHeld;
+    std::string failure;  // kUnavailable: why, as the system says it
+  };
+  virtual FolderLockAnswer LockFolder(int wait_ms) = 0;
 };
 
 }  // namespace velm

@@ -32,11 +32,12 @@ std::optional<std::string> System::Variable(const char* name) const {
 void System::Exit(ExitStatus status) {
   // No way out of a run leaves the response file behind.
   run_->parts.files.DiscardOutput();
+  run_->parts.commands.Finish();
   run_->parts.console.Flush();
   run_->parts.console.LeaveKeyboard();
   // What velm meant to show went nowhere (a full disk, a closed file): say
   // so where it can still be read. The status stays the make's.
-  if (const std::optional<std::string> failure = StandardOutputFailure()) {
+  if (const std::optional<std::string>& failure = run_->parts.console.OutputFailure()) {
     WriteStandardError("velm: cannot write to standard output: " + *failure + "\n");
   }
   if (status == ExitStatus::kInterrupted) EndProcessAsInterrupted();

@@ -170,6 +170,7 @@ struct UnwritableCase {
   const char* name;
   void (*make_response_entry)(const std::string& path);
   bool link_due;
+  const char* reason;
 };
 
 class UnwritableResponseFileTest : public ProjectTest,
@@ -186,7 +187,8 @@ TEST_P(UnwritableResponseFileTest, LeavesTheEntryAloneAndStops) {
   // The snapshot proves the entry, and whatever it points to, unchanged.
   const RunResult result = Make({"main"}, {.response_file_stays = true});
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_EQ(result.output,
+            FatalStopLine(std::string("Cannot write VELM.RSP: ") + GetParam().reason));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
 }
@@ -197,15 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const std::string& path) {
                                        ASSERT_EQ(symlink("target.txt", path.c_str()), 0);
                                      },
-                                     true},
+                                     true, "it is a symbolic link"},
                       // Also when no link is needed: the stage writes the file every time.
                       UnwritableCase{"DanglingSymlink",
                                      [](const std::string& path) {
                                        ASSERT_EQ(symlink("nowhere.txt", path.c_str()), 0);
                                      },
-                                     false},
+                                     false, "it is a symbolic link"},
                       UnwritableCase{"Directory",
-                                     [](const std::string& path) { MakeDirectory(path); }, true}),
+                                     [](const std::string& path) { MakeDirectory(path); }, true,
+                                     "it is not a regular file"}),
     test_support::CaseName());
 
 }  // namespace

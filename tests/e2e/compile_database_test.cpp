@@ -136,6 +136,7 @@ TEST_F(CompileDatabaseTest, ADryRunWritesNone) {
 struct UnwritableCase {
   const char* name;
   void (*plant)(const std::string& project);
+  const char* reason;
 };
 
 class UnwritableDatabaseTest : public CompileDatabaseTest,
@@ -148,7 +149,8 @@ TEST_P(UnwritableDatabaseTest, StopsAndLeavesTheOldOne) {
 
   const RunResult result = Make({"main.c", "/2/D"});
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json"));
+  EXPECT_EQ(result.output,
+            FatalStopLine(std::string("Cannot write compile_commands.json: ") + GetParam().reason));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(SnapshotDifferences(before, TakeSnapshot(project_)), std::vector<std::string>{})
       << "the old file changed, a temporary file was left, or a module was compiled";
@@ -159,16 +161,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwritableCase{"Directory",
                                      [](const std::string& project) {
                                        MakeDirectory(project + "/compile_commands.json");
-                                     }},
-                      UnwritableCase{"SymbolicLink",
-                                     [](const std::string& project) {
-                                       WriteFile(project + "/other.json", "[]\n");
-                                       ASSERT_EQ(
-                                           symlink("other.json",
-                                                   (project + "/compile_commands.json").c_str()),
-                                           0);
-                                     }}),
+                                     },
+                                     "it is not a regular file"},
+                      // A link is followed: it leads to what cannot be written.
+                      UnwritableCase{
+                          "SymbolicLinkToADirectory",
+                          [](const std::string& project) {
+                            MakeDirectory(project + "/build");
+                            ASSERT_EQ(
+                                symlink("build", (project + "/compile_commands.json").c_str()), 0);
+                          },
+                          "it is not a regular file"}),
     test_support::CaseName());
+
+struct LinkedDatabaseCase {
+  const char* name;
+  bool target_exists;
+};
+
+class LinkedDatabaseTest : public CompileDatabaseTest,
+                           public ::testing::WithParamInterface<LinkedDatabaseCase> {};
+
+// As clangd is usually set up: the database lives in the build folder and a
+// link in the project leads there. It is written where the link leads,
+// through a temporary beside that file, and the link stays.
+TEST_P(LinkedDatabaseTest, IsWrittenWhereTheLinkLeads) {
+  WriteCProject();
+  MakeDirectory(InProject("build"));
+  if (GetParam().target_exists) WriteFile(InProject("build/compile_commands.json"), "[]\n");
+  ASSERT_EQ(symlink("build/compile_commands.json", InProject("compile_commands.json").c_str()), 0);
+
+  const RunResult result = Make({"main.c", "/2/D/C"});
+
+  EXPECT_EQ(Ending(result), "exit 0") << result.output;
+  EXPECT_EQ(ReadFile(InProject("build/compile_commands.json")), Database());
+  char target[256] = {};
+  ASSERT_GT(readlink(InProject("compile_commands.json").c_str(), target, sizeof target - 1), 0)
+      << "the link was replaced";
+  EXPECT_EQ(std::string(target), "build/compile_commands.json");
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator(InProject("build"))) {
+    beside.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(beside, std::vector<std::string>{"compile_commands.json"}) << "a temporary was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedDatabaseTest,
+                         ::testing::Values(LinkedDatabaseCase{"ToTheFile", true},
+                                           // A link to nowhere makes the file it names.
+                                           LinkedDatabaseCase{"ToNowhere", false}),
+                         test_support::CaseName());
+
+// The files velm replaces keep the permission bits they had: a private
+// database or log stays private.
+TEST_F(CompileDatabaseTest, ReplacedFilesKeepTheirPermissions) {
+  WriteCProject();
+  WriteProjectFile("compile_commands.json", "[]\n", At("08:00"));
+  WriteProjectFile(".velm_log", "not a log\n", At("08:00"));
+  ASSERT_EQ(chmod(InProject("compile_commands.json").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(InProject(".velm_log").c_str(), 0640), 0);
+
+  ASSERT_EQ(Ending(Make({"main.c", "/2/D/C"})), "exit 0");
+
+  struct stat database {
+  }, log{};
+  ASSERT_EQ(stat(InProject("compile_commands.json").c_str(), &database), 0);
+  ASSERT_EQ(stat(InProject(".velm_log").c_str(), &log), 0);
+  EXPECT_EQ(ReadFile(InProject("compile_commands.json")), Database());
+  EXPECT_EQ(database.st_mode & 07777, 0600u);
+  EXPECT_EQ(log.st_mode & 07777, 0640u);
+}
 
 TEST_F(CompileDatabaseTest, AReadOnlyFolderStopsTheRun) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
@@ -179,7 +241,7 @@ TEST_F(CompileDatabaseTest, AReadOnlyFolderStopsTheRun) {
   const RunResult result = Make({"main.c", "/2/D"});
   chmod(project_.c_str(), 0755);
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json"));
+  EXPECT_EQ(result.output, FatalStopLine("Cannot write compile_commands.json: Permission denied"));
   EXPECT_EQ(ReadFile(InProject("compile_commands.json")), "[]\n");
 }
 

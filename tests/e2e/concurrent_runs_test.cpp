@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "e2e/project_fixture_support.h"
 
@@ -188,6 +189,70 @@ TEST_F(ConcurrentRunsTest, FileOfAKilledRunIsTakenOver) {
   EXPECT_EQ(ReadFile(InDirectory("b.seen")), ResponseFileOf("b"));
   EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
 }
+
+// A run that SIGKILL ended leaves its compile running: the next run waits
+// for that compile to end, as it waits for another run, before it decides
+// anything; a compiler server the compile left behind holds it up no
+// longer than the compile itself.
+struct KilledRunCase {
+  const char* name;
+  // Shell text the compiler runs once velm is killed, the object's name in
+  // $2.
+  std::string after_the_kill;
+  std::string object;  // as the linker then finds it
+};
+
+class KilledRunTest : public ConcurrentRunsTest,
+                      public ::testing::WithParamInterface<KilledRunCase> {};
+
+TEST_P(KilledRunTest, TheNextRunWaitsForItsCompilesOnly) {
+  const std::string pid_file = root_.Path("velm.pid");
+  WriteFile(InDirectory("a.c"),
+            CrLfLines({"int main(void) { return 0; }", "'begin make", "'  ./compile", "'  ./link_a",
+                       "'  begin c", "'    a.c", "'  begin o", "'end make"}));
+  SetModificationTime(InDirectory("a.c"), "2024-05-10 09:00:00");
+  const std::string compiler = InDirectory("compile");
+  WriteFile(compiler, "#!/bin/sh\nprintf part1 > \"$2\"\nkill -KILL \"$(cat '" + pid_file +
+                          "')\"\n" + GetParam().after_the_kill);
+  ASSERT_EQ(chmod(compiler.c_str(), 0755), 0);
+  const std::string linker = InDirectory("link_a");
+  WriteFile(linker, "#!/bin/sh\ncp a.o a.seen\n");
+  ASSERT_EQ(chmod(linker.c_str(), 0755), 0);
+
+  // Run beside each other, the compile holds none of velm's own output.
+  const RunResult killed = RunProgram(VELM_BINARY, {.arguments = {"a.c", "/J"},
+                                                    .working_directory = directory_,
+                                                    .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
+                                                    .timeout_seconds = 60,
+                                                    .pid_file = pid_file});
+  ASSERT_EQ(Ending(killed), "signal " + std::to_string(SIGKILL));
+  const RunResult next = RunProgram(VELM_BINARY, {.arguments = {"a.c"},
+                                                  .working_directory = directory_,
+                                                  .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
+                                                  .timeout_seconds = 60,
+                                                  .pid_file = ""});
+
+  EXPECT_EQ(WithSecondsMasked(next.output), kWaiting + kLinkCompleted);
+  EXPECT_EQ(Ending(next), "exit 0");
+  EXPECT_EQ(ReadFile(InDirectory("a.seen")), GetParam().object) << "linked a partial object";
+  EXPECT_FALSE(EntryExists(InDirectory(".velm_running")));
+  const std::optional<std::string> server = ReadFile(InDirectory("server.pid"));
+  if (server) {
+    const int pid = std::stoi(*server);
+    EXPECT_EQ(kill(pid, 0), 0) << "the next run waited for the compiler server";
+    kill(pid, SIGKILL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledRunTest,
+    ::testing::Values(
+        KilledRunCase{"ACompileThatGoesOn", "sleep 1\nprintf part2 >> \"$2\"\n", "part1part2"},
+        // The server stays in the compile's group with its descriptors.
+        KilledRunCase{"ACompileThatLeavesAServer",
+                      "sleep 30 &\necho $! > server.pid\nsleep 0.5\nprintf part2 >> \"$2\"\n",
+                      "part1part2"}),
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace velm::e2e

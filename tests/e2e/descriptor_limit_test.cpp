@@ -30,7 +30,11 @@ TEST(DescriptorLimit, LookupFailureIsToldWithItsReasonNotAsMissing) {
   const RunResult run = RunProgram("/bin/sh", options);
 
   EXPECT_EQ(Ending(run), "exit 1");
-  EXPECT_EQ(run.output, " Cannot look up PROGRAM.C: Too many open files.  Make terminated.\r\n");
+  // The folder's lock wants a descriptor too: the run goes on without it,
+  // and says so.
+  EXPECT_EQ(run.output,
+            "Error:  Cannot lock this folder: Too many open files\r\n"
+            " Cannot look up PROGRAM.C: Too many open files.  Make terminated.\r\n");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(FileSizeLimitTest, StopsWithCannotWrite) {
 
   EXPECT_EQ(result.output, CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
                                CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}) +
-                               FatalStopLine("Cannot write VELM.RSP"));
+                               FatalStopLine("Cannot write VELM.RSP: File too large"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{});

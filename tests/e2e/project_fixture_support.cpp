@@ -72,11 +72,15 @@ RunResult ProjectTest::Make(const std::vector<std::string>& arguments,
   Snapshot after = TakeSnapshot(project_);
 
   EXPECT_FALSE(result.timed_out) << "velm did not end";
-  // What the tools built is theirs to change, and the commands that built
-  // it are velm's to remember.
+  // What the tools built is theirs to change, with the depfile beside each
+  // object (which a compile that does not succeed takes with it), and the
+  // commands that built it are velm's to remember.
   for (const std::string& written : tools_.WrittenFiles()) {
-    before.erase(written);
-    after.erase(written);
+    const std::string depfile = written.substr(0, written.rfind('.')) + ".d";
+    for (const std::string& name : {written, depfile}) {
+      before.erase(name);
+      after.erase(name);
+    }
   }
   before.erase(".velm_log");
   after.erase(".velm_log");

@@ -171,8 +171,9 @@ struct FailedCompileCase {
 class UnrememberedFailureTest : public ProjectTest,
                                 public ::testing::WithParamInterface<FailedCompileCase> {};
 
-// The compiler writes its object before it fails, so the times say up to
-// date afterwards: only the log tells that the new command never succeeded.
+// The compiler writes its object before it fails: that partial object goes.
+// Put back as it was before, the times say up to date: only the log tells
+// that the new command never succeeded.
 TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   WriteStandardProject();
   ASSERT_EQ(Ending(Make({"main"})), "exit 0");
@@ -182,6 +183,8 @@ TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   const RunResult failed = Make({"main"});
   ASSERT_EQ(Ending(failed), "exit 1");
   EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos) << failed.output;
+  EXPECT_FALSE(EntryExists(InProject("MAIN.OBJ"))) << "the failed compile's object was left";
+  WriteProjectFile("MAIN.OBJ", "", At("09:58"));
 
   tools_.InstallCompiler("CompilerName", {});
   const RunResult again = Make({"main", "/W"});
@@ -200,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct DamagedLogCase {
   const char* name;
   void (*plant)(const std::string& log_path);
-  // The line before the report when the log cannot be put back.
-  bool unwritable;
+  // Why the log cannot be put back, told before the report; none when it
+  // can.
+  std::string unwritable;
 };
 
 class DamagedLogTest : public ProjectTest, public ::testing::WithParamInterface<DamagedLogCase> {};
@@ -216,9 +220,11 @@ TEST_P(DamagedLogTest, CountsAsAbsent) {
 
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(tools_.Commands(), std::vector<std::string>{});
-  EXPECT_EQ(
-      WithSecondsMasked(result.output),
-      (GetParam().unwritable ? "Error:  Cannot write .velm_log\r\n" : "") + kCompletionReport);
+  EXPECT_EQ(WithSecondsMasked(result.output),
+            (GetParam().unwritable.empty()
+                 ? ""
+                 : "Error:  Cannot write .velm_log: " + GetParam().unwritable + "\r\n") +
+                kCompletionReport);
 }
 
 void WriteLog(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
@@ -230,17 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& path) {
                          WriteLog(path, "# velm command log 1\ncompile 8 40\nMAIN.OBJ\nComp");
                        },
-                       false},
+                       ""},
         DamagedLogCase{
             "AnotherVersion",
-            [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); }, false},
+            [](const std::string& path) { WriteLog(path, "# velm command log 9\nend\n"); }, ""},
         DamagedLogCase{
             "Garbage",
-            [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); }, false},
-        DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); }, true},
+            [](const std::string& path) { WriteLog(path, std::string("\0\xff\r\n\t", 5)); }, ""},
+        DamagedLogCase{"Directory", [](const std::string& path) { MakeDirectory(path); },
+                       "it is not a regular file"},
         DamagedLogCase{
             "DanglingLink",
-            [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); }, true}),
+            [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); },
+            "it is a symbolic link"}),
     test_support::CaseName());
 
 }  // namespace

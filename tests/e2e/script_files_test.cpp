@@ -95,6 +95,7 @@ struct ResponseScriptCase {
   // The name velm is given for the script, which VELM.RSP holds.
   const char* script_name;
   bool through_link;
+  const char* reason;
 };
 
 class ResponseFileAsScriptTest : public ProjectTest,
@@ -114,16 +115,19 @@ TEST_P(ResponseFileAsScriptTest, StopsBeforeWriting) {
 
   const std::string compiles = CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
                                CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"});
-  EXPECT_EQ(result.output, compiles + FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_EQ(result.output,
+            compiles + FatalStopLine(std::string("Cannot write VELM.RSP: ") + c.reason));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileAsScriptTest,
-                         ::testing::Values(ResponseScriptCase{"ByItsName", "VELM.RSP", false},
-                                           ResponseScriptCase{"InSmallLetters", "velm.rsp", false},
+                         ::testing::Values(ResponseScriptCase{"ByItsName", "VELM.RSP", false,
+                                                              "it is the script file"},
+                                           ResponseScriptCase{"InSmallLetters", "velm.rsp", false,
+                                                              "it is the script file"},
                                            ResponseScriptCase{"ThroughASymbolicLink", "PROG.BAS",
-                                                              true}),
+                                                              true, "it is the script file"}),
                          test_support::CaseName());
 
 }  // namespace

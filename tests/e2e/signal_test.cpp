@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -123,6 +124,25 @@ TEST_P(EndingSignalTest, WaitsUntilNothingACommandStartedIsLeft) {
         << run.arguments << ": its group outlived velm";
   }
   EXPECT_EQ(result.output, Shown());
+}
+
+// The compiles the signal cut short had written their objects: those go,
+// with the depfiles beside them, before velm ends; the other objects stay.
+TEST_P(EndingSignalTest, TheObjectsOfTheEndedCompilesGo) {
+  for (const char* depfile : {"MAIN.d", "UTIL.d", "MORE.d"}) {
+    WriteProjectFile(depfile, "", At("09:58"));
+  }
+  const RunResult result = MakeUntilTheSignal({}, {});
+
+  ASSERT_EQ(Ending(result), "signal " + std::to_string(GetParam().signal));
+  std::vector<std::string> cut_short;
+  if (GetParam().stage != Stage::kLink) cut_short.push_back("MAIN");
+  if (GetParam().stage == Stage::kParallelCompile) cut_short.push_back("UTIL");
+  for (const char* module : {"MAIN", "UTIL", "MORE"}) {
+    const bool gone = std::find(cut_short.begin(), cut_short.end(), module) != cut_short.end();
+    EXPECT_EQ(EntryExists(InProject(std::string(module) + ".OBJ")), !gone) << module;
+    EXPECT_EQ(EntryExists(InProject(std::string(module) + ".d")), !gone) << module;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,8 +11,8 @@ std::vector<std::string> FakeCommands::Commands() const {
   return commands;
 }
 
-CommandRun FakeCommands::Record(const std::string& command) const {
-  CommandRun run{command, {}, false};
+CommandRun FakeCommands::Record(const std::string& command, const CommandOutputs& outputs) const {
+  CommandRun run{command, outputs, {}, false};
   if (files_ != nullptr) {
     run.files = files_->files;
     run.output_open = files_->OutputOpen();
@@ -20,23 +20,45 @@ CommandRun FakeCommands::Record(const std::string& command) const {
   return run;
 }
 
-CommandOutcome FakeCommands::RunCommand(const std::string& command) {
-  runs.push_back(Record(command));
+FakeCommands::NotedOutputs FakeCommands::Note(const CommandOutputs& outputs) const {
+  NotedOutputs noted{outputs, std::nullopt};
+  if (files_ == nullptr || outputs.empty()) return noted;
+  if (const auto it = files_->files.find(outputs.front()); it != files_->files.end()) {
+    noted.first = {it->second.stamp, it->second.fine_time, it->second.contents.size()};
+  }
+  return noted;
+}
+
+void FakeCommands::RemoveIfChanged(const NotedOutputs& noted, const CommandOutcome& outcome) {
+  if (outcome.Succeeded() || files_ == nullptr || noted.names.empty()) return;
+  const NotedOutputs now = Note(noted.names);
+  if (now.first == noted.first) return;
+  for (const std::string& name : noted.names) {
+    if (files_->files.erase(name) != 0) partial_deletions.push_back(name);
+  }
+}
+
+CommandOutcome FakeCommands::RunCommand(const std::string& command, const CommandOutputs& outputs) {
+  const NotedOutputs noted = Note(outputs);
+  runs.push_back(Record(command, outputs));
   if (on_command) on_command(command);
-  if (outcomes.empty()) return CommandOutcome{};
-  CommandOutcome outcome = outcomes.front();
-  outcomes.pop_front();
+  CommandOutcome outcome;
+  if (!outcomes.empty()) {
+    outcome = outcomes.front();
+    outcomes.pop_front();
+  }
+  RemoveIfChanged(noted, outcome);
   return outcome;
 }
 
-CommandId FakeCommands::StartCommand(const std::string& command) {
+CommandId FakeCommands::StartCommand(const std::string& command, const CommandOutputs& outputs) {
   ScriptedCommand script;
   if (!started_scripts.empty()) {
     script = std::move(started_scripts.front());
     started_scripts.pop_front();
   }
-  running_.push_back(StartedCommand{started_count_++, std::move(script)});
-  CommandRun run = Record(command);
+  running_.push_back(StartedCommand{started_count_++, std::move(script), Note(outputs)});
+  CommandRun run = Record(command, outputs);
   run.started = true;
   run.running_at_start = static_cast<int>(running_.size());
   runs.push_back(std::move(run));
@@ -72,6 +94,7 @@ std::optional<FinishedCommand> FakeCommands::WaitForCommand(int timeout_ms) {
 }
 
 FinishedCommand FakeCommands::Deliver(std::vector<StartedCommand>::iterator command) {
+  RemoveIfChanged(command->outputs, command->script.outcome);
   FinishedCommand finished{command->start_index + 1, command->script.outcome,
                            std::move(command->script.output)};
   const int start_index = command->start_index;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fake/fake_files.h"
@@ -17,6 +18,8 @@ namespace velm {
 // What a command found when it started.
 struct CommandRun {
   std::string command;
+  // The files it was handed as the ones it writes.
+  CommandOutputs outputs;
   // Every file as it stood, so a test sees the response file the linker got.
   std::map<std::string, FakeFile> files;
   // Whether the output file was still open.
@@ -44,12 +47,14 @@ struct ScriptedCommand {
 class FakeCommands final : public Commands {
  public:
   // The files each command finds, for the record of its run; none without.
-  explicit FakeCommands(const FakeFiles* files = nullptr) : files_(files) {}
+  // Like the real platforms, a command that does not succeed deletes a
+  // partial one of the files it writes (CommandOutputs) from them.
+  explicit FakeCommands(FakeFiles* files = nullptr) : files_(files) {}
 
   std::vector<std::string> Commands() const;
 
-  CommandOutcome RunCommand(const std::string& command) override;
-  CommandId StartCommand(const std::string& command) override;
+  CommandOutcome RunCommand(const std::string& command, const CommandOutputs& outputs) override;
+  CommandId StartCommand(const std::string& command, const CommandOutputs& outputs) override;
   std::optional<FinishedCommand> WaitForCommand(int timeout_ms) override;
   void InterruptCommands() override { ++interrupts_passed; }
   bool InterruptReceived() override { return interrupt_received; }
@@ -82,18 +87,29 @@ class FakeCommands final : public Commands {
   // Runs when WaitForCommand delivers a started command, given its index
   // in the order they were started: the moment it is seen to end.
   std::function<void(int start_index)> on_finish;
+  // Every file deleted as a partial output, in order.
+  std::vector<std::string> partial_deletions;
   std::string interpreter_name = "/bin/sh";
 
  private:
+  // How the first of a command's outputs stood when it started: whether it
+  // was there, and its stamp, time and size.
+  struct NotedOutputs {
+    CommandOutputs names;
+    std::optional<std::tuple<FileStamp, FineTime, std::size_t>> first;
+  };
   struct StartedCommand {
     int start_index;
     ScriptedCommand script;
+    NotedOutputs outputs;
   };
 
-  CommandRun Record(const std::string& command) const;
+  CommandRun Record(const std::string& command, const CommandOutputs& outputs) const;
+  NotedOutputs Note(const CommandOutputs& outputs) const;
+  void RemoveIfChanged(const NotedOutputs& noted, const CommandOutcome& outcome);
   FinishedCommand Deliver(std::vector<StartedCommand>::iterator command);
 
-  const FakeFiles* files_;
+  FakeFiles* files_;
   std::vector<StartedCommand> running_;
   int started_count_ = 0;
 };

@@ -114,23 +114,27 @@ int FakeFiles::ReadInput(char* buffer, int count) {
 
 void FakeFiles::CloseInputFile() { input_name_.reset(); }
 
-bool FakeFiles::CreateOutputFile(const std::string& name) {
+FileWrite FakeFiles::CreateOutputFile(const std::string& name) {
   output_name_.reset();
-  if (refuse_create.count(name) != 0) return false;
+  if (const auto refused = refuse_create.find(name); refused != refuse_create.end()) {
+    return FileWrite::Failed(refused->second);
+  }
   const auto it = files.find(name);
-  if (it != files.end() && (it->second.is_directory || it->second.not_regular)) return false;
+  if (it != files.end() && (it->second.is_directory || it->second.not_regular)) {
+    return FileWrite::Failed("it is not a regular file");
+  }
   FakeFile file;
   file.stamp = new_file_stamp;
   files[name] = std::move(file);
   output_name_ = name;
   created_output_ = name;
-  return true;
+  return {};
 }
 
-bool FakeFiles::WriteOutput(std::string_view bytes) {
-  if (!output_name_) return false;
+FileWrite FakeFiles::WriteOutput(std::string_view bytes) {
+  if (!output_name_) return FileWrite::Failed("Bad file descriptor");
   const auto it = files.find(*output_name_);
-  if (it == files.end()) return false;
+  if (it == files.end()) return FileWrite::Failed("Bad file descriptor");
   std::string& contents = it->second.contents;
   const auto capacity = write_capacity.find(*output_name_);
   if (capacity != write_capacity.end()) {
@@ -138,17 +142,18 @@ bool FakeFiles::WriteOutput(std::string_view bytes) {
         capacity->second > contents.size() ? capacity->second - contents.size() : 0;
     if (bytes.size() > room) {
       contents += bytes.substr(0, room);
-      return false;
+      return FileWrite::Failed("No space left on device");
     }
   }
   contents += bytes;
-  return true;
+  return {};
 }
 
-bool FakeFiles::CloseOutputFile() {
+FileWrite FakeFiles::CloseOutputFile() {
   const bool closed = !output_name_ || failing_close.count(*output_name_) == 0;
   output_name_.reset();
-  return closed;
+  if (!closed) return FileWrite::Failed("Input/output error");
+  return {};
 }
 
 void FakeFiles::RemoveOutputFile(const std::string& name) {
@@ -159,26 +164,30 @@ void FakeFiles::RemoveOutputFile(const std::string& name) {
   files.erase(name);
 }
 
-bool FakeFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+FileWrite FakeFiles::WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                         LinkAtName link) {
+  replacement_links.push_back(link);
+  if (const auto failing = failing_replace.find(name); failing != failing_replace.end()) {
+    return FileWrite::Failed(failing->second);
+  }
   const auto it = files.find(name);
-  if (failing_replace.count(name) != 0 ||
-      (it != files.end() && (it->second.is_directory || it->second.not_regular))) {
-    return false;
+  if (it != files.end() && (it->second.is_directory || it->second.not_regular)) {
+    return FileWrite::Failed("it is not a regular file");
   }
   FakeFile file;
   file.contents = std::string(bytes);
   file.stamp = new_file_stamp;
   files[name] = std::move(file);
   replacements.push_back(name);
-  return true;
+  return {};
 }
 
-Files::FolderLock FakeFiles::LockFolder(int wait_ms) {
+Files::FolderLockAnswer FakeFiles::LockFolder(int wait_ms) {
   lock_waits.push_back(wait_ms);
-  if (lock_answers.empty()) return FolderLock::kHeld;
+  if (lock_answers.empty()) return {};
   const FolderLock answer = lock_answers.front();
   lock_answers.pop_front();
-  return answer;
+  return {answer, answer == FolderLock::kUnavailable ? lock_failure : std::string()};
 }
 
 }  // namespace velm

@@ -48,13 +48,14 @@ class FakeFiles final : public Files {
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
   void CloseInputFile() override;
-  bool CreateOutputFile(const std::string& name) override;
-  bool WriteOutput(std::string_view bytes) override;
-  bool CloseOutputFile() override;
+  FileWrite CreateOutputFile(const std::string& name) override;
+  FileWrite WriteOutput(std::string_view bytes) override;
+  FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
-  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                LinkAtName link) override;
   std::string CurrentDirectory() override { return current_directory; }
-  FolderLock LockFolder(int wait_ms) override;
+  FolderLockAnswer LockFolder(int wait_ms) override;
 
   // Whether the output file is open now.
   bool OutputOpen() const { return output_name_.has_value(); }
@@ -71,8 +72,9 @@ class FakeFiles final : public Files {
   // The most bytes one ReadInput gives, as a file that arrives in short
   // reads; all that are asked for when 0.
   int most_input_read = 0;
-  // Names CreateOutputFile refuses, as a symbolic link or a device.
-  std::set<std::string> refuse_create;
+  // Names CreateOutputFile refuses, as a symbolic link or a device, with
+  // the reason it gives.
+  std::map<std::string, std::string> refuse_create;
   // Writes to these names fail once the file would grow past the given
   // size; the bytes that fit are kept, as on a full disk.
   std::map<std::string, std::size_t> write_capacity;
@@ -84,15 +86,19 @@ class FakeFiles final : public Files {
   // nothing but the output file this run created, and that only once.
   std::vector<std::string> deletions;
   // Names WriteFileAtomically fails for, as in a folder that cannot be
-  // written; the old file stays.
-  std::set<std::string> failing_replace;
-  // Every name WriteFileAtomically replaced, in order.
+  // written, with the reason it gives; the old file stays.
+  std::map<std::string, std::string> failing_replace;
+  // Every name WriteFileAtomically replaced, in order, and how it was to
+  // treat a link there.
   std::vector<std::string> replacements;
+  std::vector<LinkAtName> replacement_links;
   std::string current_directory = "/home/user/project";
   // How LockFolder answers, in turn; held once empty. Each wait asked for
   // is kept.
   std::deque<FolderLock> lock_answers;
   std::vector<int> lock_waits;
+  // Why the folder cannot be locked, for kUnavailable.
+  std::string lock_failure = "No locks available";
 
  private:
   std::optional<std::string> input_name_;

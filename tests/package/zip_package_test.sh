@@ -25,7 +25,11 @@ expected+=" $folder/velm-link.txt $folder/velm.exe $folder/velm.txt "
 for program in velm.exe velm-link.exe; do
   dlls=$("$objdump" -p "$scratch/$folder/$program" | sed -n 's/^[[:space:]]*DLL Name: //p' |
          sort | tr '\n' ' ')
-  [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || { echo "$program needs: $dlls"; exit 1; }
+  # Every one a part of Windows itself (ADVAPI32 tells a file's owner).
+  case "$dlls" in
+    "KERNEL32.dll msvcrt.dll " | "ADVAPI32.dll KERNEL32.dll msvcrt.dll ") ;;
+    *) echo "$program needs: $dlls"; exit 1 ;;
+  esac
 done
 
 output=$("$wine" "$scratch/$folder/velm.exe" </dev/null | od -An -c | tr -s ' \n' ' ')

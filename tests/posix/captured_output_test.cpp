@@ -5,18 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/next_finished.h"
 #include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/parts/output_collector.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
+#include "unit/heap_peak.h"
 
 namespace velm {
 namespace {
@@ -38,12 +41,15 @@ std::string LargeOutput() {
 std::string CapturedCat(const TempDir& dir, const std::string& file) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  SystemParts platform;
-  platform.commands.StartCommand("cat '" + file + "'");
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
+  std::optional<FinishedCommand> finished;
+  {
+    SystemParts platform;
+    platform.commands.StartCommand("cat '" + file + "'", {});
+    finished = test_support::NextFinished(platform.commands);
+  }
   std::filesystem::current_path(before);
-  EXPECT_EQ(finished.outcome.kind, CommandOutcome::Kind::kExited);
-  return finished.output.Text();
+  EXPECT_EQ(finished->outcome.kind, CommandOutcome::Kind::kExited);
+  return finished->output.Text();
 }
 
 std::vector<std::string> NamesIn(const TempDir& dir) {
@@ -79,32 +85,128 @@ TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) 
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"big.out"}) << "a temporary file was left";
 }
 
-// A full disk under the temporary file: what it could not take stays in
-// memory, after what it took.
+// What the spill fault cases share: the folder the command runs in, whose
+// spill the faults tell from the temporary folder's.
+std::string spill_folder;
 std::size_t spill_writes = 0;
 
-TEST_F(CapturedOutputTest, SpillThatFillsUpLosesNoByteAndKeepsTheOrder) {
+bool InSpillFolder(int fd) {
+  char target[4096] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  return readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+         std::string(target).rfind(spill_folder + "/", 0) == 0;
+}
+
+// What a run keeps of the bytes when the spill took `spilled` of them after
+// those held in memory, and no more: the rest but the last 64 KiB is left
+// out, and a line says how much.
+std::string KeptOf(const std::string& bytes, std::size_t spilled) {
+  const std::size_t head = OutputCollector::kHeldBytes + spilled;
+  const std::size_t tail = OutputCollector::kHeldBytes;
+  const std::string left_out = std::to_string(bytes.size() - head - tail);
+  return bytes.substr(0, head) + (bytes[head - 1] == '\n' ? "" : "\r\n") + "[velm: " + left_out +
+         " bytes left out: no room to keep them]\r\n" + bytes.substr(bytes.size() - tail);
+}
+
+struct SpillFaultCase {
+  const char* label;
+  void (*fault)(SystemCalls& calls);
+  // How many bytes the spills took before they took no more; none when
+  // they took everything.
+  std::optional<std::size_t> spilled;
+  std::size_t faulty_writes;  // at least, when the fault was reached
+};
+
+class SpillFaultTest : public CapturedOutputTest,
+                       public testing::WithParamInterface<SpillFaultCase> {};
+
+TEST_P(SpillFaultTest, KeepsWhatThereIsRoomFor) {
   TempDir dir;
+  spill_folder = dir.path();
+  spill_writes = 0;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  spill_writes = 0;
-  // The pipe is read in pieces of 16 KiB: the spill takes two, then half of
-  // one, then no more.
-  systemCalls.write = [](int fd, const void* data, std::size_t count) -> ssize_t {
-    if (fd <= STDERR_FILENO) return kSystemCalls.write(fd, data, count);
-    ++spill_writes;
-    if (spill_writes > 3) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return kSystemCalls.write(fd, data, spill_writes == 3 ? count / 2 : count);
-  };
+  GetParam().fault(systemCalls);
 
   const std::string output = CapturedCat(dir, "big.out");
 
-  EXPECT_GT(spill_writes, 3u) << "the fault was not reached";
-  EXPECT_EQ(output.size(), bytes.size());
-  EXPECT_TRUE(output == bytes) << "the bytes came out changed";
+  const std::string expected = GetParam().spilled ? KeptOf(bytes, *GetParam().spilled) : bytes;
+  EXPECT_EQ(output.size(), expected.size());
+  EXPECT_TRUE(output == expected) << "the bytes kept are not the first and the last";
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"big.out"}) << "a temporary file was left";
+  EXPECT_GE(spill_writes, GetParam().faulty_writes) << "the fault was not reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SpillFaultTest,
+    testing::Values(
+        // Neither folder gives a file: the first and the last 64 KiB.
+        SpillFaultCase{"NoFolderGivesAFile",
+                       [](SystemCalls& calls) {
+                         calls.open = [](const char* path, int flags, mode_t mode) {
+                           if ((flags & O_TMPFILE) == O_TMPFILE ||
+                               std::string(path).find("/.velm-output-") != std::string::npos) {
+                             errno = ENOSPC;
+                             return -1;
+                           }
+                           return kSystemCalls.open(path, flags, mode);
+                         };
+                       },
+                       0, 0},
+        // The current folder fills up after two pieces of 16 KiB: the
+        // temporary folder takes the rest, and nothing is lost.
+        SpillFaultCase{"CurrentFolderFillsUp",
+                       [](SystemCalls& calls) {
+                         calls.write = [](int fd, const void* data, std::size_t count) -> ssize_t {
+                           if (InSpillFolder(fd) && ++spill_writes > 2) {
+                             errno = ENOSPC;
+                             return -1;
+                           }
+                           return kSystemCalls.write(fd, data, count);
+                         };
+                       },
+                       std::nullopt, 3},
+        // Both fill up: the spill takes two pieces and half of one, then no
+        // more.
+        SpillFaultCase{"BothFoldersFillUp",
+                       [](SystemCalls& calls) {
+                         calls.write = [](int fd, const void* data, std::size_t count) -> ssize_t {
+                           if (fd <= STDERR_FILENO) return kSystemCalls.write(fd, data, count);
+                           ++spill_writes;
+                           if (spill_writes > 3) {
+                             errno = ENOSPC;
+                             return -1;
+                           }
+                           return kSystemCalls.write(fd, data,
+                                                     spill_writes == 3 ? count / 2 : count);
+                         };
+                       },
+                       40 * 1024, 4}),
+    test_support::CaseName());
+
+// Whatever a command writes with no spill to be had, memory holds the
+// first and the last 64 KiB and no more: 32 MiB of output cost no more
+// than a few times that.
+TEST_F(CapturedOutputTest, MemoryStaysBoundedWithoutASpill) {
+  systemCalls.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE ||
+        std::string(path).find("/.velm-output-") != std::string::npos) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return kSystemCalls.open(path, flags, mode);
+  };
+  const std::string piece(16 * 1024, 'x');
+  const test_support::HeapPeak peak;
+  std::uint64_t size = 0;
+  {
+    OutputCollector collector;
+    for (int i = 0; i < 2048; ++i) collector.Append(piece);
+    size = collector.Take().size();
+  }
+
+  EXPECT_LT(peak.Bytes(), 8 * OutputCollector::kHeldBytes);
+  EXPECT_LT(size, 3 * OutputCollector::kHeldBytes);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
   ScopedEnv comspec("COMSPEC", c.comspec);
   SystemParts platform;
 
-  CommandOutcome outcome = platform.commands.RunCommand(c.command);
+  CommandOutcome outcome = platform.commands.RunCommand(c.command, {});
 
   EXPECT_EQ(outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
@@ -102,7 +102,7 @@ TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   ScopedEnv comspec("COMSPEC", c.comspec);
   SystemParts platform;
 
-  const CommandId id = platform.commands.StartCommand(c.command);
+  const CommandId id = platform.commands.StartCommand(c.command, {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
@@ -145,7 +145,7 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
   const int status = StatusOfChild([] {
     signal(SIGCHLD, SIG_IGN);
     SystemParts platform;
-    platform.commands.StartCommand("exit 3");
+    platform.commands.StartCommand("exit 3", {});
     const FinishedCommand finished = test_support::NextFinished(platform.commands);
     _exit(finished.outcome.kind == Kind::kExited && finished.outcome.code == 3 ? 0 : 1);
   });
@@ -157,7 +157,7 @@ TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
   TempDir dir;
   const std::string go = dir.Path("go");
   SystemParts platform;
-  platform.commands.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done");
+  platform.commands.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done", {});
   EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
   EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
   WriteFile(go, "");
@@ -181,7 +181,7 @@ TEST_P(StoppedCommandTest, EndsByCtrlC) {
   const int status = StatusOfChild([&] {
     signal(SIGINT, SIG_DFL);  // as a run started from a shell has it
     SystemParts platform;
-    platform.commands.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4");
+    platform.commands.StartCommand("echo $$ > '" + pid_file + "'; kill -STOP $$; exit 4", {});
     // Until the command has stopped itself: state T in its stat line.
     for (int tries = 0; tries < 1000; ++tries) {
       const std::optional<std::string> pid = ReadFile(pid_file);

@@ -43,7 +43,7 @@ TEST(PlainConsole, OutputKeepsItsOrderAroundACommand) {
     platform.console().SetCursor(6, 1);
     platform.console().WriteBytes("before\r\n");
     platform.console().WriteAtCursor("Linking:  ", 15);
-    platform.commands().RunCommand("echo after");
+    platform.commands().RunCommand("echo after", {});
     platform.console().WriteBytes("end");
     platform.Exit(ExitStatus::kFailure);
   }

@@ -1,10 +1,14 @@
 // The POSIX platform driven down the paths a failing system takes: faults
 // put into the real code through its table of system calls.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -59,7 +63,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   const int before = OpenDescriptors();
   c.fault(systemCalls);
 
-  const CommandId id = platform.commands.StartCommand("echo never");
+  const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
@@ -126,7 +130,7 @@ TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
   // More than the pipe holds at once, so some bytes come while it runs and
   // the rest once it has ended.
   platform.commands.StartCommand(
-      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done");
+      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done", {});
 
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
@@ -153,7 +157,8 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   SystemParts platform;
   GetParam().fault(systemCalls);
 
-  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+  EXPECT_FALSE(
+      platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
 
   Restore();
   EXPECT_EQ(ReadFile(path), "old");
@@ -198,6 +203,100 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
                                                        };
                                                      }}),
                          test_support::CaseName());
+
+// A run ended by SIGKILL while it writes a large log: the write is held
+// until the test has ended the run.
+int heldWriteNotice = -1;
+
+ssize_t HeldWrite(int fd, const void* bytes, std::size_t count) {
+  if (fd == heldWriteNotice) return ::write(fd, bytes, count);
+  const char in_write = 'w';
+  ::write(heldWriteNotice, &in_write, 1);
+  for (;;) pause();
+}
+
+// The names in the folder, in byte order.
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs a write of the log in a child that SIGKILL ends in the middle of
+// it, with the system's unnamed files or without them.
+void KillWhileWritingTheLog(const std::string& path, bool unnamed_files) {
+  int notice[2];
+  ASSERT_EQ(pipe(notice), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(notice[0]);
+    heldWriteNotice = notice[1];
+    SystemParts platform;
+    systemCalls.write = HeldWrite;
+    if (!unnamed_files) {
+      systemCalls.open = [](const char* name, int flags, mode_t mode) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+          errno = EOPNOTSUPP;
+          return -1;
+        }
+        return ::open(name, flags, mode);
+      };
+    }
+    platform.files.WriteFileAtomically(path, std::string(1 << 20, 'x'),
+                                       Files::LinkAtName::kRefused);
+    _exit(0);
+  }
+  close(notice[1]);
+  char in_write = 0;
+  ASSERT_EQ(read(notice[0], &in_write, 1), 1) << "the write was never reached";
+  close(notice[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+class KilledWriteTest : public FaultTest, public testing::Test {};
+
+TEST_F(KilledWriteTest, LeavesNoTemporaryWhereTheSystemHasUnnamedFiles) {
+  TempDir dir;
+  const std::string path = dir.Path(".velm_log");
+  WriteFile(path, "old");
+
+  KillWhileWritingTheLog(path, true);
+
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{".velm_log"});
+}
+
+// Without unnamed files the killed run's temporary stays, until the next
+// run writes the file: it removes the temporaries of runs that have ended,
+// and leaves those of runs still going.
+TEST_F(KilledWriteTest, TheNextRunRemovesTheTemporaryWhereTheSystemHasNone) {
+  TempDir dir;
+  const std::string path = dir.Path(".velm_log");
+  WriteFile(path, "old");
+  const std::string live = "..velm_log.velm-" + std::to_string(getppid()) + "-0";
+  WriteFile(dir.Path(live), "a run that goes on");
+
+  KillWhileWritingTheLog(path, false);
+  ASSERT_EQ(NamesIn(dir.path()).size(), 3u) << "the killed run left no temporary";
+  SystemParts next;
+  systemCalls.open = [](const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    return ::open(name, flags, mode);
+  };
+  ASSERT_TRUE(next.files.WriteFileAtomically(path, "new", Files::LinkAtName::kRefused).ok());
+
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{live, ".velm_log"}));
+}
 
 struct LookupCase {
   const char* label;

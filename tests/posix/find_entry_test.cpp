@@ -3,8 +3,10 @@
 
 #include "platform/system_parts.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -167,12 +169,12 @@ TEST_P(DirectoryListingTest, NoLongerTellsWhatIsMissingAfterAChange) {
 
 void RunInShell(SystemParts& platform, const std::string& directory) {
   ASSERT_TRUE(
-      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas")
+      platform.commands.RunCommand("cd " + directory + " && touch newer.bas && rm older.bas", {})
           .Succeeded());
 }
 
 void StartAndWait(SystemParts& platform, const std::string& directory) {
-  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas");
+  platform.commands.StartCommand("cd " + directory + " && touch newer.bas && rm older.bas", {});
   std::optional<FinishedCommand> finished;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!finished && std::chrono::steady_clock::now() < deadline) {
@@ -182,15 +184,15 @@ void StartAndWait(SystemParts& platform, const std::string& directory) {
 }
 
 void CreateOutputAndRemoveOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/newer.bas").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   // Not velm's own doing, but the lookup after its output file sees it.
   ASSERT_EQ(unlink((directory + "/older.bas").c_str()), 0);
 }
 
 void RemoveOutputAfterOld(SystemParts& platform, const std::string& directory) {
-  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(directory + "/older.bas").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   ASSERT_FALSE(Found(platform.files.FindEntry(directory + "/NEWER.BAS")));
   WriteFile(directory + "/newer.bas", "x");
   platform.files.RemoveOutputFile(directory + "/older.bas");
@@ -215,10 +217,74 @@ TEST(DirectoryListing, UnreadableDirectoryHidesNoExactComponent) {
   ASSERT_EQ(chmod(dir.Path("locked").c_str(), 0311), 0);
   SystemParts platform;
 
-  EXPECT_FALSE(Found(platform.files.FindEntry(dir.Path("locked/SUBFOLDER"))));
+  // Not listed, but its spellings are asked for one by one.
+  EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/SUBFOLDER"))));
   EXPECT_TRUE(Found(platform.files.FindEntry(dir.Path("locked/subfolder/MAIN.BAS"))));
   chmod(dir.Path("locked").c_str(), 0755);
 }
+
+// Runs body in a child process that may not read a folder it may search:
+// as `nobody` when the test runs as root, who reads every folder. The
+// child's exit status is body's.
+template <typename Body>
+int StatusWithoutReadingFolders(Body body) {
+  return StatusOfChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      _exit(100);
+    }
+    _exit(body());
+  });
+}
+
+struct UnlistedCase {
+  const char* label;
+  const char* written;   // the name looked up, in the folder that may not be listed
+  const char* expected;  // the path found, in the letter case on disk; nullptr: missing
+};
+
+class UnlistedFolderTest : public testing::TestWithParam<UnlistedCase> {};
+
+// A folder that may be searched but not listed: a name is found under the
+// spelling written and its letter-case variants, asked for directly.
+TEST_P(UnlistedFolderTest, FindsTheNameByItsSpellings) {
+  const UnlistedCase& c = GetParam();
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir.Path("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder + "/util").c_str(), 0755), 0);
+  for (const char* file : {"main.c", "util/Text.c", "a_module_of_long_name.c"}) {
+    WriteFile(folder + "/" + file, "x");
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0311), 0);
+
+  const int status = StatusWithoutReadingFolders([&] {
+    SystemParts platform;
+    const FileLookup lookup = platform.files.FindEntry(folder + "/" + c.written);
+    const std::optional<std::string> real = platform.files.RealPath(folder + "/" + c.written);
+    if (lookup.result == FileLookup::Result::kFailed) return 3;
+    if (c.expected == nullptr) return Found(lookup) || real ? 4 : 0;
+    if (!Found(lookup)) return 5;
+    return real == folder + "/" + c.expected ? 0 : 6;
+  });
+
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "3: lookup failed, 4: found a missing name, 5: not found, 6: another path";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnlistedFolderTest,
+    testing::Values(UnlistedCase{"AsWritten", "main.c", "main.c"},
+                    UnlistedCase{"InCapitals", "MAIN.C", "main.c"},
+                    UnlistedCase{"ThroughAFolderInCapitals", "UTIL/TEXT.C", "util/Text.c"},
+                    // Too many letters for every spelling: all small is tried.
+                    UnlistedCase{"LongNameInCapitals", "A_MODULE_OF_LONG_NAME.C",
+                                 "a_module_of_long_name.c"},
+                    UnlistedCase{"Missing", "GONE.C", nullptr}),
+    test_support::CaseName());
 
 // Files of long names until the folder is large enough (as its size counts)
 // that a name of few letters in other letter case is sought by its

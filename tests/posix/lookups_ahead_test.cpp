@@ -8,14 +8,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
+#include "common/labelled_cases.h"
 #include "common/temp_dir.h"
+#include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 
 namespace velm {
@@ -81,7 +88,7 @@ TEST(LookupsAheadTest, CountForNothingOnceACommandHasRun) {
   SystemParts platform;
   platform.files.LookAhead(project.Views());
   SetModificationTime(project.names[0], 2000000000);
-  ASSERT_TRUE(platform.commands.RunCommand("true").Succeeded());
+  ASSERT_TRUE(platform.commands.RunCommand("true", {}).Succeeded());
 
   SystemParts fresh;
   ExpectSame(platform.files.FindEntry(project.names[0]), fresh.files.FindEntry(project.names[0]),
@@ -93,7 +100,10 @@ TEST(LookupsAheadTest, CountForNothingOnceVelmHasWrittenAFile) {
   SystemParts platform;
   platform.files.LookAhead(project.Views());
   SetModificationTime(project.names[0], 2000000000);
-  ASSERT_TRUE(platform.files.WriteFileAtomically(project.dir.Path(".velm_log"), "x"));
+  ASSERT_TRUE(
+      platform.files
+          .WriteFileAtomically(project.dir.Path(".velm_log"), "x", Files::LinkAtName::kRefused)
+          .ok());
 
   SystemParts fresh;
   ExpectSame(platform.files.FindEntry(project.names[0]), fresh.files.FindEntry(project.names[0]),
@@ -133,6 +143,67 @@ TEST(LookupsAheadTest, HelperThreadsHoldEverySignalBack) {
     }
   }
 }
+
+// A file system that takes 20 ms a lookup (a slow network share): the
+// lookups ahead of a large project take seconds, and a signal that comes
+// meanwhile must not wait for them.
+int lookAheadStarted = -1;
+
+int SlowStat(const char* path, struct stat* status) {
+  if (lookAheadStarted >= 0) {
+    const char started = 's';
+    ::write(lookAheadStarted, &started, 1);
+    close(std::exchange(lookAheadStarted, -1));
+  }
+  const timespec pause{0, 20 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  return ::stat(path, status);
+}
+
+struct SignalCase {
+  const char* label;
+  int signal;
+};
+
+class SignalDuringLookAheadTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalDuringLookAheadTest, ActsWithinATenthOfASecond) {
+  const int signal_number = GetParam().signal;
+  Project project;
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(started[0]);
+    signal(signal_number, SIG_DFL);  // as a run started from a shell has it
+    lookAheadStarted = started[1];
+    SystemParts platform;
+    systemCalls.stat = SlowStat;
+    platform.files.LookAhead(project.Views());
+    _exit(0);  // the lookups ended before the signal acted
+  }
+  close(started[1]);
+  char byte = 0;
+  ASSERT_EQ(read(started[0], &byte, 1), 1) << "no lookup ahead was made";
+  close(started[0]);
+  // Well inside the lookups, which take seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  const auto sent = std::chrono::steady_clock::now();
+  kill(child, signal_number);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const auto waited = std::chrono::steady_clock::now() - sent;
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the lookups ran to their end first";
+  EXPECT_EQ(WTERMSIG(status), signal_number);
+  EXPECT_LT(waited, std::chrono::milliseconds(100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringLookAheadTest,
+                         testing::Values(SignalCase{"Interrupt", SIGINT},
+                                         SignalCase{"Term", SIGTERM}),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace velm

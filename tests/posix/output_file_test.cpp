@@ -66,49 +66,51 @@ using OutputLockTest = OutputFileTest;
 TEST_F(OutputLockTest, SecondRunLeavesAHeldFileAloneUntilItIsDeleted) {
   SystemParts first;
   SystemParts second;
-  ASSERT_TRUE(first.files.CreateOutputFile(path_));
-  ASSERT_TRUE(first.files.WriteOutput("FIRST.OBJ\r\n"));
-  ASSERT_TRUE(first.files.CloseOutputFile());
+  ASSERT_TRUE(first.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(first.files.WriteOutput("FIRST.OBJ\r\n").ok());
+  ASSERT_TRUE(first.files.CloseOutputFile().ok());
 
   // Closed for the linker, but still held.
-  EXPECT_FALSE(second.files.CreateOutputFile(path_));
-  EXPECT_FALSE(second.files.WriteOutput("SECOND.OBJ\r\n"));
-  EXPECT_TRUE(second.files.CloseOutputFile());
+  EXPECT_FALSE(second.files.CreateOutputFile(path_).ok());
+  EXPECT_FALSE(second.files.WriteOutput("SECOND.OBJ\r\n").ok());
+  EXPECT_TRUE(second.files.CloseOutputFile().ok());
   second.files.RemoveOutputFile(path_);
   EXPECT_EQ(ReadFile(path_), "FIRST.OBJ\r\n");
 
   first.files.RemoveOutputFile(path_);
   EXPECT_FALSE(EntryExists(path_));
-  EXPECT_TRUE(second.files.CreateOutputFile(path_));
+  EXPECT_TRUE(second.files.CreateOutputFile(path_).ok());
 }
 
 // The linker, another process, finds the file locked while it runs.
 TEST_F(OutputLockTest, HeldWhileACommandRunsAndNotInheritedByIt) {
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   const std::string try_lock = "flock -n -E 7 '" + path_ + "' true";
-  EXPECT_EQ(platform.commands.RunCommand(try_lock).code, 7);
+  EXPECT_EQ(platform.commands.RunCommand(try_lock, {}).code, 7);
   platform.files.RemoveOutputFile(path_);
 
   // A command that outlives the run cannot keep the next run out.
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
-  ASSERT_TRUE(platform.commands
-                  .RunCommand("sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" +
-                              dir_.Path("sleeper") + "'")
-                  .Succeeded());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
+  ASSERT_TRUE(
+      platform.commands
+          .RunCommand(
+              "sleep 30 </dev/null >/dev/null 2>&1 & echo $! >'" + dir_.Path("sleeper") + "'", {})
+          .Succeeded());
   platform.files.RemoveOutputFile(path_);
   SystemParts next;
-  EXPECT_TRUE(next.files.CreateOutputFile(path_));
+  EXPECT_TRUE(next.files.CreateOutputFile(path_).ok());
   kill(static_cast<pid_t>(std::stol(ReadFile(dir_.Path("sleeper")))), SIGKILL);
 }
 
 TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   const int status = StatusOfChild([&] {
     SystemParts platform;
-    if (!platform.files.CreateOutputFile(path_) || !platform.files.WriteOutput("LEFT OVER\r\n") ||
-        !platform.files.CloseOutputFile()) {
+    if (!platform.files.CreateOutputFile(path_).ok() ||
+        !platform.files.WriteOutput("LEFT OVER\r\n").ok() ||
+        !platform.files.CloseOutputFile().ok()) {
       _exit(2);
     }
     raise(SIGKILL);
@@ -117,9 +119,9 @@ TEST_F(OutputLockTest, LeftoverOfAKilledRunIsOverwritten) {
   ASSERT_EQ(ReadFile(path_), "LEFT OVER\r\n");
 
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.files.WriteOutput("NEW\r\n"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(platform.files.WriteOutput("NEW\r\n").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path_), "NEW\r\n");
 }
 
@@ -134,8 +136,9 @@ int CloseThenSecondRun(int fd) {
     second_run_at_next_close = false;
     const int status = StatusOfChild([] {
       SystemParts platform;
-      if (!platform.files.CreateOutputFile(second_run_path) ||
-          !platform.files.WriteOutput("SECOND\r\n") || !platform.files.CloseOutputFile()) {
+      if (!platform.files.CreateOutputFile(second_run_path).ok() ||
+          !platform.files.WriteOutput("SECOND\r\n").ok() ||
+          !platform.files.CloseOutputFile().ok()) {
         _exit(2);
       }
       _exit(0);
@@ -149,9 +152,9 @@ TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
   second_run_path = path_;
   systemCalls.close = CloseThenSecondRun;
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.files.WriteOutput("FIRST\r\n"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(platform.files.WriteOutput("FIRST\r\n").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
 
   second_run_at_next_close = true;
   platform.files.RemoveOutputFile(path_);
@@ -183,17 +186,17 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   systemCalls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   const ino_t created = InodeOf(path_);
-  ASSERT_TRUE(platform.files.WriteOutput("MINE\r\n"));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.WriteOutput("MINE\r\n").ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
 
   EXPECT_EQ(lock_calls, 2);
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
   system_calls_.Restore();
   SystemParts second;
-  EXPECT_FALSE(second.files.CreateOutputFile(path_));
+  EXPECT_FALSE(second.files.CreateOutputFile(path_).ok());
   EXPECT_EQ(InodeOf(path_), created);
   platform.files.RemoveOutputFile(path_);
   EXPECT_FALSE(EntryExists(path_));
@@ -206,7 +209,7 @@ TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   systemCalls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path_));
+  EXPECT_FALSE(platform.files.CreateOutputFile(path_).ok());
   EXPECT_GT(lock_calls, 1);
   EXPECT_LT(lock_calls, 1000);
   EXPECT_FALSE(CleanupArmed());
@@ -239,7 +242,7 @@ TEST_P(OutputNeverTheInputTest, LeavesTheScriptAsItIs) {
   // The compile stage closes the script before the link stage begins.
   platform.files.CloseInputFile();
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path_));
+  EXPECT_FALSE(platform.files.CreateOutputFile(path_).ok());
   platform.files.RemoveOutputFile(path_);
   EXPECT_EQ(ReadFile(path_), bytes);
 }
@@ -260,8 +263,8 @@ TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   SystemParts platform;
   ASSERT_TRUE(platform.files.OpenInputFile(dir_.Path("main.bas")));
   platform.files.CloseInputFile();
-  EXPECT_TRUE(platform.files.CreateOutputFile(path_));
-  EXPECT_TRUE(platform.files.CloseOutputFile());
+  EXPECT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  EXPECT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path_), "");
 }
 
@@ -278,12 +281,12 @@ TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
   write_calls = 0;
   systemCalls.write = CountedWrite;
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
-    ASSERT_TRUE(platform.files.WriteOutput(line));
+    ASSERT_TRUE(platform.files.WriteOutput(line).ok());
   }
   EXPECT_EQ(write_calls, 0);
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(write_calls, 1);
   EXPECT_EQ(ReadFile(path_), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
 }
@@ -331,10 +334,10 @@ TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
   systemCalls.write = ScriptedWrite;
   const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path_));
-  ASSERT_TRUE(platform.files.WriteOutput(content));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
+  ASSERT_TRUE(platform.files.WriteOutput(content).ok());
 
-  EXPECT_EQ(platform.files.CloseOutputFile(), GetParam().written);
+  EXPECT_EQ(platform.files.CloseOutputFile().ok(), GetParam().written);
   if (GetParam().written) {
     EXPECT_EQ(ReadFile(path_), content);
   }
@@ -377,10 +380,10 @@ TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   c.fail(systemCalls);
   SystemParts platform;
 
-  EXPECT_EQ(platform.files.CreateOutputFile(path_), c.created);
+  EXPECT_EQ(platform.files.CreateOutputFile(path_).ok(), c.created);
   if (c.created) {
-    EXPECT_TRUE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
-    EXPECT_FALSE(platform.files.CloseOutputFile());
+    EXPECT_TRUE(platform.files.WriteOutput("MAIN.OBJ\r\n").ok());
+    EXPECT_FALSE(platform.files.CloseOutputFile().ok());
   }
   platform.files.RemoveOutputFile(path_);
   EXPECT_EQ(EntryExists(path_), c.empty_file_stays);
@@ -448,9 +451,9 @@ TEST_F(OutputFileTest, FileSizeLimitFailsTheWrite) {
     const struct rlimit two_kib = {2048, 2048};
     if (setrlimit(RLIMIT_FSIZE, &two_kib) != 0) _exit(2);
     SystemParts platform;
-    if (!platform.files.CreateOutputFile(path_)) _exit(3);
+    if (!platform.files.CreateOutputFile(path_).ok()) _exit(3);
     platform.files.WriteOutput(std::string(5800, 'x'));
-    if (platform.files.CloseOutputFile()) _exit(4);
+    if (platform.files.CloseOutputFile().ok()) _exit(4);
     // A SIGXFSZ from elsewhere still deletes the file.
     struct sigaction action {};
     sigaction(SIGXFSZ, nullptr, &action);

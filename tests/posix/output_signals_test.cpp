@@ -28,9 +28,9 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   WriteFile(path, "an older and longer content");
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
-  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n").ok());
+  EXPECT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
   platform.files.RemoveOutputFile(path);
@@ -57,8 +57,8 @@ TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
   const std::optional<std::string> target_before = ReadFile(target);
   SystemParts platform;
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path));
-  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  EXPECT_FALSE(platform.files.CreateOutputFile(path).ok());
+  EXPECT_FALSE(platform.files.WriteOutput("written").ok());
   platform.files.RemoveOutputFile(path);
 
   struct stat after {};
@@ -98,7 +98,7 @@ TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;
   ASSERT_EQ(symlink((dir.Path("created")).c_str(), (dir.Path("VELM.RSP")).c_str()), 0);
   SystemParts platform;
-  EXPECT_FALSE(platform.files.CreateOutputFile(dir.Path("VELM.RSP")));
+  EXPECT_FALSE(platform.files.CreateOutputFile(dir.Path("VELM.RSP")).ok());
   EXPECT_FALSE(EntryExists(dir.Path("created")));
 }
 
@@ -118,10 +118,10 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
   int status = StatusOfChild([&] {
     signal(c.signal, SIG_DFL);  // as a run started from a shell has it
     SystemParts platform;
-    if (!platform.files.CreateOutputFile(path)) _exit(2);
+    if (!platform.files.CreateOutputFile(path).ok()) _exit(2);
     platform.files.WriteOutput("partial");
     if (c.during_command) {
-      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID");
+      platform.commands.RunCommand("kill -" + std::to_string(c.signal) + " $PPID", {});
     } else {
       raise(c.signal);
     }
@@ -150,9 +150,9 @@ TEST(BrokenPipe, EndsNotVelmButTheCommandsAsBefore) {
     signal(SIGPIPE, SIG_DFL);  // as a run started from a shell has it
     SystemParts platform;
     raise(SIGPIPE);
-    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$");
+    const CommandOutcome run = platform.commands.RunCommand("kill -PIPE $$", {});
     if (run.kind != Kind::kSignaled || run.code != SIGPIPE) _exit(2);
-    platform.commands.StartCommand("kill -PIPE $$");
+    platform.commands.StartCommand("kill -PIPE $$", {});
     std::optional<FinishedCommand> started;
     while (!(started = platform.commands.WaitForCommand(100))) {
     }
@@ -171,7 +171,7 @@ TEST(OutputSignal, SignalIgnoredFromTheStartStaysIgnored) {
   int status = StatusOfChild([&] {
     signal(SIGHUP, SIG_IGN);
     SystemParts platform;
-    if (!platform.files.CreateOutputFile(path)) _exit(2);
+    if (!platform.files.CreateOutputFile(path).ok()) _exit(2);
     raise(SIGHUP);
     if (!EntryExists(path)) _exit(3);
     platform.files.RemoveOutputFile(path);

@@ -34,9 +34,9 @@ TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
     close(out[1]);
     std::filesystem::current_path(dir.path());
     System system(0, nullptr);
-    if (!system.files().CreateOutputFile("VELM.RSP")) _exit(2);
+    if (!system.files().CreateOutputFile("VELM.RSP").ok()) _exit(2);
     // A compile that leaves a process of its own behind in its group.
-    system.commands().StartCommand("sleep 60 & echo $! >sleeper.pid; wait");
+    system.commands().StartCommand("sleep 60 & echo $! >sleeper.pid; wait", {});
     while (ReadFile("sleeper.pid").value_or("").empty()) usleep(10000);
     // The part fails in the middle of a lookup, as when memory runs out.
     systemCalls.stat = [](const char*, struct stat*) -> int { throw std::bad_alloc(); };

@@ -4,6 +4,7 @@
 // Escape typed meanwhile stops the run once they have finished.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -55,13 +57,6 @@ constexpr char kTerminalReadingCompiler[] =
     "echo $$ >> pids.log\n"
     "read line < /dev/tty\n"
     ": > \"$2\"\n";
-
-// Whether the process is stopped (state T in its stat line).
-bool IsStopped(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return stat.find(") T ") != std::string::npos;
-}
 
 // Whether a process of the group runs the program sleep.
 bool GroupRunsSleep(long group) {
@@ -141,37 +136,80 @@ TEST(ParallelCompilesUnderATerminal, EscapeStopsTheRunOnceTheRunningCompilesHave
   }
 }
 
-TEST(ParallelCompilesUnderATerminal, CtrlCEndsACompileStoppedByReadingTheTerminal) {
-  Project project(kTerminalReadingCompiler);
+struct TerminalWantingCase {
+  const char* label;
+  const char* compiler;
+  // The compiler leads its group in the interpreter's place.
+  bool leads_its_group;
+};
+
+class TerminalWantingCompileTest : public testing::TestWithParam<TerminalWantingCase> {};
+
+// A compile run beside others has no terminal: one that reads it, or writes
+// it under TOSTOP, is stopped by it and would never go on. velm ends its
+// group, and the compile fails with a line that says why.
+TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithinASecond) {
+  const TerminalWantingCase& c = GetParam();
+  Project project(c.compiler);
   ScratchDir& dir = project.dir;
-  // The compiler leads its group in the interpreter's place: nothing else
-  // ends there and leaves it to the system.
-  std::string script = kThreeModuleScript;
-  script.replace(script.find("./fakecc.sh"), 0, "exec ");
-  dir.Write("MAIN.BAS", script);
+  if (c.leads_its_group) {
+    std::string script = kThreeModuleScript;
+    script.replace(script.find("./fakecc.sh"), 0, "exec ");
+    dir.Write("MAIN.BAS", script);
+  }
+  std::chrono::steady_clock::time_point both_stopping;
 
   RunResult run =
       RunInTerminal({{"main", "/J2"}, dir.path(), {}, ""}, [&](TerminalControl& terminal) {
+        // Each compile logs its process id right before it turns to the
+        // terminal.
         ASSERT_TRUE(terminal.WaitUntil([&] {
           std::istringstream pids(dir.Read("pids.log"));
           std::string pid;
-          int stopped = 0;
-          while (pids >> pid) stopped += IsStopped(pid) ? 1 : 0;
-          return stopped == 2;
+          int logged = 0;
+          while (pids >> pid) ++logged;
+          return logged == 2;
         }));
-        terminal.Type("\x03");
+        both_stopping = std::chrono::steady_clock::now();
       });
-  ASSERT_FALSE(run.timed_out) << "a compile stayed stopped";
+  ASSERT_FALSE(run.timed_out) << "velm waited on a stopped compile";
+  const auto waited = std::chrono::steady_clock::now() - both_stopping;
   TerminalScreen screen(kTerminalRows, kTerminalColumns);
   screen.Feed(run.output);
 
-  // The Ctrl-C reached velm: it ends by it, once it has said so.
-  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_LT(waited, std::chrono::seconds(1));
   EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), 2);
-  EXPECT_NE(FindRowStarting(screen, " CTRL-C pressed.  Make terminated."), 0);
+  EXPECT_NE(FindRowStarting(screen, "Error:  MAIN.BAS wants the terminal: run it without /J"), 0);
+  EXPECT_NE(FindRowStarting(screen, "Error:  UTIL.BAS wants the terminal: run it without /J"), 0);
+  EXPECT_NE(FindRowStarting(screen, " Compile error in MAIN.BAS.  Make terminated."), 0);
   EXPECT_FALSE(dir.Exists("MAIN.OBJ") || dir.Exists("UTIL.OBJ"));
   EXPECT_FALSE(dir.Exists("linked.log"));
 }
+
+// Called as "./fakecc.sh SOURCE, OBJECT ;": logs its process id, then has a
+// process of its own read a byte from the terminal.
+constexpr char kTerminalReadingHelper[] =
+    "#!/bin/sh\n"
+    "echo $$ >> pids.log\n"
+    "head -c 1 < /dev/tty\n"
+    ": > \"$2\"\n";
+
+// The same, writing to the terminal: TOSTOP stops the write.
+constexpr char kTerminalWritingCompiler[] =
+    "#!/bin/sh\n"
+    "echo $$ >> pids.log\n"
+    "echo asking > /dev/tty\n"
+    ": > \"$2\"\n";
+
+INSTANTIATE_TEST_SUITE_P(Compiles, TerminalWantingCompileTest,
+                         testing::Values(TerminalWantingCase{"ReadsTheTerminal",
+                                                             kTerminalReadingCompiler, true},
+                                         TerminalWantingCase{"HasAProcessOfItsOwnReadTheTerminal",
+                                                             kTerminalReadingHelper, false},
+                                         TerminalWantingCase{"WritesTheTerminalUnderTostop",
+                                                             kTerminalWritingCompiler, true}),
+                         test_support::CaseName());
 
 TEST(SequentialCompileUnderATerminal, CtrlCReachesTheCompilerWhichHasTheTerminal) {
   Project project(kSleepingCompiler);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "make_scripts.h"
 #include "pty_session.h"
 #include "scratch_dir.h"
@@ -106,9 +107,7 @@ TEST_P(ShellLoopTest, CtrlCEndsTheLoopOfAScript) {
 INSTANTIATE_TEST_SUITE_P(Cases, ShellLoopTest,
                          ::testing::Values(LoopCase{"OneCompileAfterAnother", "/2"},
                                            LoopCase{"CompilesBesideEachOther", "/2/J2"}),
-                         [](const ::testing::TestParamInfo<LoopCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // An interactive shell runs each command in a process group of its own;
 // it breaks the loop when the command ends by SIGINT, and $? is then 130.

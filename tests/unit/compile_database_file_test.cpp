@@ -91,12 +91,12 @@ TEST(CompileDatabaseRun, WrittenWithLinkOnlyAndNotInADryRun) {
 
 TEST(CompileDatabaseRun, AFailureToWriteItStopsTheRunBeforeAnyCompile) {
   DatabaseRun database("/2/D");
-  database.run.files.failing_replace.insert(kDatabase);
+  database.run.files.failing_replace[kDatabase] = "Permission denied";
 
   EXPECT_EQ(database.run.Make(), 1);
 
   EXPECT_EQ(database.run.console.plain_output,
-            test_blocks::FatalStopLine("Cannot write compile_commands.json"));
+            test_blocks::FatalStopLine("Cannot write compile_commands.json: Permission denied"));
   EXPECT_EQ(database.run.commands.Commands(), std::vector<std::string>{});
 }
 

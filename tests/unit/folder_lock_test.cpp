@@ -21,6 +21,7 @@ namespace {
 using Lock = Files::FolderLock;
 
 const std::string kWaiting = "Waiting for another velm run in this folder\r\n";
+const std::string kCannotLock = "Error:  Cannot lock this folder: No locks available\r\n";
 const std::string kReport = test_blocks::CompletionReport("0");
 
 // An up-to-date project of one module: a run looks its files up and builds
@@ -65,37 +66,45 @@ TEST_P(FolderLockTest, TakesTheLockBeforeItDecidesAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderLockTest,
-    ::testing::Values(LockCase{"Free", "", {Lock::kHeld}, {}, kReport, 0, {0}, true},
-                      // Said once, however long the wait.
-                      LockCase{"HeldByAnotherRun",
-                               "",
-                               {Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeldByAnother,
-                                Lock::kHeld},
-                               {},
-                               kWaiting + kReport,
-                               0,
-                               {0, 100, 100, 100},
-                               true},
-                      // A key other than Escape is taken and lost, as between modules.
-                      LockCase{"EscapeEndsTheWait",
-                               "",
-                               {Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeldByAnother},
-                               {'x', 27},
-                               kWaiting + test_blocks::FatalStopLine("ESC pressed"),
-                               1,
-                               {0, 100},
-                               false},
-                      // A system that cannot lock the folder does not keep the run from
-                      // going on.
-                      LockCase{"Unavailable", "", {Lock::kUnavailable}, {}, kReport, 0, {0}, true},
-                      LockCase{"DryRunTakesNone",
-                               "/N",
-                               {Lock::kHeldByAnother},
-                               {},
-                               test_blocks::DryRunReport("0"),
-                               0,
-                               {},
-                               true}),
+    ::testing::Values(
+        LockCase{"Free", "", {Lock::kHeld}, {}, kReport, 0, {0}, true},
+        // Said once, however long the wait.
+        LockCase{"HeldByAnotherRun",
+                 "",
+                 {Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeld},
+                 {},
+                 kWaiting + kReport,
+                 0,
+                 {0, 100, 100, 100},
+                 true},
+        // A key other than Escape is taken and lost, as between modules.
+        LockCase{"EscapeEndsTheWait",
+                 "",
+                 {Lock::kHeldByAnother, Lock::kHeldByAnother, Lock::kHeldByAnother},
+                 {'x', 27},
+                 kWaiting + test_blocks::FatalStopLine("ESC pressed"),
+                 1,
+                 {0, 100},
+                 false},
+        // A system that cannot lock the folder does not keep the run from
+        // going on; the user is told once.
+        LockCase{"Unavailable", "", {Lock::kUnavailable}, {}, kCannotLock + kReport, 0, {0}, true},
+        LockCase{"UnavailableOnceTheOtherRunHasEnded",
+                 "",
+                 {Lock::kHeldByAnother, Lock::kUnavailable},
+                 {},
+                 kWaiting + kCannotLock + kReport,
+                 0,
+                 {0, 100},
+                 true},
+        LockCase{"DryRunTakesNone",
+                 "/N",
+                 {Lock::kHeldByAnother},
+                 {},
+                 test_blocks::DryRunReport("0"),
+                 0,
+                 {},
+                 true}),
     test_support::CaseName());
 
 }  // namespace

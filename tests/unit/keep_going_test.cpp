@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -152,9 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepGoingTest,
                          ::testing::Values(FailureCase{"First", {0}}, FailureCase{"Last", {3}},
                                            FailureCase{"TwoApart", {1, 3}},
                                            FailureCase{"AllButOne", {0, 1, 3}}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 // A compile that could not even be started fails as any other: the rest
 // are still tried.
@@ -243,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1},
                  {1, 0},
                  "Compile error in A.BAS"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // A dry run shows what a run would compile, and /K changes none of it.
 TEST(KeepGoingTest, ADryRunShowsWhatItShowsWithoutK) {

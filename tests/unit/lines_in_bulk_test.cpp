@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/text_routines.h"
+#include "common/labelled_cases.h"
 #include "fake/fake_files.h"
 #include "script/line_reader.h"
 #include "unit/fake_make.h"
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ReadErrorInShortReads",
                  ProgramText(2000) + kOpening,
                  {.most_read = 700, .read_error_at = 30001}}),
-    [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+    test_support::CaseName());
 
 // What the line feeds cannot tell, at every place in the first stretches
 // the pass tests at once and the blocks it then tests: the keyword, a

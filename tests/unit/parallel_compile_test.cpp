@@ -272,6 +272,10 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
       if (failed != module) continue;
       if (outcome.kind == Kind::kCouldNotStart) output += "Error:  Cannot run /bin/sh\r\n";
       if (outcome.kind == Kind::kTooLong) output += "Error:  Command too long\r\n";
+      if (outcome.kind == Kind::kWantsTerminal) {
+        output += "Error:  " + std::string(1, static_cast<char>('A' + module)) +
+                  ".BAS wants the terminal: run it without /J\r\n";
+      }
     }
     shown += Block(module, output);
   }
@@ -309,6 +313,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2, 3},
                  "Compile error in D.BAS",
                  0},
+        // A compile the terminal stopped was ended: it failed, and its block
+        // says why, last, right above the stop.
+        StopCase{"CompileThatWantsTheTerminal",
+                 2,
+                 {{0, {Kind::kWantsTerminal, 15}}},
+                 {0, 1},
+                 {},
+                 {},
+                 {},
+                 {0, 1},
+                 "Compile error in A.BAS",
+                 0,
+                 {1, 0}},
         // B fails first; A, still running, is waited for and shown before it.
         StopCase{"FailureBeforeAnEarlierCompileEnds",
                  2,

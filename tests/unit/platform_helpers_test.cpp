@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/labelled_cases.h"
+#include "platform/parts/running_records.h"
 #include "platform/parts/tick_clock.h"
 #include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
@@ -18,6 +19,21 @@
 
 namespace velm {
 namespace {
+
+// The file of running commands: records in slots of their own, read back
+// as written, free slots and what is not a record passed over.
+TEST(RunningRecords, ReadBackAsWrittenSlotBySlot) {
+  const RunningRecord largest{UINT64_MAX, UINT64_MAX};
+  const std::string bytes = RunningRecordText({4242, 1234567}) + FreeRunningSlotText() +
+                            RunningRecordText(largest) + std::string(41, 'x') + "\n" +
+                            RunningRecordText({7, 0}) + "cut sh";
+
+  for (const std::string& record : {RunningRecordText({1, 2}), FreeRunningSlotText()}) {
+    EXPECT_EQ(record.size(), kRunningRecordSize);
+  }
+  EXPECT_EQ(ParseRunningRecords(bytes),
+            (std::vector<RunningRecord>{{4242, 1234567}, largest, {7, 0}}));
+}
 
 TEST(TickClock, CountsPcTimerTicksAndWraps) {
   struct {

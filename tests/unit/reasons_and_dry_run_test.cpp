@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         DryRunCase{"ResponseFileThatCannotBeWritten", "/N",
                    [](WholeRun& r) {
                      r.files.AddFile("VELM.RSP", "someone else's", At(9, 0));
-                     r.files.refuse_create.insert("VELM.RSP");
+                     r.files.refuse_create["VELM.RSP"] = "it belongs to another user";
                    },
                    kDryRunReport, 0},
         DryRunCase{"MissingFiles", "/N",

@@ -192,12 +192,13 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
   run.files.AddFile("MAIN.OBJ", "", At(9, 58));
   run.files.AddFile("MAIN.EXE", "", At(10, 0));
-  run.files.failing_replace.insert(kLogName);
+  run.files.failing_replace[kLogName] = "No space left on device";
 
   EXPECT_EQ(run.Make(), 0);
 
   EXPECT_EQ(run.console.plain_output,
-            "Error:  Cannot write .velm_log\r\n" + test_blocks::CompletionReport("0"));
+            "Error:  Cannot write .velm_log: No space left on device\r\n" +
+                test_blocks::CompletionReport("0"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
 #include "common/response_file_cases.h"
+#include "fake/fake_run.h"
 #include "unit/fake_make.h"
 
 namespace velm {
@@ -348,6 +349,53 @@ INSTANTIATE_TEST_SUITE_P(
              std::get<1>(info.param).name;
     });
 
+// The files a compile writes, handed with its command: the platform deletes
+// a partial object and its depfile when the compile does not succeed, and
+// leaves an object the compile did not touch.
+struct PartialObjectCase {
+  const char* name;
+  std::string options_word;
+  bool compiler_writes;  // the failing compile of UTIL rewrites its object
+};
+
+class PartialObjectTest : public ::testing::TestWithParam<PartialObjectCase> {};
+
+TEST_P(PartialObjectTest, TheCompileHandsOnTheObjectAndItsDepfile) {
+  const PartialObjectCase& c = GetParam();
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "MAIN " + c.options_word;
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL"}})), At(9, 50));
+  run.files.AddFile("UTIL.BAS", "", At(10, 5));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("UTIL.OBJ", "old object", At(9, 58));
+  run.files.AddFile("UTIL.d", "UTIL.OBJ: UTIL.BAS\n", At(9, 58));
+  const CommandOutcome failed{CommandOutcome::Kind::kExited, 1};
+  run.commands.outcomes.push_back(failed);
+  run.commands.started_scripts.push_back({"", failed, 0, false});
+  if (c.compiler_writes) {
+    run.commands.on_command = [&run](const std::string&) {
+      run.files.AddFile("UTIL.OBJ", "half an obj", At(10, 6));
+    };
+  }
+
+  EXPECT_EQ(run.Make(), 1);
+
+  ASSERT_EQ(run.commands.runs.size(), 1u);
+  EXPECT_EQ(run.commands.runs[0].outputs, (CommandOutputs{"UTIL.OBJ", "UTIL.d"}));
+  EXPECT_EQ(run.files.files.count("UTIL.OBJ"), c.compiler_writes ? 0u : 1u);
+  EXPECT_EQ(run.files.files.count("UTIL.d"), c.compiler_writes ? 0u : 1u);
+  EXPECT_EQ(run.files.files.count("MAIN.OBJ"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartialObjectTest,
+                         ::testing::Values(PartialObjectCase{"OneAtATime", "", true},
+                                           PartialObjectCase{"BesideEachOther", "/J2", true},
+                                           PartialObjectCase{"UntouchedObjectStays", "", false},
+                                           PartialObjectCase{"UntouchedObjectStaysBesideEachOther",
+                                                             "/J2", false}),
+                         test_support::CaseName());
+
 struct UnwritableCase {
   const char* name;
   std::function<void(FakeFiles&)> spoil;
@@ -355,6 +403,7 @@ struct UnwritableCase {
   // A file was created, so a partial one must go; else the file that stood
   // there is left as it was.
   bool deleted;
+  std::string reason;  // as the files give it
 };
 
 class UnwritableResponseFileTest : public ::testing::TestWithParam<UnwritableCase> {};
@@ -369,7 +418,8 @@ TEST_P(UnwritableResponseFileTest, StopsBeforeTheLinkerRuns) {
   const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
-  EXPECT_EQ(project.make.Output() + Shown(*stop), FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_EQ(project.make.Output() + Shown(*stop),
+            FatalStopLine("Cannot write VELM.RSP: " + c.reason));
   EXPECT_TRUE(project.make.run.commands.runs.empty());
   if (c.deleted) {
     EXPECT_EQ(files.deletions, (std::vector<std::string>{kResponseFile}));
@@ -387,18 +437,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"CreateRefused",
                        [](FakeFiles& files) {
                          files.AddFile(kResponseFile, "TARGET\r\n", At(8, 0));
-                         files.refuse_create.insert(kResponseFile);
+                         files.refuse_create[kResponseFile] = "it is a symbolic link";
                        },
-                       true, false},
+                       true, false, "it is a symbolic link"},
         UnwritableCase{"WriteFails",
                        [](FakeFiles& files) { files.write_capacity[kResponseFile] = 12; }, true,
-                       true},
+                       true, "No space left on device"},
         UnwritableCase{"WriteFailsThoughNoLinkIsNeeded",
                        [](FakeFiles& files) { files.write_capacity[kResponseFile] = 0; }, false,
-                       true},
+                       true, "No space left on device"},
         UnwritableCase{"CloseFails",
                        [](FakeFiles& files) { files.failing_close.insert(kResponseFile); }, true,
-                       true}),
+                       true, "Input/output error"}),
     test_support::CaseName());
 
 // Every missing file is named while the script is read; the whole run then

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/labelled_cases.h"
 #include "driver/trace_file.h"
 #include "fake/fake_run.h"
 #include "unit/fake_make.h"
@@ -126,27 +127,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoTraceFileTest,
                          ::testing::Values(NoTraceCase{"NothingRan", "main /T", false},
                                            NoTraceCase{"DryRun", "main /T/N", true},
                                            NoTraceCase{"NotAskedFor", "main", true}),
-                         [](const ::testing::TestParamInfo<NoTraceCase>& info) {
-                           return info.param.name;
-                         });
+                         test_support::CaseName());
 
 TEST(TraceFileTest, AFailureToWriteItIsToldBeforeTheReportAndTheRunStands) {
   Project project("main /T");
   project.UtilChanged();
-  project.run.files.failing_replace.insert(kTraceFile);
+  project.run.files.failing_replace.emplace(kTraceFile, "No space left on device");
 
   EXPECT_EQ(project.run.Make(), 0);
 
   EXPECT_EQ(project.run.console.plain_output,
             CompileBlock({.command = kCompileUtil}) + LinkBlock() +
-                "Error:  Cannot write velm_trace.json\r\n" + test_blocks::CompletionReport("0"));
+                "Error:  Cannot write velm_trace.json: No space left on device\r\n" +
+                test_blocks::CompletionReport("0"));
   EXPECT_EQ(project.Trace(), std::nullopt);
 }
 
-TEST(TraceFileTest, TheUnwritableLineNamesTheReasonWhenThereIsOne) {
-  EXPECT_EQ(TraceUnwritableLine("No space left on device"),
-            "Error:  Cannot write velm_trace.json: No space left on device");
-  EXPECT_EQ(TraceUnwritableLine(""), "Error:  Cannot write velm_trace.json");
+TEST(TraceFileTest, TheUnwritableLineNamesTheReason) {
+  EXPECT_EQ(TraceUnwritableLine("it is a symbolic link"),
+            "Error:  Cannot write velm_trace.json: it is a symbolic link");
 }
 
 }  // namespace

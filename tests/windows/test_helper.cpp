@@ -71,15 +71,17 @@ std::string Self() {
 
 int CtrlCWhileWriting() {
   SystemParts platform;
-  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.WriteOutput("MAIN.OBJ+\r\n"))
+  if (!platform.files.CreateOutputFile("VELM.RSP").ok() ||
+      !platform.files.WriteOutput("MAIN.OBJ+\r\n").ok())
     return 2;
   return SendCtrlCAndWait();
 }
 
 int CtrlCDuringCommand() {
   SystemParts platform;
-  if (!platform.files.CreateOutputFile("VELM.RSP") || !platform.files.CloseOutputFile()) return 2;
-  platform.commands.RunCommand(Self() + " ctrl-c");
+  if (!platform.files.CreateOutputFile("VELM.RSP").ok() || !platform.files.CloseOutputFile().ok())
+    return 2;
+  platform.commands.RunCommand(Self() + " ctrl-c", {});
   Write(STD_OUTPUT_HANDLE, std::string("velm survived, VELM.RSP ") +
                                (Exists(L"VELM.RSP") ? "kept" : "gone") + ", interrupt received: " +
                                (platform.commands.InterruptReceived() ? "yes" : "no") + "\r\n");
@@ -92,8 +94,8 @@ int CtrlCDuringCommand() {
 // group ignore Ctrl-Break too), when the file they wait for appears.
 int CtrlCToStartedCommands() {
   SystemParts platform;
-  platform.commands.StartCommand(Self() + " wait-for go.flag");
-  platform.commands.StartCommand(Self() + " wait-for go.flag");
+  platform.commands.StartCommand(Self() + " wait-for go.flag", {});
+  platform.commands.StartCommand(Self() + " wait-for go.flag", {});
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   // The handler runs on a thread of its own.
   for (DWORD waited = 0; !platform.commands.InterruptReceived() && waited < kWaitForTheEnd;
@@ -151,8 +153,8 @@ int PidThenWait(const wchar_t* file) {
 // command runs and the response file exists.
 int UnexpectedEnd() {
   velm::System system(0, nullptr);
-  if (!system.files().CreateOutputFile("VELM.RSP")) return 2;
-  system.commands().StartCommand(Self() + " pid-then-wait started.pid");
+  if (!system.files().CreateOutputFile("VELM.RSP").ok()) return 2;
+  system.commands().StartCommand(Self() + " pid-then-wait started.pid", {});
   for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10)
     Sleep(10);
   Sleep(100);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "platform/parts/running_records.h"
 #include "platform/system_parts.h"
 #include "platform/windows/command_tail.h"
 #include "platform/windows/wide_text.h"
@@ -80,7 +82,7 @@ TEST_P(RunCommandTest, DeliversTheOutcome) {
                                                                    : c.comspec);
   SystemParts platform;
 
-  const CommandOutcome outcome = platform.commands.RunCommand(c.command);
+  const CommandOutcome outcome = platform.commands.RunCommand(c.command, {});
 
   EXPECT_EQ(outcome.kind, c.kind);
   if (c.kind != Kind::kCouldNotStart) {
@@ -120,9 +122,95 @@ TEST(RunCommand, PassesTheCommandTextWhole) {
   WriteFile(here.folder().Path("tool.cmd"), kExitTool);
   SystemParts platform;
 
-  EXPECT_TRUE(platform.commands.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;").Succeeded());
+  EXPECT_TRUE(platform.commands.RunCommand("tool.cmd 0 /A MAIN.BAS, MAIN.OBJ /Q;", {}).Succeeded());
 
   EXPECT_EQ(ReadFile(here.folder().Path("args.txt")), "0 /A MAIN.BAS, MAIN.OBJ /Q;\r\n");
+}
+
+// The files a command writes: a failed one that changed its object takes
+// the object and its depfile with it; one that touched nothing, or
+// succeeded, leaves them.
+struct PartialCase {
+  const char* label;
+  bool started;         // beside others, rather than run and waited for
+  const char* command;  // run in the folder of util.obj and util.d
+  bool gone;
+};
+
+class PartialOutputTest : public testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialOutputTest, GoesOnlyWhenAFailedCommandChangedTheObject) {
+  const PartialCase& c = GetParam();
+  InFreshFolder here;
+  const std::string object = here.folder().Path("util.obj");
+  const std::string depfile = here.folder().Path("util.d");
+  WriteFile(object, "whole object");
+  WriteFile(depfile, "util.obj: util.c\n");
+  SetLastWriteTime(object, FileTimeOf(2020, 1, 2, 3, 4, 5));
+  SystemParts platform;
+
+  if (c.started) {
+    platform.commands.StartCommand(c.command, {object, depfile});
+    test_support::NextFinished(platform.commands);
+  } else {
+    platform.commands.RunCommand(c.command, {object, depfile});
+  }
+
+  EXPECT_EQ(!EntryExists(object) && !EntryExists(depfile), c.gone);
+  EXPECT_EQ(EntryExists(object) && EntryExists(depfile), !c.gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartialOutputTest,
+    testing::Values(PartialCase{"RunFailsAfterWriting", false, "echo half>util.obj& exit 1", true},
+                    PartialCase{"StartedFailsAfterWriting", true, "echo half>util.obj& exit 1",
+                                true},
+                    PartialCase{"RunFailsWithoutTouchingIt", false, "exit 1", false},
+                    PartialCase{"StartedFailsWithoutTouchingIt", true, "exit 1", false},
+                    PartialCase{"RunSucceedsAfterWriting", false, "echo whole>util.obj", false},
+                    PartialCase{"StartedSucceedsAfterWriting", true, "echo whole>util.obj", false}),
+    test_support::CaseName());
+
+// A run ended outright (TerminateProcess) leaves its compiles running; the
+// next run holds the folder's lock but waits until no command in the file
+// of running commands runs, whose process is still the one recorded.
+TEST(KilledRun, TheNextRunWaitsForTheCommandsItLeftRunning) {
+  InFreshFolder here;
+  // A cmd.exe that waits for its input, which the test holds.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  ASSERT_TRUE(CreatePipe(&input_read, &input_write, &inherited, 0));
+  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input_read;
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION compile{};
+  wchar_t line[] = L"cmd.exe /q";
+  ASSERT_TRUE(CreateProcessW(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                             &compile));
+  CloseHandle(input_read);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  ASSERT_TRUE(GetProcessTimes(compile.hProcess, &created, &exited, &kernel, &user));
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+  // The compile, and a later process given the id of one that had ended.
+  WriteFile(here.folder().Path(".velm_running"),
+            RunningRecordText({compile.dwProcessId, start}) +
+                RunningRecordText({GetCurrentProcessId(), start + 1}));
+  SystemParts platform;
+
+  EXPECT_EQ(platform.files.LockFolder(0).lock, Files::FolderLock::kHeldByAnother);
+
+  CloseHandle(input_write);
+  WaitForSingleObject(compile.hProcess, INFINITE);
+  CloseHandle(compile.hThread);
+  CloseHandle(compile.hProcess);
+  EXPECT_EQ(platform.files.LockFolder(0).lock, Files::FolderLock::kHeld);
+  EXPECT_FALSE(EntryExists(here.folder().Path(".velm_running")));
 }
 
 // ---------------------------------------------------------------- pipe
@@ -174,7 +262,7 @@ TEST(PlainConsole, WritesTheBytesInOrderAroundACommand) {
     platform.console.SetCursor(6, 1);
     platform.console.WriteBytes("before\r\n");
     platform.console.WriteAtCursor("Linking:  ", 15);
-    platform.commands.RunCommand("echo after");
+    platform.commands.RunCommand("echo after", {});
     platform.console.WriteBytes("lone\n\xC4 \xE2\x94\x80\r\n");
   }
   EXPECT_EQ(piped.Received(), "before\r\nLinking:  after\r\nlone\n\xC4 \xE2\x94\x80\r\n");
@@ -211,9 +299,10 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   WaitingInput velm_input;
   SystemParts platform;
   const std::map<CommandId, std::pair<std::string, int>> expected = {
-      {platform.commands.StartCommand(Helper("interleave")), {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
-      {platform.commands.StartCommand(Helper("stdin-bytes")), {"stdin 0\r\n", 0}},
-      {platform.commands.StartCommand("echo three& exit 3"), {"three\r\n", 3}},
+      {platform.commands.StartCommand(Helper("interleave"), {}),
+       {"out 1\r\nerr 2\r\nout 3\r\n", 0}},
+      {platform.commands.StartCommand(Helper("stdin-bytes"), {}), {"stdin 0\r\n", 0}},
+      {platform.commands.StartCommand("echo three& exit 3", {}), {"three\r\n", 3}},
   };
 
   std::map<CommandId, std::pair<std::string, int>> finished;
@@ -230,7 +319,7 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
 TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   InFreshFolder here;
   SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"));
+  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"), {});
 
   EXPECT_FALSE(platform.commands.WaitForCommand(20).has_value());
   WriteFile(here.folder().Path("go.txt"), "");
@@ -246,7 +335,7 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
   InFreshFolder here;
   SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("leave-behind go.txt"));
+  const CommandId id = platform.commands.StartCommand(Helper("leave-behind go.txt"), {});
 
   const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(20000);
   WriteFile(here.folder().Path("go.txt"), "");
@@ -268,8 +357,8 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
   ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
-  const CommandId missing = platform.commands.StartCommand("exit 0");
-  const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'));
+  const CommandId missing = platform.commands.StartCommand("exit 0", {});
+  const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'), {});
 
   const std::optional<FinishedCommand> first = platform.commands.WaitForCommand(0);
   const std::optional<FinishedCommand> second = platform.commands.WaitForCommand(0);
@@ -310,7 +399,7 @@ TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
   InFreshFolder here;
   SystemParts platform;
 
-  platform.commands.StartCommand(Helper("unexpected-end"));
+  platform.commands.StartCommand(Helper("unexpected-end"), {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.outcome.kind, Kind::kExited);

@@ -2,6 +2,8 @@
 // put into the real code through its table of system calls.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <optional>
@@ -47,7 +49,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
   SystemParts platform;
   c.fault(systemCalls);
 
-  const CommandId id = platform.commands.StartCommand("echo never");
+  const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   EXPECT_EQ(finished.id, id);
@@ -118,7 +120,7 @@ TEST_F(PipeReadTest, ShortReadsLoseNoByte) {
   systemCalls.ReadFile = ShortRead;
   reads = 0;
 
-  platform.commands.StartCommand("echo first line& echo second line& echo third line");
+  platform.commands.StartCommand("echo first line& echo second line& echo third line", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
 
   const std::string expected = "first line\r\nsecond line\r\nthird line\r\n";
@@ -162,7 +164,8 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   SystemParts platform;
   GetParam().fault(systemCalls);
 
-  EXPECT_FALSE(platform.files.WriteFileAtomically(path, "new bytes"));
+  EXPECT_FALSE(
+      platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
 
   Restore();
   EXPECT_EQ(ReadFile(path), "old");
@@ -178,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     SetLastError(ERROR_NOT_SAME_DEVICE);
                                     return FALSE;
                                   };
+                                  calls.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID,
+                                                          LPVOID) -> BOOL {
+                                    SetLastError(ERROR_NOT_SAME_DEVICE);
+                                    return FALSE;
+                                  };
                                 }}),
     test_support::CaseName());
 
@@ -187,10 +195,10 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
   systemCalls.WriteFile = FullDisk;
 
-  EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n"));
+  EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n").ok());
 
   Restore();
   platform.files.CloseOutputFile();
@@ -198,7 +206,71 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
   EXPECT_FALSE(EntryExists(path));
 }
 
+// A file whose owner is another user, as the system tells it.
+DWORD OwnedByAnother(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID* owner, PSID*, PACL*, PACL*,
+                     PSECURITY_DESCRIPTOR* descriptor) {
+  PSID other = nullptr;
+  // A user of another machine's domain: neither velm's user nor a group of it.
+  if (!ConvertStringSidToSidW(L"S-1-5-21-1-2-3-1001", &other)) return GetLastError();
+  *owner = other;
+  *descriptor = other;
+  return ERROR_SUCCESS;
+}
+
+TEST_F(ResponseFileFaultTest, AFileOfAnotherUserIsLeftAlone) {
+  TempFolder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WriteFile(path, "planted");
+  SystemParts platform;
+  systemCalls.GetSecurityInfo = OwnedByAnother;
+
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "it belongs to another user");
+  platform.files.RemoveOutputFile(path);
+
+  systemCalls = kSystemCalls;
+  EXPECT_EQ(ReadFile(path), "planted");
+}
+
+TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
+  TempFolder folder;
+  SystemParts platform;
+  systemCalls.WriteFile = FullDisk;
+
+  const FileWrite created = platform.files.CreateOutputFile(folder.Path("VELM.RSP"));
+  const FileWrite written = platform.files.WriteOutput("MAIN.OBJ\r\n");
+  const FileWrite replaced = platform.files.WriteFileAtomically(folder.Path(".velm_log"), "log",
+                                                                Files::LinkAtName::kRefused);
+
+  EXPECT_TRUE(created.ok());
+  EXPECT_EQ(written.failure, SystemErrorText(ERROR_DISK_FULL));
+  EXPECT_EQ(replaced.failure, SystemErrorText(ERROR_DISK_FULL));
+  systemCalls = kSystemCalls;
+  platform.files.CloseOutputFile();
+  platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
+}
+
 class LookupFaultTest : public FaultTest, public testing::Test {};
+
+// A folder that may be searched but not listed: the search is refused, and
+// the name is opened directly, in any letter case, as on NTFS.
+TEST_F(LookupFaultTest, ANameInAFolderThatMayNotBeListedIsOpenedDirectly) {
+  TempFolder folder;
+  WriteFile(folder.Path("main.c"), "int main;\n");
+  SystemParts platform;
+  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
+                                    DWORD) -> HANDLE {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  };
+
+  const FileLookup lookup = platform.files.FindEntry(folder.Path("MAIN.C"));
+  const std::optional<std::string> real = platform.files.RealPath(folder.Path("MAIN.C"));
+  const FileLookup missing = platform.files.FindEntry(folder.Path("GONE.C"));
+
+  EXPECT_EQ(lookup.result, FileLookup::Result::kFound);
+  EXPECT_EQ(real, folder.Path("main.c"));
+  EXPECT_EQ(missing.result, FileLookup::Result::kMissing);
+}
 
 TEST_F(LookupFaultTest, OutOfHandlesIsTheSystemsReasonNotAMissingFile) {
   TempFolder folder;

@@ -11,6 +11,7 @@
 
 #include "common/labelled_cases.h"
 #include "platform/system_parts.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/wide_text.h"
 #include "windows_test_support.h"
 
@@ -218,9 +219,9 @@ TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
   WriteFile(path, "an older and longer content");
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
-  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n"));
-  EXPECT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n").ok());
+  EXPECT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
 
   platform.files.RemoveOutputFile(path);
@@ -241,10 +242,10 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
   };
   SystemParts platform;
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
-  ASSERT_TRUE(platform.files.WriteOutput("A.OBJ\r\n"));
+  ASSERT_TRUE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")).ok());
+  ASSERT_TRUE(platform.files.WriteOutput("A.OBJ\r\n").ok());
   EXPECT_FALSE(opens(GENERIC_READ, kShareAll)) << "read while written";
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
   // As the C runtime opens a file to read it.
   EXPECT_TRUE(opens(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
   EXPECT_FALSE(opens(GENERIC_WRITE, 0)) << "another run could write it";
@@ -257,6 +258,7 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
 struct RefusedCase {
   const char* label;
   void (*plant)(const TempFolder& folder, SystemParts& platform);
+  std::string reason;
 };
 
 class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
@@ -270,8 +272,8 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
   const DWORD attributes_before = GetFileAttributesW(name.c_str());
   const std::optional<std::string> before = ReadFile(folder.Path("VELM.RSP"));
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(folder.Path("VELM.RSP")));
-  EXPECT_FALSE(platform.files.WriteOutput("written"));
+  EXPECT_EQ(platform.files.CreateOutputFile(folder.Path("VELM.RSP")).failure, GetParam().reason);
+  EXPECT_FALSE(platform.files.WriteOutput("written").ok());
   platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 
   ASSERT_TRUE(EntryExists(folder.Path("VELM.RSP"))) << "the entry was removed";
@@ -282,24 +284,30 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
-    testing::Values(
-        RefusedCase{"Folder", [](const TempFolder& folder,
-                                 SystemParts&) { MakeFolder(folder.Path("VELM.RSP")); }},
-        RefusedCase{"SecondName",
-                    [](const TempFolder& folder, SystemParts&) {
-                      ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
-                                                  Wide(folder.Path("precious")).c_str(), nullptr));
-                    }},
-        // The response file named like the script: velm must not overwrite
-        // the file it reads.
-        RefusedCase{"TheInputFile",
-                    [](const TempFolder& folder, SystemParts& platform) {
-                      WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
-                      ASSERT_TRUE(platform.files.OpenInputFile(folder.Path("velm.rsp")));
-                      char buffer[64];
-                      platform.files.ReadInput(buffer, 64);
-                      platform.files.CloseInputFile();
-                    }}),
+    testing::Values(RefusedCase{"Folder",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  MakeFolder(folder.Path("VELM.RSP"));
+                                },
+                                "it is not a regular file"},
+                    RefusedCase{"SecondName",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
+                                                              Wide(folder.Path("precious")).c_str(),
+                                                              nullptr));
+                                },
+                                SystemErrorText(ERROR_TOO_MANY_LINKS)},
+                    // The response file named like the script: velm must not overwrite
+                    // the file it reads.
+                    RefusedCase{"TheInputFile",
+                                [](const TempFolder& folder, SystemParts& platform) {
+                                  WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
+                                  ASSERT_TRUE(
+                                      platform.files.OpenInputFile(folder.Path("velm.rsp")));
+                                  char buffer[64];
+                                  platform.files.ReadInput(buffer, 64);
+                                  platform.files.CloseInputFile();
+                                },
+                                "it is the script file"}),
     test_support::CaseName());
 
 // Another run's file, open as that run keeps it while its linker runs.
@@ -313,7 +321,7 @@ TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   SystemParts platform;
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path));
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "another velm run is using it");
   platform.files.RemoveOutputFile(path);
   CloseHandle(held);
 
@@ -325,14 +333,52 @@ TEST(OutputFile, AReplacedFileIsLeftAlone) {
   TempFolder folder;
   const std::string path = folder.Path("VELM.RSP");
   SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path));
-  ASSERT_TRUE(platform.files.CloseOutputFile());
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
 
   ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
   WriteFile(path, "another run's");
   platform.files.RemoveOutputFile(path);
 
   EXPECT_EQ(ReadFile(path), "another run's");
+}
+
+// The process id of a process that has ended: cmd.exe, run and waited for.
+DWORD EndedProcessId() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  wchar_t line[] = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return 0;
+  }
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return started.dwProcessId;
+}
+
+// Windows has no file without a name: a run ended while it wrote one leaves
+// its temporary, and the next replacement of that file removes it, but not
+// the temporary of a run that goes on.
+TEST(ReplacedFile, TheTemporariesOfEndedRunsAreRemoved) {
+  TempFolder folder;
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::string left = "..velm_log.velm-" + std::to_string(ended) + "-0";
+  const std::string live = "..velm_log.velm-" + std::to_string(GetCurrentProcessId()) + "-99";
+  WriteFile(folder.Path(left), "partial");
+  WriteFile(folder.Path(live), "being written");
+  SystemParts platform;
+
+  ASSERT_TRUE(platform.files
+                  .WriteFileAtomically(folder.Path(".velm_log"), "log", Files::LinkAtName::kRefused)
+                  .ok());
+
+  EXPECT_FALSE(EntryExists(folder.Path(left)));
+  EXPECT_EQ(ReadFile(folder.Path(live)), "being written");
+  EXPECT_EQ(ReadFile(folder.Path(".velm_log")), "log");
 }
 
 }  // namespace
@@ -370,7 +416,8 @@ TEST(LookupsAhead, AnswerAsTheLookupsWouldUntilVelmWritesAFile) {
 
   ahead.files.LookAhead(views);
   SetLastWriteTime(names[0], FileTimeOf(2030, 1, 2, 3, 4, 5));
-  ASSERT_TRUE(ahead.files.WriteFileAtomically(folder.Path("log"), "x"));
+  ASSERT_TRUE(
+      ahead.files.WriteFileAtomically(folder.Path("log"), "x", Files::LinkAtName::kRefused).ok());
   EXPECT_EQ(ahead.files.FindEntry(names[0]).fine_time, plain.files.FindEntry(names[0]).fine_time);
 }
 

@@ -170,7 +170,7 @@ TEST_P(WineResponseLinkTest, StopsAndLeavesLinkAndTargetAlone) {
 
   const RunResult result = Make({"main"}, {}, true);
 
-  EXPECT_EQ(result.output, FatalStopLine("Cannot write VELM.RSP"));
+  EXPECT_EQ(result.output, FatalStopLine("Cannot write VELM.RSP: it is a symbolic link"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_FALSE(e2e::EntryExists(InProject("link.log")));
   if (c.make_target) {

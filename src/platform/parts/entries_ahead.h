@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/parts/helper_threads.h"
@@ -55,9 +56,11 @@ class EntriesAhead {
 
   using Examine = std::function<Examined(const char* name)>;
 
-  // processors: how many the machine has, asked as HelperThreads asks.
-  explicit EntriesAhead(HelperThreads::ProcessorCounter processors = StandardProcessorCount)
-      : helpers_(processors) {}
+  // processors: how many the machine has, asked as HelperThreads asks;
+  // starter: how a helper thread begins (HelperThreads::Starter).
+  explicit EntriesAhead(HelperThreads::ProcessorCounter processors = StandardProcessorCount,
+                        HelperThreads::Starter starter = {})
+      : helpers_(processors, std::move(starter)) {}
 
   // Looks every name up now, in place of those looked up before.
   void LookUp(std::span<const std::string_view> names, const Examine& examine) {

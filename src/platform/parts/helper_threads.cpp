@@ -60,7 +60,12 @@ bool HelperThreads::Start() {
   }
   try {
     // Taking part in the round under way.
-    threads_.emplace_back(&HelperThreads::Serve, this, round_ - 1);
+    const auto start = [this] { threads_.emplace_back(&HelperThreads::Serve, this, round_ - 1); };
+    if (starter_) {
+      starter_(start);
+    } else {
+      start();
+    }
     return true;
   } catch (const std::system_error&) {
     const std::lock_guard<std::mutex> lock(mutex_);

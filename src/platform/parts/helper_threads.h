@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velm {
@@ -17,19 +18,22 @@ int StandardProcessorCount();
 
 // Threads that share out work with the thread that hands it to them:
 // started the first time they are wanted and kept for later work, since
-// starting a thread can cost as much as a hundred file lookups. A thread
-// started here takes the signal mask of the thread that hands it its
-// first work.
+// starting a thread can cost as much as a hundred file lookups.
 class HelperThreads {
  public:
   // How many processors the machine has.
   using ProcessorCounter = int (*)();
+  // How a helper is started: the system's part runs `start` as it wants a
+  // new thread to begin (POSIX: with every signal held back, which the new
+  // thread keeps, so that a signal meant for the run reaches the thread
+  // that hands out the work at once, however long the work takes).
+  using Starter = std::function<void(const std::function<void()>& start)>;
 
   // processors is asked only when there is work to share out: a run that
   // has none does not read the count. The platform's own reads it once a
   // run.
-  explicit HelperThreads(ProcessorCounter processors = StandardProcessorCount)
-      : processors_(processors) {}
+  explicit HelperThreads(ProcessorCounter processors = StandardProcessorCount, Starter starter = {})
+      : processors_(processors), starter_(std::move(starter)) {}
   // Ends the threads once they are idle.
   ~HelperThreads();
   HelperThreads(const HelperThreads&) = delete;
@@ -52,6 +56,7 @@ class HelperThreads {
   bool Start();
 
   const ProcessorCounter processors_;
+  Starter starter_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/commands.h"
+#include "platform/parts/running_commands_file.h"
 
 namespace velm {
 
@@ -16,8 +17,11 @@ std::string InterpreterPath();
 // standard streams, and waits for it. Meanwhile the keyboard and Ctrl-C are
 // the command's (POSIX: it has the terminal's foreground when velm had it,
 // and a signal that reaches velm is passed to the command's group); velm
-// survives Ctrl-C.
-CommandOutcome RunInterpreter(const std::string& command);
+// survives Ctrl-C. A partial one of the outputs is deleted when the command
+// does not succeed (CommandOutputs). The interpreter's process is in the
+// file of running commands while it runs.
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
+                              RunningCommandsFile& running);
 
 // How many commands the machine can run at once: its online processors.
 int ProcessorCount();

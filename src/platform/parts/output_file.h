@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/parts/file_identity.h"
 
 namespace velm {
@@ -26,17 +27,17 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the file, or takes over and empties an existing regular one
-  // that no run holds. False, leaving the entry alone, when it is a link,
-  // not a regular file, has a second name, is held by another run, or is
-  // the file `input`; false also when it cannot be created, held or
-  // emptied.
-  bool Create(const std::string& path, std::optional<FileIdentity> input);
-  // False when no file is open for writing or a write failed.
-  bool Write(std::string_view bytes);
+  // that no run holds. Fails, leaving the entry alone, when it is a link,
+  // not a regular file, has a second name, is held by another run, belongs
+  // to another user, or is the file `input`; fails also when it cannot be
+  // created, held or emptied.
+  FileWrite Create(const std::string& path, std::optional<FileIdentity> input);
+  // Fails when no file is open for writing or a write failed.
+  FileWrite Write(std::string_view bytes);
   // Finishes the writing and closes the file for it; the file stays held
-  // until it is deleted. True when nothing was open or every write and the
+  // until it is deleted. Done when nothing was open or every write and the
   // close succeeded.
-  bool Close();
+  FileWrite Close();
   // Removes the file, only when the name is the one created and still is
   // that file: velm deletes nothing it did not create. Then lets it go.
   void Delete(const std::string& path);

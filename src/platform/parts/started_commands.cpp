@@ -4,9 +4,9 @@
 
 namespace velm {
 
-CommandId StartedCommands::Start(const std::string& command) {
+CommandId StartedCommands::Start(const std::string& command, const CommandOutputs& outputs) {
   const CommandId id = next_id_++;
-  if (std::optional<CommandOutcome> refused = Launch(id, command)) {
+  if (std::optional<CommandOutcome> refused = Launch(id, command, outputs)) {
     refused_.push_back(FinishedCommand{id, std::move(*refused), {}});
   }
   return id;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/commands.h"
+#include "platform/parts/running_commands_file.h"
 
 namespace velm {
 
@@ -15,15 +16,17 @@ namespace velm {
 // command has finished once its process (the interpreter) has ended: its
 // output is what the pipe holds then, whatever a process it left behind
 // writes later. Ctrl-C that reaches velm meanwhile is passed to their
-// groups.
+// groups. A partial one of a command's outputs is deleted when it does not
+// succeed (CommandOutputs), before it is delivered.
 class StartedCommands {
  public:
-  StartedCommands();
+  // Each command's interpreter process is in `running` while it runs.
+  explicit StartedCommands(RunningCommandsFile& running);
   ~StartedCommands();
   StartedCommands(const StartedCommands&) = delete;
   StartedCommands& operator=(const StartedCommands&) = delete;
 
-  CommandId Start(const std::string& command);
+  CommandId Start(const std::string& command, const CommandOutputs& outputs);
   std::optional<FinishedCommand> WaitForNext(int timeout_ms);
   // Passes Ctrl-C to the process group of every command still running
   // (POSIX: SIGINT, and SIGCONT so that a stopped one sees it; Windows:
@@ -31,7 +34,8 @@ class StartedCommands {
   void InterruptAll();
   // Ends every command still running and waits for it, and for what it
   // started (POSIX: SIGTERM to its group; Windows: Ctrl-Break to its group,
-  // then the process ended should it not end by that).
+  // then the process ended should it not end by that); their partial
+  // outputs go.
   void EndAll();
   // Whether Ctrl-C reached velm while a command ran (started, or run with
   // velm's own streams).
@@ -42,9 +46,11 @@ class StartedCommands {
   struct Running;
 
   // Starts the command; the outcome when it could not be started.
-  std::optional<CommandOutcome> Launch(CommandId id, const std::string& command);
+  std::optional<CommandOutcome> Launch(CommandId id, const std::string& command,
+                                       const CommandOutputs& outputs);
   std::optional<FinishedCommand> WaitForRunning(int timeout_ms);
 
+  RunningCommandsFile& running_file_;
   CommandId next_id_ = 1;
   // Commands that were never started, delivered first.
   std::deque<FinishedCommand> refused_;

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "platform/parts/standard_output.h"
-
 namespace velm {
 
 namespace {
@@ -20,7 +18,7 @@ void StdoutBuffer::Append(std::string_view bytes) {
 
 void StdoutBuffer::Flush() {
   if (pending_.empty()) return;
-  WriteStandardOutput(pending_);
+  out_.Write(pending_);
   pending_.clear();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/parts/standard_output.h"
 
 namespace velm {
 
@@ -18,8 +21,11 @@ class StdoutBuffer {
   void Append(std::string_view bytes);
   // Writes everything collected.
   void Flush();
+  // Why the first write that failed failed; none when none did.
+  const std::optional<std::string>& Failure() const { return out_.Failure(); }
 
  private:
+  StandardOutput out_;
   std::string pending_;
 };
 

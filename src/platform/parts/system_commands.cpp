@@ -6,18 +6,19 @@
 
 namespace velm {
 
-SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)) {}
+SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)), started_(running_) {}
 
-CommandOutcome SystemCommands::RunCommand(const std::string& command) {
+CommandOutcome SystemCommands::RunCommand(const std::string& command,
+                                          const CommandOutputs& outputs) {
   BeforeWait();
-  CommandOutcome outcome = RunInterpreter(command);
+  const CommandOutcome outcome = RunInterpreter(command, outputs, running_);
   FilesChanged();
   return outcome;
 }
 
-CommandId SystemCommands::StartCommand(const std::string& command) {
+CommandId SystemCommands::StartCommand(const std::string& command, const CommandOutputs& outputs) {
   FilesChanged();
-  return started_.Start(command);
+  return started_.Start(command, outputs);
 }
 
 std::optional<FinishedCommand> SystemCommands::WaitForCommand(int timeout_ms) {
@@ -32,6 +33,8 @@ void SystemCommands::InterruptCommands() { started_.InterruptAll(); }
 bool SystemCommands::InterruptReceived() { return started_.InterruptReceived(); }
 
 void SystemCommands::EndAll() { started_.EndAll(); }
+
+void SystemCommands::Finish() { running_.Close(); }
 
 int SystemCommands::ProcessorCount() { return velm::ProcessorCount(); }
 

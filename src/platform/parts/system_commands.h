@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/commands.h"
+#include "platform/parts/running_commands_file.h"
 #include "platform/parts/started_commands.h"
 
 namespace velm {
@@ -24,8 +25,8 @@ class SystemCommands final : public Commands {
  public:
   explicit SystemCommands(CommandHooks hooks = {});
 
-  CommandOutcome RunCommand(const std::string& command) override;
-  CommandId StartCommand(const std::string& command) override;
+  CommandOutcome RunCommand(const std::string& command, const CommandOutputs& outputs) override;
+  CommandId StartCommand(const std::string& command, const CommandOutputs& outputs) override;
   std::optional<FinishedCommand> WaitForCommand(int timeout_ms) override;
   void InterruptCommands() override;
   bool InterruptReceived() override;
@@ -35,12 +36,17 @@ class SystemCommands final : public Commands {
   // Ends every started command still running and waits for it: no command
   // outlives a run that ends unexpectedly.
   void EndAll();
+  // The run ends, and no command runs: the file that names the running
+  // ones goes.
+  void Finish();
 
  private:
   void BeforeWait() const;
   void FilesChanged() const;
 
   CommandHooks hooks_;
+  // Before the started commands, which note theirs in it.
+  RunningCommandsFile running_;
   StartedCommands started_;
 };
 

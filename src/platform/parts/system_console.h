@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -37,6 +39,9 @@ class SystemConsole final : public Console {
   // modes; Windows: the console's input mode), which the run had changed
   // so that typed keys are not echoed: at every end of the run.
   void LeaveKeyboard();
+  // Why standard output could not be written, the first time it could not;
+  // none when every write went.
+  const std::optional<std::string>& OutputFailure() const;
 
  private:
   struct State;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/parts/current_folder_lock.h"
 #include "platform/parts/file_replacement.h"
 
 namespace velm {
@@ -11,28 +10,29 @@ namespace velm {
 // the disk first tells the lookups that what they keep may be stale: the
 // new entry must not be missing from a listing kept from before.
 
-bool SystemFiles::CreateOutputFile(const std::string& name) {
+FileWrite SystemFiles::CreateOutputFile(const std::string& name) {
   FilesChanged();
   return output_.Create(name, input_identity_);
 }
 
-bool SystemFiles::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
+FileWrite SystemFiles::WriteOutput(std::string_view bytes) { return output_.Write(bytes); }
 
-bool SystemFiles::CloseOutputFile() { return output_.Close(); }
+FileWrite SystemFiles::CloseOutputFile() { return output_.Close(); }
 
 void SystemFiles::RemoveOutputFile(const std::string& name) {
   FilesChanged();
   output_.Delete(name);
 }
 
-bool SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes) {
+FileWrite SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                           LinkAtName link) {
   FilesChanged();
-  return ReplaceFileAtomically(name, bytes);
+  return ReplaceFileAtomically(name, bytes, link);
 }
 
-Files::FolderLock SystemFiles::LockFolder(int wait_ms) {
+Files::FolderLockAnswer SystemFiles::LockFolder(int wait_ms) {
   if (before_wait_) before_wait_();
-  return LockCurrentFolder(wait_ms);
+  return folder_lock_.Take(wait_ms);
 }
 
 void SystemFiles::DiscardOutput() { output_.Discard(); }

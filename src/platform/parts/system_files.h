@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/parts/current_folder_lock.h"
 #include "platform/parts/file_identity.h"
 #include "platform/parts/output_file.h"
 
@@ -31,13 +32,14 @@ class SystemFiles final : public Files {
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
   void CloseInputFile() override;
-  bool CreateOutputFile(const std::string& name) override;
-  bool WriteOutput(std::string_view bytes) override;
-  bool CloseOutputFile() override;
+  FileWrite CreateOutputFile(const std::string& name) override;
+  FileWrite WriteOutput(std::string_view bytes) override;
+  FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
-  bool WriteFileAtomically(const std::string& name, std::string_view bytes) override;
+  FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
+                                LinkAtName link) override;
   std::string CurrentDirectory() override;
-  FolderLock LockFolder(int wait_ms) override;
+  FolderLockAnswer LockFolder(int wait_ms) override;
 
   // Velm or a command it ran may have created, renamed or removed files:
   // what the lookups kept from before no longer tells that a name is
@@ -56,6 +58,7 @@ class SystemFiles final : public Files {
   // never be it.
   std::optional<FileIdentity> input_identity_;
   OutputFile output_;
+  CurrentFolderLock folder_lock_;
 };
 
 }  // namespace velm

@@ -1,26 +1,23 @@
 #include "platform/posix/broken_pipe.h"
 
+#include <signal.h>
+
 namespace velm {
 
 namespace {
 
-bool ignoredHere = false;
+void Survive(int) {}
 
 }  // namespace
 
-void IgnoreBrokenPipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction previous {};
-  if (sigaction(SIGPIPE, &ignore, &previous) != 0) return;
-  ignoredHere = previous.sa_handler == SIG_DFL;
-  // A handler someone else set stays theirs.
-  if (!ignoredHere && previous.sa_handler != SIG_IGN) sigaction(SIGPIPE, &previous, nullptr);
-}
-
-void AddInheritedDefaults(sigset_t& defaults) {
-  if (ignoredHere) sigaddset(&defaults, SIGPIPE);
+void SurviveBrokenPipes() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction survive {};
+  survive.sa_handler = Survive;
+  survive.sa_flags = SA_RESTART;
+  sigemptyset(&survive.sa_mask);
+  sigaction(SIGPIPE, &survive, nullptr);
 }
 
 }  // namespace velm

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <signal.h>
-
 namespace velm {
 
-// A failed write of plain output must not stop the run, so velm ignores
-// SIGPIPE: writing to a pipe whose reader has gone (`velm main | head`)
-// then fails and is dropped, as a write to a full disk is. A velm started
-// with SIGPIPE ignored already changes nothing.
-void IgnoreBrokenPipes();
-
-// Adds SIGPIPE to the signals a program velm starts gets with their default
-// action, when IgnoreBrokenPipes made velm ignore it: the commands see the
-// disposition velm was given.
-void AddInheritedDefaults(sigset_t& defaults);
+// A failed write of plain output must not stop the run: a SIGPIPE that
+// reaches velm (the reader of its output went away, as in `velm main | head`)
+// is caught and does nothing, so the write fails and is dropped, as a write
+// to a full disk is. A caught signal has its default action again in a
+// program velm starts, so the commands get SIGPIPE as velm was given it; a
+// velm started with SIGPIPE ignored leaves it ignored.
+void SurviveBrokenPipes();
 
 }  // namespace velm

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/parts/running_commands_file.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -16,24 +18,46 @@ namespace {
 // How often a lock another run holds is tried again while velm waits.
 constexpr long kRetryNanoseconds = 10 * 1000 * 1000;
 
-// The descriptor the lock stands on, open until velm ends.
-int lockFd = -1;
+Files::FolderLockAnswer Unavailable(int error) {
+  return {Files::FolderLock::kUnavailable, std::strerror(error)};
+}
 
 }  // namespace
 
-Files::FolderLock LockCurrentFolder(int wait_ms) {
-  if (lockFd < 0) {
-    lockFd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (lockFd < 0) return Files::FolderLock::kUnavailable;
-  }
+struct CurrentFolderLock::Held {
+  int fd = -1;
+};
+
+CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
+
+CurrentFolderLock::~CurrentFolderLock() {
+  if (held_->fd >= 0) systemCalls.close(held_->fd);
+}
+
+Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
   for (long waited = 0;; waited += kRetryNanoseconds) {
-    if (systemCalls.flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Files::FolderLock::kHeld;
-    if (errno != EWOULDBLOCK && errno != EINTR) return Files::FolderLock::kUnavailable;
-    if (waited >= static_cast<long>(wait_ms) * 1000 * 1000)
-      return Files::FolderLock::kHeldByAnother;
+    const Files::FolderLockAnswer answer = TryOnce();
+    // A run that SIGKILL ended freed the lock, but its compiles may still
+    // write their objects: they are waited for as that run would be.
+    if (answer.lock != Files::FolderLock::kHeldByAnother && !CommandsOfAnEndedRunGoOn()) {
+      return answer;
+    }
+    if (waited >= static_cast<long>(wait_ms) * 1000 * 1000) {
+      return {Files::FolderLock::kHeldByAnother, {}};
+    }
     const timespec pause{0, kRetryNanoseconds};
     systemCalls.nanosleep(&pause, nullptr);
   }
+}
+
+Files::FolderLockAnswer CurrentFolderLock::TryOnce() {
+  if (held_->fd < 0) {
+    held_->fd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (held_->fd < 0) return Unavailable(errno);
+  }
+  if (systemCalls.flock(held_->fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK || errno == EINTR) return {Files::FolderLock::kHeldByAnother, {}};
+  return Unavailable(errno);
 }
 
 }  // namespace velm

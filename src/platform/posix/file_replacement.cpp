@@ -1,5 +1,6 @@
 #include "platform/parts/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,8 +8,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
+#include "platform/parts/write_refusals.h"
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/write_all.h"
@@ -17,42 +25,166 @@ namespace velm {
 
 namespace {
 
-// A name of its own beside path, for the new file: ".NAME.velm-PID-N".
+// As many links as the system follows in one name before it gives ELOOP.
+constexpr int kMostLinks = 40;
+
+FileWrite SystemFailure(int error) { return FileWrite::Failed(std::strerror(error)); }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The start of the names of velm's temporaries beside path: ".NAME.velm-";
+// the process id and a count follow.
+std::string TemporaryPrefix(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  return directory + "." + path.substr(directory.size()) + ".velm-";
+}
+
 std::string TemporaryName(const std::string& path) {
   static std::atomic<int> counter{0};
-  const std::string::size_type slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return directory + "." + name + ".velm-" + std::to_string(getpid()) + "-" +
-         std::to_string(counter++);
+  return TemporaryPrefix(path) + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// The file a name stands for once every symbolic link on it is followed; a
+// link that leads nowhere gives the name it leads to, which the write then
+// makes. The error when the links cannot be followed.
+int FollowLinks(std::string& path) {
+  for (int followed = 0; followed <= kMostLinks; ++followed) {
+    struct stat entry {};
+    if (systemCalls.lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(entry.st_mode)) return 0;
+    std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+    const ssize_t length = systemCalls.readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    // A link that grew since it was looked at is read again.
+    if (static_cast<std::size_t>(length) == target.size()) continue;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+  }
+  return ELOOP;
+}
+
+std::vector<int> SignalsButFileSize() {
+  std::vector<int> signals;
+  for (const int signal : kOutputCleanupSignals) {
+    if (signal != SIGXFSZ) signals.push_back(signal);
+  }
+  return signals;
+}
+
+// Where the system has no unnamed files, a run that was ended while it
+// wrote one leaves its temporary behind: the temporaries beside path of
+// runs whose process has ended are removed.
+void RemoveTemporariesOfEndedRuns(const std::string& path) {
+  const std::string prefix = TemporaryPrefix(path);
+  const std::string directory = DirectoryOf(path);
+  const std::string_view start = std::string_view(prefix).substr(directory.size());
+  DIR* stream = systemCalls.opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return;
+  std::vector<std::string> ended;
+  while (const dirent* entry = systemCalls.readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(start)) continue;
+    const std::string_view rest = name.substr(start.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc() || end == rest.data() || *end != '-' || pid <= 0) continue;
+    if (systemCalls.kill(pid, 0) != 0 && errno == ESRCH)
+      ended.push_back(directory + std::string(name));
+  }
+  systemCalls.closedir(stream);
+  for (const std::string& name : ended) systemCalls.unlink(name.c_str());
+}
+
+// The permission bits of the file replaced, whatever the umask made of
+// them at the creation; a new file keeps what the umask left. 0, or the
+// error.
+int KeepMode(int fd, std::optional<mode_t> kept) {
+  if (!kept || systemCalls.fchmod(fd, *kept) == 0) return 0;
+  return errno;
+}
+
+// The bytes in a file no name leads to (O_TMPFILE), given the temporary's
+// name only once it is whole: a run that is ended meanwhile leaves nothing
+// behind. -1 with errno EOPNOTSUPP where the file system has no such files.
+int WriteUnnamed(const std::string& directory, const std::string& temporary,
+                 std::optional<mode_t> kept, std::string_view bytes) {
+  const int fd = systemCalls.open(directory.empty() ? "." : directory.c_str(),
+                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, kept.value_or(0666));
+  if (fd < 0) {
+    if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;
+    return -1;
+  }
+  int error = KeepMode(fd, kept);
+  if (error == 0) error = WriteAll(fd, bytes);
+  if (error == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (systemCalls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
+                           AT_SYMLINK_FOLLOW) != 0) {
+      // Without /proc the file cannot be named: the named way is taken.
+      error = errno == ENOENT ? EOPNOTSUPP : errno;
+    }
+  }
+  if (systemCalls.close(fd) != 0 && error == 0) {
+    error = errno;
+    systemCalls.unlink(temporary.c_str());
+  }
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
+// The bytes in a file of the temporary's name, made for them.
+int WriteNamed(const std::string& temporary, std::optional<mode_t> kept, std::string_view bytes) {
+  const int fd = systemCalls.open(
+      temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kept.value_or(0666));
+  if (fd < 0) return -1;
+  int error = KeepMode(fd, kept);
+  if (error == 0) error = WriteAll(fd, bytes);
+  if (systemCalls.close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) systemCalls.unlink(temporary.c_str());
+  errno = error;
+  return error == 0 ? 0 : -1;
 }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  struct stat existing {};
-  if (systemCalls.lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-  // No signal may end velm between the new file's creation and its rename
-  // or removal, and a file-size limit fails the write instead of ending it.
-  SignalBlock block(kOutputCleanupSignals);
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &previous);
-
-  bool replaced = false;
-  const std::string temporary = TemporaryName(path);
-  const int fd = systemCalls.open(temporary.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    const bool written = WriteAll(fd, bytes) == 0;
-    const bool closed = systemCalls.close(fd) == 0;
-    replaced = written && closed && systemCalls.rename(temporary.c_str(), path.c_str()) == 0;
-    if (!replaced) systemCalls.unlink(temporary.c_str());
+FileWrite ReplaceFileAtomically(const std::string& name, std::string_view bytes,
+                                Files::LinkAtName link) {
+  std::string path = name;
+  if (link == Files::LinkAtName::kFollowed) {
+    if (const int error = FollowLinks(path); error != 0) return SystemFailure(error);
   }
-  sigaction(SIGXFSZ, &previous, nullptr);
-  return replaced;
+  struct stat existing {};
+  const bool exists = systemCalls.lstat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return FileWrite::Failed(S_ISLNK(existing.st_mode) ? kIsSymbolicLink : kIsNotRegularFile);
+  }
+  // The file velm replaces keeps its permission bits (a private one stays
+  // private, from its first byte on).
+  const std::optional<mode_t> kept =
+      exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt;
+
+  // A file-size limit fails the write instead of ending velm. Ignored, not
+  // blocked: a blocked SIGXFSZ would wait, and end velm once let through.
+  const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
+  // No other signal may end velm between the temporary's naming and its
+  // rename or removal.
+  const SignalBlock block(SignalsButFileSize());
+  const std::string temporary = TemporaryName(path);
+  int written = WriteUnnamed(DirectoryOf(path), temporary, kept, bytes);
+  if (written != 0 && errno == EOPNOTSUPP) {
+    RemoveTemporariesOfEndedRuns(path);
+    written = WriteNamed(temporary, kept, bytes);
+  }
+  if (written != 0) return SystemFailure(errno);
+  if (systemCalls.rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    systemCalls.unlink(temporary.c_str());
+    return SystemFailure(error);
+  }
+  return {};
 }
 
 }  // namespace velm

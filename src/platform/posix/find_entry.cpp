@@ -7,6 +7,7 @@
 
 #include "base/wildcard_match.h"
 #include "platform/posix/name_resolution.h"
+#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -15,15 +16,15 @@ namespace {
 
 // The entry at path, when there is one; the error of a stat that could not
 // tell. A stat taken ahead stands in for one taken now.
-std::optional<LocatedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
-                                    int& failure) {
+std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
+                                     int& failure) {
   const ExaminedEntry* taken = ahead.Take(path);
   const ExaminedEntry examined = taken != nullptr ? *taken : ExamineAsWritten(path.c_str());
   if (examined.error != 0) {
     if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return LocatedEntry{std::move(path), examined.mode, examined.modified};
+  return ResolvedEntry{std::move(path), examined.mode, examined.modified};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -49,6 +50,11 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 
 }  // namespace
 
+void StartHoldingSignals(const std::function<void()>& start) {
+  const SignalBlock block{SignalBlock::Every{}};
+  start();
+}
+
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};
   if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}};
@@ -63,8 +69,8 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-Location LocateEntry(const std::string& name, LookupMemory& memory) {
-  Location location;
+Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
+  Resolution location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
   const Listed listed = WhatListingTells(name, memory.listings);
@@ -88,7 +94,7 @@ Location LocateEntry(const std::string& name, LookupMemory& memory) {
 
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   FileLookup lookup;
-  const Location location = LocateEntry(name, memory);
+  const Resolution location = LocateEntry(name, memory);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;

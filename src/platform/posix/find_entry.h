@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,15 +15,17 @@
 
 namespace velm {
 
-struct LocatedEntry {
+// The entry a name was resolved to, through the letter-case fallback if
+// need be, as stat describes it.
+struct ResolvedEntry {
   std::string path;  // the real path, in the letter case found on disk
   mode_t mode;
   timespec modified;
 };
 
 // What a name stands for: the entry, or why none could be told.
-struct Location {
-  std::optional<LocatedEntry> entry;
+struct Resolution {
+  std::optional<ResolvedEntry> entry;
   // Set when no entry was found and the system could not tell whether
   // there is one (see MeansMissing): the error number.
   int failure = 0;
@@ -38,11 +41,16 @@ struct ExaminedEntry {
 // A stat of the name as written, with the error it gave.
 ExaminedEntry ExamineAsWritten(const char* name);
 
+// Starts a helper thread of the lookups ahead with every signal held back,
+// which it keeps: the signals meant for the run go to the thread that
+// handles them, which stays free to, however slow the file system.
+void StartHoldingSignals(const std::function<void()>& start);
+
 // What lookups keep between them: the listings the letter-case fallback
 // read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead{ProcessorCount};
+  EntriesAhead<ExaminedEntry> ahead{ProcessorCount, StartHoldingSignals};
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {
@@ -55,7 +63,7 @@ struct LookupMemory {
 // kind of entry counts. A symbolic link counts as what it points to; a
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
-Location LocateEntry(const std::string& name, LookupMemory& memory);
+Resolution LocateEntry(const std::string& name, LookupMemory& memory);
 
 // A moment as the MS-DOS date and time words of local time.
 DosDateTime LocalDosDateTime(std::time_t when);

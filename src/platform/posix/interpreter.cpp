@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/parts/keyboard_modes.h"
+#include "platform/parts/written_files.h"
 #include "platform/posix/command_wait.h"
 #include "platform/posix/scoped_signal_action.h"
 #include "platform/posix/shell_call.h"
@@ -23,9 +24,12 @@ std::string InterpreterPath() {
   return comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh";
 }
 
-CommandOutcome RunInterpreter(const std::string& command) {
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
+                              RunningCommandsFile& running) {
   const ShellCall call = CallShell(command);
   if (call.refused) return *call.refused;
+  // As they stand before the command can touch them.
+  const WrittenFiles written(outputs);
 
   // With SIGCHLD ignored the child would be reaped unseen and its outcome
   // lost.
@@ -57,9 +61,10 @@ CommandOutcome RunInterpreter(const std::string& command) {
           error == E2BIG ? CommandOutcome::Kind::kTooLong : CommandOutcome::Kind::kCouldNotStart;
       return {kind, error};
     }
-    RelayToCommandGroup(child, -1);
+    RelayToCommandGroup(child, -1, &written);
     NoteTerminalHandedOn(terminal);
   }
+  const int slot = running.Add(static_cast<std::uint64_t>(child));
 
   const bool ended = AwaitEnd(child, terminal);
   const int waitError = errno;
@@ -73,9 +78,12 @@ CommandOutcome RunInterpreter(const std::string& command) {
     ForgetCommandGroup(child);
     if (ended) WaitForExit(child, status);
   }
+  running.Remove(slot);
   if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
   if (terminal >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) NoteInterruptTyped();
-  return OutcomeFromWaitStatus(status);
+  const CommandOutcome outcome = OutcomeFromWaitStatus(status);
+  if (!outcome.Succeeded()) written.RemoveIfChanged();
+  return outcome;
 }
 
 // Read once a run: each read opens and reads a file under /sys, and the

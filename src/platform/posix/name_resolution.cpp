@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -57,25 +58,53 @@ bool IsLargeDirectory(const std::string& directory) {
          S_ISDIR(status.st_mode) && status.st_size >= kLargeDirectoryBytes;
 }
 
-// The match when the spellings decide it: none when no spelling is there;
-// nothing when they cannot tell (too many letters, a lookup that failed).
-std::optional<std::optional<std::string>> MatchBySpelling(const std::string& directory,
-                                                          std::string_view component) {
+// A folder that may be searched but not listed is asked for every spelling
+// of a name of up to this many letters (a thousand lookups at most); a
+// longer name only as all capitals and all small letters.
+constexpr std::size_t kMostUnlistedLetters = 10;
+
+// The spellings of a component to try, with at most `most` letters tried in
+// every letter case, in byte order: capitals sort before small letters, so
+// the first letter is the highest bit of the variant's number. Beyond that
+// many letters, only all capitals and all small letters, when `as_words`.
+std::vector<std::string> SpellingsOf(std::string_view component, std::size_t most, bool as_words) {
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < component.size(); ++i) {
     if (IsAsciiLetter(component[i])) letters.push_back(i);
   }
-  if (letters.empty() || letters.size() > kMostSpelledLetters) return std::nullopt;
+  std::vector<std::string> spellings;
+  if (letters.empty()) return spellings;
+  if (letters.size() > most) {
+    if (!as_words) return spellings;
+    std::string capitals(component), small(component);
+    for (const std::size_t at : letters) {
+      capitals[at] = UpperAscii(component[at]);
+      small[at] = LowerAscii(component[at]);
+    }
+    if (capitals != component) spellings.push_back(std::move(capitals));
+    if (small != component) spellings.push_back(std::move(small));
+    return spellings;
+  }
   std::string spelling(component);
   const std::size_t count = std::size_t{1} << letters.size();
-  // Capitals sort before small letters: the first letter is the highest bit.
   for (std::size_t variant = 0; variant < count; ++variant) {
     for (std::size_t j = 0; j < letters.size(); ++j) {
       const bool small = (variant >> (letters.size() - 1 - j) & 1) != 0;
       const char letter = component[letters[j]];
       spelling[letters[j]] = small ? LowerAscii(letter) : UpperAscii(letter);
     }
-    if (spelling == component) continue;
+    if (spelling != component) spellings.push_back(spelling);
+  }
+  return spellings;
+}
+
+// The match when the spellings decide it: none when no spelling is there;
+// nothing when they cannot tell (no letters to vary, too many, a lookup
+// that failed).
+std::optional<std::optional<std::string>> MatchBySpelling(
+    const std::string& directory, const std::vector<std::string>& spellings) {
+  if (spellings.empty()) return std::nullopt;
+  for (const std::string& spelling : spellings) {
     const std::string path = JoinPath(directory, spelling);
     struct stat status {};
     if (systemCalls.lstat(path.c_str(), &status) == 0) return std::optional<std::string>(path);
@@ -99,7 +128,8 @@ std::optional<std::string> MatchComponent(const std::string& directory, std::str
       if (const DirectoryListings::Spelled* spelled = listings.SpelledIn(directory)) {
         if (spelled->component == component) return spelled->match;
       } else if (IsLargeDirectory(directory)) {
-        if (auto match = MatchBySpelling(directory, component)) {
+        if (auto match = MatchBySpelling(
+                directory, SpellingsOf(component, kMostSpelledLetters, /*as_words=*/false))) {
           listings.RememberSpelled(directory, {std::string(component), *match});
           return *match;
         }
@@ -110,6 +140,15 @@ std::optional<std::string> MatchComponent(const std::string& directory, std::str
   if (listing->Contains(component)) return JoinPath(directory, component);
   if (const std::string* match = listing->FirstIgnoringCase(component)) {
     return JoinPath(directory, *match);
+  }
+  // A folder that may be searched but not listed: the spellings are asked
+  // for one by one. (A folder that could not be read for want of a
+  // resource says so instead: the name cannot be told missing.)
+  if (listing->Error() == EACCES || listing->Error() == EPERM) {
+    if (auto match = MatchBySpelling(
+            directory, SpellingsOf(component, kMostUnlistedLetters, /*as_words=*/true))) {
+      return *match;
+    }
   }
   return std::nullopt;
 }

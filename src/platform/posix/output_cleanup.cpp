@@ -69,12 +69,15 @@ void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode) {
   cleanup.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&cleanup.sa_mask);
   // The signals are blocked meanwhile (see the header), so each handler is
-  // set and the former action learnt in one call; a signal velm was started
-  // with ignored gets that back at once, before it could be delivered.
+  // set and the former action learnt in one call. A signal that does not
+  // end velm by its default action gets that action back at once, before
+  // it could be delivered: one velm was started with ignored, a broken pipe
+  // velm survives, and the keyboard modes' handler, which deletes the file
+  // on its way out as this one does.
   for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
     const int signal = kOutputCleanupSignals[i];
     handlerInstalled[i] = sigaction(signal, &cleanup, &previousActions[i]) == 0;
-    if (handlerInstalled[i] && previousActions[i].sa_handler == SIG_IGN) {
+    if (handlerInstalled[i] && previousActions[i].sa_handler != SIG_DFL) {
       sigaction(signal, &previousActions[i], nullptr);
       handlerInstalled[i] = false;
     }

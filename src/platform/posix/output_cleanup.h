@@ -18,9 +18,9 @@ inline constexpr std::array<int, 12> kOutputCleanupSignals = {SIGINT,  SIGQUIT, 
 
 // Makes each of kOutputCleanupSignals that reaches velm delete the output
 // file (the entry that is still the one created: same device and inode) and
-// then end velm as that signal ends a process. A signal velm ignored from
-// its start stays ignored. Call with those signals blocked, so none comes
-// between the file's creation and this, and only for a name that
+// then end velm as that signal ends a process. A signal whose action is not
+// the default one (ignored from velm's start, or handled) keeps its action. Call with those signals
+// blocked, so none comes between the file's creation and this, and only for a name that
 // FitsOutputCleanup. A file armed before is removed first.
 void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode);
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/parts/write_refusals.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/scoped_signal_action.h"
@@ -33,6 +35,22 @@ void CloseQuietly(int& fd) {
 
 enum class Opening { kLocked, kRefused, kNameMoved };
 
+FileWrite SystemFailure(int error) { return FileWrite::Failed(std::strerror(error)); }
+
+// Why an entry that stands at the name is not ours to write; none when it
+// may be.
+std::optional<std::string> RefusalOf(const struct stat& entry, std::optional<FileIdentity> input) {
+  if (S_ISLNK(entry.st_mode)) return kIsSymbolicLink;
+  if (!S_ISREG(entry.st_mode)) return kIsNotRegularFile;
+  if (IdentityOf(entry) == input) return kIsScriptFile;
+  // In a folder others may write (a sticky one, say), a file someone else
+  // made under the name is theirs: velm never opens it for writing.
+  if (entry.st_uid != geteuid()) return kBelongsToAnotherUser;
+  // A second name may lead to a file velm must not empty.
+  if (entry.st_nlink > 1) return std::strerror(EMLINK);
+  return std::nullopt;
+}
+
 }  // namespace
 
 struct OutputFile::State {
@@ -43,29 +61,34 @@ struct OutputFile::State {
 
   // Opens the name and locks what it opened, changing nothing in the file;
   // on kLocked, fd is open, locked names the file and empty tells whether
-  // it holds no bytes.
+  // it holds no bytes; on kRefused, why tells why.
   Opening OpenLocked(const std::string& path, std::optional<FileIdentity> input,
-                     FileIdentity& locked, bool& empty);
-  bool WritePending();
+                     FileIdentity& locked, bool& empty, std::string& why);
+  // 0, or the error of the write that failed.
+  int WritePending();
 };
 
 OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
+FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
-  if (path.empty() || !FitsOutputCleanup(path)) return false;
+  if (path.empty()) return SystemFailure(ENOENT);
+  if (!FitsOutputCleanup(path)) return SystemFailure(ENAMETOOLONG);
   // Held back until the cleanup is armed, so no signal can leave the new
   // file behind.
   SignalBlock block(kOutputCleanupSignals);
   Opening opening = Opening::kNameMoved;
   FileIdentity locked;
   bool empty = false;
+  std::string why;
   for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
-    opening = state_->OpenLocked(path, input, locked, empty);
+    opening = state_->OpenLocked(path, input, locked, empty, why);
   }
-  if (opening != Opening::kLocked) return false;
+  // Runs that keep deleting and making the file under the name.
+  if (opening == Opening::kNameMoved) return FileWrite::Failed(kUsedByAnotherRun);
+  if (opening == Opening::kRefused) return FileWrite::Failed(why);
 
   ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
   state_->armed = true;
@@ -74,35 +97,48 @@ bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> inp
   // its close, a wait longer than the whole of a no-op run: a new file is
   // empty already.
   if (state_->lockFd < 0 || (!empty && systemCalls.ftruncate(state_->fd, 0) != 0)) {
+    const int error = errno;
     Discard();
-    return false;
+    return SystemFailure(error);
   }
-  return true;
+  return {};
 }
 
 Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<FileIdentity> input,
-                                      FileIdentity& locked, bool& empty) {
+                                      FileIdentity& locked, bool& empty, std::string& why) {
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
-  if (systemCalls.lstat(path.c_str(), &existing) == 0 &&
-      (!S_ISREG(existing.st_mode) || IdentityOf(existing) == input)) {
-    return Opening::kRefused;
+  if (systemCalls.lstat(path.c_str(), &existing) == 0) {
+    if (std::optional<std::string> refusal = RefusalOf(existing, input)) {
+      why = std::move(*refusal);
+      return Opening::kRefused;
+    }
   }
   // No O_TRUNC: the entry is checked before anything in it changes.
   // O_NONBLOCK keeps a FIFO under the name from hanging the open.
   int file = systemCalls.open(
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (file < 0) return Opening::kRefused;
+  if (file < 0) {
+    // A link planted since the look: O_NOFOLLOW refuses it.
+    why = errno == ELOOP ? kIsSymbolicLink : std::strerror(errno);
+    return Opening::kRefused;
+  }
   struct stat opened {};
-  if (systemCalls.fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1 ||
-      IdentityOf(opened) == input) {
+  if (systemCalls.fstat(file, &opened) != 0) {
+    why = std::strerror(errno);
+    CloseQuietly(file);
+    return Opening::kRefused;
+  }
+  if (std::optional<std::string> refusal = RefusalOf(opened, input)) {
+    why = std::move(*refusal);
     CloseQuietly(file);
     return Opening::kRefused;
   }
   // Not waiting: a run that holds the lock holds it through its link.
   if (opened.st_nlink == 0 || systemCalls.flock(file, LOCK_EX | LOCK_NB) != 0) {
     const bool deleted_meanwhile = opened.st_nlink == 0;
+    why = errno == EWOULDBLOCK ? kUsedByAnotherRun : std::strerror(errno);
     CloseQuietly(file);
     return deleted_meanwhile ? Opening::kNameMoved : Opening::kRefused;
   }
@@ -114,6 +150,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
     return Opening::kNameMoved;
   }
   if (named.st_nlink != 1) {
+    why = std::strerror(EMLINK);
     CloseQuietly(file);
     return Opening::kRefused;
   }
@@ -124,28 +161,30 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
   return Opening::kLocked;
 }
 
-bool OutputFile::Write(std::string_view bytes) {
-  if (state_->fd < 0) return false;
+FileWrite OutputFile::Write(std::string_view bytes) {
+  if (state_->fd < 0) return SystemFailure(EBADF);
   state_->pending += bytes;
-  return true;
+  return {};
 }
 
-bool OutputFile::Close() {
-  if (state_->fd < 0) return true;
-  const bool written = state_->WritePending();
-  const bool closed = systemCalls.close(state_->fd) == 0;
+FileWrite OutputFile::Close() {
+  if (state_->fd < 0) return {};
+  const int write_error = state_->WritePending();
+  const int close_error = systemCalls.close(state_->fd) == 0 ? 0 : errno;
   state_->fd = -1;
-  return written && closed;
+  if (write_error != 0) return SystemFailure(write_error);
+  if (close_error != 0) return SystemFailure(close_error);
+  return {};
 }
 
-bool OutputFile::State::WritePending() {
+int OutputFile::State::WritePending() {
   // A file-size limit must fail the write rather than end velm: with
   // SIGXFSZ ignored the write reports EFBIG instead. The former action (the
   // output cleanup's) comes back afterwards.
   const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
-  const bool written = WriteAll(fd, pending) == 0;
+  const int error = WriteAll(fd, pending);
   pending.clear();
-  return written;
+  return error;
 }
 
 void OutputFile::Delete(const std::string& path) {

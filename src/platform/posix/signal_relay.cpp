@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/parts/running_commands_file.h"
 #include "platform/posix/output_cleanup.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr std::size_t kMostGroups = 512;
 volatile pid_t relayedGroups[kMostGroups];
 volatile int capturedOutputs[kMostGroups];
+const WrittenFiles* volatile writtenFiles[kMostGroups];
 std::size_t groupCount = 0;
 volatile sig_atomic_t interruptRelayed = 0;
 volatile sig_atomic_t interruptTyped = 0;
@@ -39,6 +41,9 @@ constexpr int kGroupCheckMilliseconds = 10;
 pollfd outputPolls[kMostGroups];
 std::size_t pollSlots[kMostGroups];  // the table entry of each poll
 bool outputEnded[kMostGroups];
+// How each group's leader ended, once the wait reaped it.
+bool leaderReaped[kMostGroups];
+int leaderStatus[kMostGroups];
 char discarded[16384];
 
 // A process whose parent ends is handed to the nearest subreaper among its
@@ -69,11 +74,17 @@ bool SendToGroups(int signal) {
   return sent;
 }
 
-// Reaps what has ended in the group; true once velm has no child left in it.
-bool GroupEmptied(pid_t group) {
+// Reaps what has ended in the group, noting how its leader ended; true once
+// velm has no child left in it.
+bool GroupEmptied(std::size_t slot) {
+  const pid_t group = relayedGroups[slot];
   for (;;) {
     int status = 0;
     const pid_t reaped = systemCalls.waitpid(-group, &status, WNOHANG);
+    if (reaped == group) {
+      leaderReaped[slot] = true;
+      leaderStatus[slot] = status;
+    }
     if (reaped > 0) continue;
     if (reaped == 0) return false;
     if (errno != EINTR) return true;
@@ -84,13 +95,16 @@ bool GroupEmptied(pid_t group) {
 // captured commands write meanwhile, so that none of them blocks on a full
 // pipe.
 void AwaitEmptyGroups() {
-  for (std::size_t i = 0; i < kMostGroups; ++i) outputEnded[i] = false;
+  for (std::size_t i = 0; i < kMostGroups; ++i) {
+    outputEnded[i] = false;
+    leaderReaped[i] = false;
+  }
   for (;;) {
     bool anyLeft = false;
     nfds_t watched = 0;
     for (std::size_t i = 0; i < kMostGroups; ++i) {
       const pid_t group = relayedGroups[i];
-      if (group <= 0 || GroupEmptied(group)) continue;
+      if (group <= 0 || GroupEmptied(i)) continue;
       anyLeft = true;
       const int output = capturedOutputs[i];
       if (output < 0 || outputEnded[i]) continue;
@@ -109,8 +123,20 @@ void AwaitEmptyGroups() {
   }
 }
 
-// Async-signal-safe: prctl, kill, waitpid, poll, read, tcsetpgrp and what
-// RemoveOutputAndEndBy does.
+// Once the groups are empty: the files of every command whose leader did
+// not exit with 0 are deleted where a partial one stands. Async-signal-safe.
+void RemovePartialOutputs() {
+  for (std::size_t i = 0; i < kMostGroups; ++i) {
+    const WrittenFiles* written = writtenFiles[i];
+    if (relayedGroups[i] <= 0 || written == nullptr) continue;
+    const int status = leaderStatus[i];
+    if (leaderReaped[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+    written->RemoveIfChanged();
+  }
+}
+
+// Async-signal-safe: prctl, kill, waitpid, poll, read, stat, unlink,
+// tcsetpgrp and what RemoveOutputAndEndBy does.
 void RelaySignal(int signal) {
   const int savedErrno = errno;
   if (signal == SIGINT || signal == SIGQUIT) {
@@ -125,6 +151,9 @@ void RelaySignal(int signal) {
     SendToGroups(signal);
   }
   AwaitEmptyGroups();
+  RemovePartialOutputs();
+  // Nothing of velm's runs any more.
+  RemoveRunningCommandsFile();
   if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
   RemoveOutputAndEndBy(signal);
 }
@@ -157,10 +186,11 @@ void RemoveRelay() {
 
 }  // namespace
 
-void RelayToCommandGroup(pid_t leader, int captured_output) {
+void RelayToCommandGroup(pid_t leader, int captured_output, const WrittenFiles* written) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     if (relayedGroups[i] != 0) continue;
     capturedOutputs[i] = captured_output;
+    writtenFiles[i] = written;
     relayedGroups[i] = leader;
     if (groupCount++ == 0) InstallRelay();
     return;
@@ -172,6 +202,7 @@ void ForgetCommandGroup(pid_t leader) {
     if (relayedGroups[i] != leader) continue;
     relayedGroups[i] = 0;
     capturedOutputs[i] = -1;
+    writtenFiles[i] = nullptr;
     if (--groupCount == 0) RemoveRelay();
     return;
   }
@@ -183,6 +214,7 @@ void EndCommandGroups() {
   AdoptOrphans();
   SendToGroups(SIGTERM);
   AwaitEmptyGroups();
+  RemovePartialOutputs();
   if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/parts/written_files.h"
+
 namespace velm {
 
 // The signals that must reach a running command too. Each command runs in a
@@ -21,10 +23,13 @@ inline constexpr std::array<int, 4> kRelayedSignals = {SIGINT, SIGQUIT, SIGTERM,
 // group led by the command `leader` as well. captured_output is the read end
 // of the pipe that holds the command's output, or -1 for a command with
 // velm's own standard streams; it must stay open until the group is
-// forgotten. Call with kRelayedSignals blocked, right after the command
-// started, so that no signal falls between. The first command in installs
-// the relay; a signal velm ignored from its start stays ignored.
-void RelayToCommandGroup(pid_t leader, int captured_output);
+// forgotten. written (or nullptr) are the files the command writes: when a
+// termination ends the groups and the leader did not exit with 0, a
+// partial one goes before velm ends; it must outlive the relay. Call with
+// kRelayedSignals blocked, right after the command started, so that no
+// signal falls between. The first command in installs the relay; a signal
+// velm ignored from its start stays ignored.
+void RelayToCommandGroup(pid_t leader, int captured_output, const WrittenFiles* written);
 
 // Ends the relay to a command that has ended. Call with kRelayedSignals
 // blocked and before the command is reaped, so that no signal is ever sent
@@ -37,7 +42,9 @@ void ForgetCommandGroup(pid_t leader);
 void NoteTerminalHandedOn(int fd);
 
 // Ends every command group as a termination does (SIGTERM) and waits until
-// nothing of them is left: for an end of velm that no signal caused.
+// nothing of them is left, reaping the leaders, then deletes the partial
+// outputs of those that did not exit with 0: for an end of velm that no
+// signal caused.
 void EndCommandGroups();
 
 // Whether SIGINT has reached velm while a command ran, or was typed at the

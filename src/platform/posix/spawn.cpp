@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "platform/posix/broken_pipe.h"
 #include "platform/posix/system_calls.h"
 
 extern char** environ;
@@ -44,9 +43,7 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
 
   SpawnSetup setup;
   short flags = POSIX_SPAWN_SETSIGDEF;
-  sigset_t defaults = options.default_signals;
-  AddInheritedDefaults(defaults);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setsigdefault(&setup.attributes, &options.default_signals);
   if (options.own_process_group) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&setup.attributes, 0);

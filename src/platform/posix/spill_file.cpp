@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -12,6 +13,9 @@
 namespace velm {
 
 namespace {
+
+// The folders a spill may use, in turn.
+constexpr const char* kFolders[] = {".", "/tmp"};
 
 // A file no name leads to. O_TMPFILE makes none at all; where the file
 // system cannot, a name of its own is made and removed at once.
@@ -30,17 +34,38 @@ int OpenUnnamed(const char* directory) {
 }  // namespace
 
 std::unique_ptr<SpillFile> SpillFile::Create() {
-  for (const char* directory : {".", "/tmp"}) {
-    const int fd = OpenUnnamed(directory);
-    if (fd >= 0) return std::unique_ptr<SpillFile>(new SpillFile(fd));
-  }
-  return nullptr;
+  std::unique_ptr<SpillFile> spill(new SpillFile());
+  if (!spill->OpenNext()) return nullptr;
+  return spill;
 }
 
-SpillFile::~SpillFile() { systemCalls.close(static_cast<int>(handle_)); }
+SpillFile::~SpillFile() {
+  for (const Part& part : parts_) Close(part);
+}
+
+bool SpillFile::OpenNext() {
+  while (next_folder_ < std::size(kFolders)) {
+    const int fd = OpenUnnamed(kFolders[next_folder_++]);
+    if (fd >= 0) {
+      parts_.push_back(Part{fd});
+      return true;
+    }
+  }
+  return false;
+}
 
 std::size_t SpillFile::Write(std::string_view bytes) {
-  const int fd = static_cast<int>(handle_);
+  std::size_t kept = 0;
+  for (;;) {
+    kept += WriteToLast(bytes.substr(kept));
+    // A folder whose disk is full hands on to the next.
+    if (kept == bytes.size() || !OpenNext()) return kept;
+  }
+}
+
+std::size_t SpillFile::WriteToLast(std::string_view bytes) {
+  Part& part = parts_.back();
+  const int fd = static_cast<int>(part.handle);
   std::size_t kept = 0;
   while (kept < bytes.size()) {
     const ssize_t written = systemCalls.write(fd, bytes.data() + kept, bytes.size() - kept);
@@ -48,16 +73,31 @@ std::size_t SpillFile::Write(std::string_view bytes) {
     if (written <= 0) break;
     kept += static_cast<std::size_t>(written);
   }
-  size_ += kept;
+  part.size += kept;
   return kept;
 }
 
 std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
+  for (const Part& part : parts_) {
+    if (offset < part.size) {
+      const auto wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, part.size - offset));
+      return ReadPart(part, offset, buffer, wanted);
+    }
+    offset -= part.size;
+  }
+  return 0;
+}
+
+std::int64_t SpillFile::ReadPart(const Part& part, std::uint64_t offset, char* buffer,
+                                 std::size_t count) {
   for (;;) {
     const ssize_t got =
-        systemCalls.pread(static_cast<int>(handle_), buffer, count, static_cast<off_t>(offset));
+        systemCalls.pread(static_cast<int>(part.handle), buffer, count, static_cast<off_t>(offset));
     if (got >= 0 || errno != EINTR) return got;
   }
 }
+
+void SpillFile::Close(const Part& part) { systemCalls.close(static_cast<int>(part.handle)); }
 
 }  // namespace velm

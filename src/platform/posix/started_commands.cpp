@@ -11,9 +11,12 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/parts/output_collector.h"
+#include "platform/parts/written_files.h"
 #include "platform/posix/command_wait.h"
+#include "platform/posix/process_table.h"
 #include "platform/posix/shell_call.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/signal_relay.h"
@@ -27,6 +30,9 @@ namespace {
 // How often a command is looked at for its end where the system gives no
 // descriptor to wait on.
 constexpr int kExitCheckMilliseconds = 10;
+// How often the commands' groups are looked through for a process the
+// terminal stopped.
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(200);
 
 // With SIGCHLD ignored, the commands would be reaped unseen and their
 // outcomes lost.
@@ -69,7 +75,32 @@ struct Command {
   int exitFd;        // OpenExitWatch's, or -1
   bool outputEnded;  // every writer has closed the pipe
   OutputCollector output;
+  // What it writes, as it stood before it started; in place for the relay.
+  std::unique_ptr<WrittenFiles> written;
+  // The terminal stopped a process of its group, and velm ended the group.
+  bool wantsTerminal = false;
+  int runningSlot = -1;  // in the file of running commands
 };
+
+// Whether the interpreter itself is stopped, without taking the news.
+bool LeaderStopped(pid_t pid) {
+  siginfo_t info{};
+  return systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
+             0 &&
+         info.si_pid == pid && info.si_code == CLD_STOPPED;
+}
+
+// A compile the terminal stopped would never go on: its group is ended,
+// gently first, for good should it be stopped again.
+void EndStopped(Command& command) {
+  if (command.wantsTerminal) {
+    systemCalls.kill(-command.pid, SIGKILL);
+    return;
+  }
+  command.wantsTerminal = true;
+  systemCalls.kill(-command.pid, SIGTERM);
+  systemCalls.kill(-command.pid, SIGCONT);
+}
 
 // Reads once from the pipe.
 void ReadOutput(Command& command) {
@@ -103,11 +134,40 @@ void TakeHeldOutput(Command& command) {
 
 struct StartedCommands::Running {
   std::vector<Command> commands;
+  // Whether velm has a terminal that can stop a command, asked at the
+  // first start; when the groups were last looked through.
+  std::optional<bool> terminal;
+  std::chrono::steady_clock::time_point next_stop_check{};
 
-  FinishedCommand Reap(std::size_t index);
+  FinishedCommand Reap(std::size_t index, RunningCommandsFile& file);
+  // Ends the group of every command the terminal stopped (it reads or
+  // writes the terminal from the background, SIGTTIN or SIGTTOU): velm
+  // never waits on a stopped command.
+  void EndStoppedCommands();
 };
 
-StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+void StartedCommands::Running::EndStoppedCommands() {
+  if (!terminal) terminal = HasControllingTerminal();
+  if (!*terminal) return;
+  for (Command& command : commands) {
+    if (LeaderStopped(command.pid)) EndStopped(command);
+  }
+  // A process the interpreter started is not velm's child: the table of
+  // processes tells its state, looked through now and then.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_stop_check) return;
+  next_stop_check = now + kStopCheckInterval;
+  std::vector<pid_t> groups;
+  for (const Command& command : commands) groups.push_back(command.pid);
+  for (const pid_t group : StoppedGroups(groups)) {
+    for (Command& command : commands) {
+      if (command.pid == group) EndStopped(command);
+    }
+  }
+}
+
+StartedCommands::StartedCommands(RunningCommandsFile& running)
+    : running_file_(running), running_(std::make_unique<Running>()) {}
 
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
@@ -116,9 +176,11 @@ StartedCommands::~StartedCommands() {
   }
 }
 
-std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command,
+                                                      const CommandOutputs& outputs) {
   const ShellCall call = CallShell(command);
   if (call.refused) return call.refused;
+  auto written = std::make_unique<WrittenFiles>(outputs);
   KeepCommandsWaitable();
   int ends[2];
   if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
@@ -137,18 +199,26 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     SignalBlock block(kRelayedSignals);
     options.signal_mask = &block.Previous();
     error = Spawn(call.argv, options, pid);
-    if (error == 0) RelayToCommandGroup(pid, ends[0]);
+    if (error == 0) RelayToCommandGroup(pid, ends[0], written.get());
   }
   systemCalls.close(ends[1]);
   if (error != 0) {
     systemCalls.close(ends[0]);
     return RefusedStart(error);
   }
-  running_->commands.push_back(Command{id, pid, ends[0], OpenExitWatch(pid), false, {}});
+  running_->commands.push_back(Command{id,
+                                       pid,
+                                       ends[0],
+                                       OpenExitWatch(pid),
+                                       false,
+                                       {},
+                                       std::move(written),
+                                       false,
+                                       running_file_.Add(static_cast<std::uint64_t>(pid))});
   return std::nullopt;
 }
 
-FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
+FinishedCommand StartedCommands::Running::Reap(std::size_t index, RunningCommandsFile& file) {
   Command command = std::move(commands[index]);
   commands.erase(commands.begin() + static_cast<std::ptrdiff_t>(index));
   TakeHeldOutput(command);
@@ -161,9 +231,12 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index) {
     systemCalls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
+  file.Remove(command.runningSlot);
   if (command.exitFd >= 0) systemCalls.close(command.exitFd);
-  const CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
-                                        : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
+                                  : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
+  if (command.wantsTerminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
+  if (!outcome.Succeeded()) command.written->RemoveIfChanged();
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
 
@@ -174,6 +247,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   // Per command: where its pipe and its exit watch are in watched, or -1.
   std::vector<std::pair<int, int>> slots;
   while (!running.empty()) {
+    running_->EndStoppedCommands();
     bool unwatchedExit = false;
     watched.clear();
     slots.clear();
@@ -201,7 +275,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
       if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
       const bool ended =
           exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0 : HasEnded(command.pid);
-      if (ended) return running_->Reap(i);
+      if (ended) return running_->Reap(i, running_file_);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
@@ -221,6 +295,7 @@ void StartedCommands::EndAll() {
   // Every group is gone: what the pipes hold is read no more.
   for (Command& command : running_->commands) {
     ForgetCommandGroup(command.pid);
+    running_file_.Remove(command.runningSlot);
     systemCalls.close(command.fd);
     if (command.exitFd >= 0) systemCalls.close(command.exitFd);
   }

@@ -24,6 +24,7 @@ struct SystemCalls {
   ssize_t (*read)(int fd, void* buffer, std::size_t count);
   ssize_t (*pread)(int fd, void* buffer, std::size_t count, off_t offset);
   ssize_t (*write)(int fd, const void* bytes, std::size_t count);
+  ssize_t (*pwrite)(int fd, const void* bytes, std::size_t count, off_t offset);
   int (*stat)(const char* path, struct stat* status);
   // Does not follow a symbolic link.
   int (*lstat)(const char* path, struct stat* status);
@@ -34,7 +35,11 @@ struct SystemCalls {
   int (*fcntl)(int fd, int command, int argument);
   int (*ftruncate)(int fd, off_t length);
   int (*flock)(int fd, int operation);
+  int (*fchmod)(int fd, mode_t mode);
   int (*rename)(const char* from, const char* to);
+  // A new name for an existing file, here one that O_TMPFILE made unnamed.
+  int (*linkat)(int from_directory, const char* from, int to_directory, const char* to, int flags);
+  ssize_t (*readlink)(const char* path, char* buffer, std::size_t size);
   int (*unlink)(const char* path);
   char* (*getcwd)(char* buffer, std::size_t size);
   DIR* (*opendir)(const char* path);

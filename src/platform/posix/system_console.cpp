@@ -60,7 +60,7 @@ struct SystemConsole::State {
 // writes instead of ending velm in the middle of a run. The keyboard is
 // velm's for the whole run: keys typed are not echoed.
 SystemConsole::SystemConsole() : state_(std::make_unique<State>()) {
-  IgnoreBrokenPipes();
+  SurviveBrokenPipes();
   TakeKeyboardModes();
 }
 
@@ -123,6 +123,10 @@ int SystemConsole::KeyPoll() {
 }
 
 void SystemConsole::Flush() { state_->out.Flush(); }
+
+const std::optional<std::string>& SystemConsole::OutputFailure() const {
+  return state_->out.Failure();
+}
 
 void SystemConsole::LeaveKeyboard() { RestoreUserModes(); }
 

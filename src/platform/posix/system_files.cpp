@@ -11,7 +11,6 @@
 #include "platform/parts/piece_reading.h"
 #include "platform/posix/file_identity.h"
 #include "platform/posix/find_entry.h"
-#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -36,7 +35,7 @@ ReadCall ReadFrom(int fd) {
 
 // The file at a location read in pieces to the size it had when it was
 // opened; anything but a regular file is never opened.
-FileRead ReadLocated(const Location& location, const FilePieces& take) {
+FileRead ReadLocated(const Resolution& location, const FilePieces& take) {
   FileRead file;
   file.error = location.failure != 0 ? location.failure : ENOENT;
   if (!location.entry) {
@@ -46,7 +45,7 @@ FileRead ReadLocated(const Location& location, const FilePieces& take) {
     }
     return file;
   }
-  const LocatedEntry& entry = *location.entry;
+  const ResolvedEntry& entry = *location.entry;
   file.status = FileRead::Status::kNotRegular;
   file.error = S_ISDIR(entry.mode) ? EISDIR : EINVAL;
   if (!S_ISREG(entry.mode)) return file;
@@ -103,15 +102,11 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
   if (!EntriesAhead<ExaminedEntry>::Worth(names.size())) return;
-  // A helper thread started now inherits this mask: a signal meant for the
-  // run is only ever taken by the thread that handles it, and one that
-  // comes meanwhile waits the few milliseconds the lookups take.
-  const SignalBlock block{SignalBlock::Every{}};
   state_->lookups.ahead.LookUp(names, ExamineAsWritten);
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  Location location = LocateEntry(name, state_->lookups);
+  Resolution location = LocateEntry(name, state_->lookups);
   if (!location.entry) return std::nullopt;
   return std::move(location.entry->path);
 }
@@ -127,7 +122,7 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
   input_identity_.reset();
-  const Location location = LocateEntry(name, state_->lookups);
+  const Resolution location = LocateEntry(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
   if (!location.entry || !S_ISREG(location.entry->mode)) return false;

@@ -4,51 +4,88 @@
 
 #include <string>
 
+#include "platform/parts/running_commands_file.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 
 namespace velm {
 
 namespace {
 
-// The mutex the lock stands on, held until velm ends.
-HANDLE lockMutex = nullptr;
+Files::FolderLockAnswer Unavailable(DWORD error) {
+  return {Files::FolderLock::kUnavailable, SystemErrorText(error)};
+}
 
 // The mutex's name: the same folder by any of its names gives the same one.
-bool FolderMutexName(std::wstring& name) {
+// 0, or the error that kept the folder from being asked.
+DWORD FolderMutexName(std::wstring& name) {
   HANDLE folder = systemCalls.CreateFileW(
       L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
+  if (folder == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = systemCalls.GetFileInformationByHandle(folder, &info) != 0;
+  const DWORD error = known ? 0 : GetLastError();
   systemCalls.CloseHandle(folder);
-  if (!known) return false;
+  if (!known) return error;
   name = L"velm-folder-" + std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
          std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
-  return true;
+  return 0;
 }
 
 }  // namespace
 
-Files::FolderLock LockCurrentFolder(int wait_ms) {
-  if (lockMutex == nullptr) {
+struct CurrentFolderLock::Held {
+  HANDLE mutex = nullptr;
+  bool owned = false;  // the mutex is this run's
+};
+
+namespace {
+
+// How often the commands a killed run left are looked at while velm waits.
+constexpr DWORD kRetryMilliseconds = 10;
+
+// Once the lock is held: a run that was ended outright let the mutex go,
+// but its compiles may still write their objects, and are waited for as
+// that run would be.
+Files::FolderLockAnswer AwaitCommandsOfAnEndedRun(int wait_ms) {
+  for (int waited = 0;; waited += static_cast<int>(kRetryMilliseconds)) {
+    if (!CommandsOfAnEndedRunGoOn()) return {};
+    if (waited >= wait_ms) return {Files::FolderLock::kHeldByAnother, {}};
+    Sleep(kRetryMilliseconds);
+  }
+}
+
+}  // namespace
+
+CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
+
+CurrentFolderLock::~CurrentFolderLock() {
+  if (held_->mutex != nullptr) systemCalls.CloseHandle(held_->mutex);
+}
+
+Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
+  if (held_->mutex == nullptr) {
     std::wstring name;
-    if (!FolderMutexName(name)) return Files::FolderLock::kUnavailable;
+    if (const DWORD error = FolderMutexName(name); error != 0) return Unavailable(error);
     // Every session's runs meet in the global namespace; a system that
     // refuses it still keeps the runs of one session apart.
-    lockMutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-    if (lockMutex == nullptr)
-      lockMutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-    if (lockMutex == nullptr) return Files::FolderLock::kUnavailable;
+    held_->mutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    if (held_->mutex == nullptr) {
+      held_->mutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+    }
+    if (held_->mutex == nullptr) return Unavailable(GetLastError());
   }
-  switch (systemCalls.WaitForSingleObject(lockMutex, static_cast<DWORD>(wait_ms))) {
+  if (held_->owned) return AwaitCommandsOfAnEndedRun(wait_ms);
+  switch (systemCalls.WaitForSingleObject(held_->mutex, static_cast<DWORD>(wait_ms))) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:  // a run that ended without letting it go
-      return Files::FolderLock::kHeld;
+      held_->owned = true;
+      return AwaitCommandsOfAnEndedRun(wait_ms);
     case WAIT_TIMEOUT:
-      return Files::FolderLock::kHeldByAnother;
+      return {Files::FolderLock::kHeldByAnother, {}};
     default:
-      return Files::FolderLock::kUnavailable;
+      return Unavailable(GetLastError());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "base/wildcard_match.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_time.h"
+#include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
@@ -40,7 +41,7 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
 }
 
 // What a symbolic link or junction leads to; nothing when it leads nowhere.
-std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
+std::optional<FoundEntry> FollowLink(FoundEntry entry) {
   HANDLE target =
       systemCalls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -56,10 +57,28 @@ std::optional<LocatedEntry> FollowLink(LocatedEntry entry) {
   return entry;
 }
 
+// The entry a name stands for in a folder that may be searched but not
+// listed: opened by its name, which the file system matches without regard
+// to letter case, and named as on disk.
+std::optional<FoundEntry> OpenDirectly(const std::wstring& name) {
+  std::optional<FoundEntry> entry = FollowLink(FoundEntry{name, 0, {}, 0});
+  if (!entry) return entry;
+  HANDLE file = systemCalls.CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const std::wstring final_path = FinalPath(file);
+    systemCalls.CloseHandle(file);
+    const std::size_t last = final_path.find_last_of(L'\\');
+    if (last != std::wstring::npos) entry->path = DirectoryPart(name) + final_path.substr(last + 1);
+  }
+  return entry;
+}
+
 }  // namespace
 
-Location LocateEntry(const std::string& name) {
-  Location location;
+SearchResult LocateEntry(const std::string& name) {
+  SearchResult location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.empty() || name.find('\0') != std::string::npos) return location;
   const std::wstring wide = WideFromUtf8(name);
@@ -70,12 +89,16 @@ Location LocateEntry(const std::string& name) {
                                                  FindExSearchNameMatch, nullptr, 0));
   if (!search.valid()) {
     const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && !pattern) {
+      location.entry = OpenDirectly(wide);
+      return location;
+    }
     if (!MeansMissing(error)) location.failure = error;
     return location;
   }
   do {
     if (pattern && IsDotEntry(data.cFileName)) continue;
-    std::optional<LocatedEntry> entry = LocatedEntry{
+    std::optional<FoundEntry> entry = FoundEntry{
         DirectoryPart(wide) + data.cFileName, data.dwFileAttributes, data.ftLastWriteTime,
         static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
     if (IsLink(data)) entry = FollowLink(std::move(*entry));
@@ -87,7 +110,7 @@ Location LocateEntry(const std::string& name) {
   return location;
 }
 
-FileLookup LookupOf(const Location& location) {
+FileLookup LookupOf(const SearchResult& location) {
   FileLookup lookup;
   if (!location.entry) {
     if (location.failure != 0) {

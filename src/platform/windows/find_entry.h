@@ -9,7 +9,8 @@
 
 namespace velm {
 
-struct LocatedEntry {
+// An entry as the directory search found it.
+struct FoundEntry {
   std::wstring path;  // the directory part as given, the name as on disk
   // What the entry is; for a symbolic link or junction, what it leads to.
   DWORD attributes = 0;
@@ -17,9 +18,9 @@ struct LocatedEntry {
   std::uint64_t size = 0;
 };
 
-// What a name stands for: the entry, or why none could be told.
-struct Location {
-  std::optional<LocatedEntry> entry;
+// What the search for a name found: the entry, or why none could be told.
+struct SearchResult {
+  std::optional<FoundEntry> entry;
   // Set when no entry was found and the system could not tell whether
   // there is one (see MeansMissing): the error code.
   DWORD failure = 0;
@@ -29,10 +30,10 @@ struct Location {
 // system matches the letter case and the wildcards '*' and '?' in the last
 // component; '.' and '..' never match a wildcard. A symbolic link counts as
 // what it leads to; one that leads nowhere is missing.
-Location LocateEntry(const std::string& name);
+SearchResult LocateEntry(const std::string& name);
 
 // A location as a lookup: the last-write time as packed local date and
 // time and to 100 nanoseconds.
-FileLookup LookupOf(const Location& location);
+FileLookup LookupOf(const SearchResult& location);
 
 }  // namespace velm

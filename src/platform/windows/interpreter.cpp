@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/parts/keyboard_modes.h"
+#include "platform/parts/written_files.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/interpreter_call.h"
 #include "platform/windows/process_start.h"
@@ -13,9 +14,12 @@ namespace velm {
 
 std::string InterpreterPath() { return Utf8FromWide(InterpreterFile()); }
 
-CommandOutcome RunInterpreter(const std::string& command) {
+CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
+                              RunningCommandsFile& running) {
   const InterpreterCall call = CallInterpreter(command);
   if (call.refused) return *call.refused;
+  // As they stand before the command can touch them.
+  const WrittenFiles written(outputs);
   ProcessStart start;
   start.application = call.application.c_str();
   start.commandLine = call.commandLine;
@@ -28,10 +32,14 @@ CommandOutcome RunInterpreter(const std::string& command) {
     ResumeRunModes();
     return {CommandOutcome::Kind::kCouldNotStart, static_cast<int>(error)};
   }
+  const int slot = running.Add(started.dwProcessId);
   const DWORD code = WaitForExitCode(started.hProcess);
+  running.Remove(slot);
   ResumeRunModes();
   systemCalls.CloseHandle(started.hProcess);
-  return OutcomeFromExitCode(code);
+  const CommandOutcome outcome = OutcomeFromExitCode(code);
+  if (!outcome.Succeeded()) written.RemoveIfChanged();
+  return outcome;
 }
 
 int ProcessorCount() {

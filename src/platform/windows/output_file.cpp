@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/parts/write_refusals.h"
 #include "platform/windows/console_events.h"
+#include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
+#include "platform/windows/file_owner.h"
+#include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
@@ -16,6 +20,14 @@ namespace velm {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileWrite SystemFailure(DWORD error) { return FileWrite::Failed(SystemErrorText(error)); }
+
+// Why an open that failed failed: a file another run holds is opened with
+// no sharing, and refuses every other open.
+std::string OpenFailure(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION ? kUsedByAnotherRun : SystemErrorText(error);
+}
 
 // The file while it exists. The console event handler runs on a thread of
 // its own, so every change happens under the lock.
@@ -46,64 +58,64 @@ bool MarkForDeletion(HANDLE file) {
                                                 sizeof disposition) != 0;
 }
 
-// The path the system reaches the handle's file by, with every link
-// resolved.
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = systemCalls.GetFinalPathNameByHandleW(handle, path.data(),
-                                                               static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length);
-  }
-}
-
-bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// Whether the file is reached by its own name in its own directory, not
-// through a link. A symbolic link that the file system shows as an ordinary
-// file (as Wine shows one of Linux) gives itself away here: the file's final
-// path is the link's target.
-bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
-  const std::wstring directory = DirectoryPart(path);
-  HANDLE folder = systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(),
-                                          FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = FinalPath(folder);
-  systemCalls.CloseHandle(folder);
-  if (expected.empty()) return false;
-  if (expected.back() != L'\\') expected += L'\\';
-  expected += path.substr(directory.size());
-  return SamePathIgnoringCase(FinalPath(file), expected);
-}
-
 // A new file, or the existing entry opened without following a link and
-// with no sharing. The entry is not changed.
-HANDLE OpenWithoutFollowing(const std::wstring& path) {
+// with no sharing. The entry is not changed. On failure, why tells why.
+HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
   constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
   HANDLE file =
       systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
-  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  if (file != INVALID_HANDLE_VALUE) return file;
+  if (GetLastError() != ERROR_FILE_EXISTS) {
+    why = OpenFailure(GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
   // Something is there. A search shows a link as what it is; a link that
   // leads nowhere may not show up at all, and is refused too.
   WIN32_FIND_DATAW data{};
   HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
                                                FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+  if (search == INVALID_HANDLE_VALUE) {
+    why = kIsSymbolicLink;
+    return INVALID_HANDLE_VALUE;
+  }
   systemCalls.FindClose(search);
-  constexpr DWORD kNotAFile =
-      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
-  if ((data.dwFileAttributes & kNotAFile) != 0) return INVALID_HANDLE_VALUE;
-  return systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    why = kIsSymbolicLink;
+    return INVALID_HANDLE_VALUE;
+  }
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    why = kIsNotRegularFile;
+    return INVALID_HANDLE_VALUE;
+  }
+  // Someone else's file is never opened for writing: asked with a handle
+  // that may only read its owner.
+  HANDLE asked = systemCalls.CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (asked != INVALID_HANDLE_VALUE) {
+    const bool ours = OwnedByThisUser(asked);
+    systemCalls.CloseHandle(asked);
+    if (!ours) {
+      why = kBelongsToAnotherUser;
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  file = systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) why = OpenFailure(GetLastError());
+  return file;
+}
+
+// Why the opened entry is not ours to write; none when it may be.
+std::optional<std::string> RefusalOf(HANDLE file, const std::wstring& path,
+                                     std::optional<FileIdentity> input) {
+  const std::optional<DiskFile> found = RegularDiskFile(file);
+  if (!found) return kIsNotRegularFile;
+  if ((found->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kIsSymbolicLink;
+  if (input && found->identity == *input) return kIsScriptFile;
+  // A second name may lead to a file velm must not empty.
+  if (found->links != 1) return SystemErrorText(ERROR_TOO_MANY_LINKS);
+  if (!ReachedByItsOwnName(file, path)) return kIsSymbolicLink;
+  return std::nullopt;
 }
 
 // Deletes the armed file if it still is the one created. Call under the lock.
@@ -136,60 +148,66 @@ OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
+FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
   // A Ctrl-C or a closed console window must not leave the file behind.
   InstallConsoleEventHandler();
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return SystemFailure(ERROR_INVALID_NAME);
+  }
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   const std::wstring wide = WideFromUtf8(path);
-  HANDLE file = OpenWithoutFollowing(wide);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const std::optional<DiskFile> found = RegularDiskFile(file);
-  if (!found || (found->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || found->links != 1 ||
-      (input && found->identity == *input) || !ReachedByItsOwnName(file, wide)) {
+  std::string why;
+  HANDLE file = OpenWithoutFollowing(wide, why);
+  if (file == INVALID_HANDLE_VALUE) return FileWrite::Failed(why);
+  if (std::optional<std::string> refusal = RefusalOf(file, wide, input)) {
     systemCalls.CloseHandle(file);
-    return false;
+    return FileWrite::Failed(*refusal);
   }
   output.armed = true;
   output.name = path;
   output.path = wide;
-  output.identity = found->identity;
+  output.identity = RegularDiskFile(file)->identity;
   output.writing = file;
   // Emptied only now that the entry is known to be ours to write.
   if (!systemCalls.SetEndOfFile(file)) {
+    const DWORD error = GetLastError();
     RemoveArmed(output);
-    return false;
+    return SystemFailure(error);
   }
-  return true;
+  return {};
 }
 
-bool OutputFile::Write(std::string_view bytes) {
+FileWrite OutputFile::Write(std::string_view bytes) {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
-  if (output.writing == INVALID_HANDLE_VALUE) return false;
+  if (output.writing == INVALID_HANDLE_VALUE) return SystemFailure(ERROR_INVALID_HANDLE);
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr))
-      return false;
+    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) {
+      return SystemFailure(GetLastError());
+    }
     bytes.remove_prefix(written);
   }
-  return true;
+  return {};
 }
 
-bool OutputFile::Close() {
+FileWrite OutputFile::Close() {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
-  if (output.writing == INVALID_HANDLE_VALUE) return true;
+  if (output.writing == INVALID_HANDLE_VALUE) return {};
   const bool closed = systemCalls.CloseHandle(output.writing) != 0;
+  const DWORD close_error = closed ? 0 : GetLastError();
   output.writing = INVALID_HANDLE_VALUE;
   output.holding = systemCalls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (output.holding == INVALID_HANDLE_VALUE) return false;
+  if (output.holding == INVALID_HANDLE_VALUE) return SystemFailure(GetLastError());
+  if (!closed) return SystemFailure(close_error);
   const std::optional<DiskFile> found = RegularDiskFile(output.holding);
-  return closed && found && found->identity == output.identity;
+  if (!found || found->identity != output.identity) return SystemFailure(ERROR_FILE_INVALID);
+  return {};
 }
 
 void OutputFile::Delete(const std::string& path) {

@@ -12,9 +12,6 @@ namespace velm {
 
 namespace {
 
-// Standard output is the process's: so is what became of writing it.
-DWORD firstOutputFailure = 0;
-
 // Older consoles take no more than about 64 KiB in one call.
 constexpr std::size_t kConsoleChunk = 8192;
 
@@ -48,20 +45,13 @@ bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_B
 
 }  // namespace
 
-void WriteStandardOutput(std::string_view bytes) {
+void StandardOutput::Write(std::string_view bytes) {
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   const DWORD failure = systemCalls.GetConsoleMode(handle, &mode)
                             ? WriteToConsole(handle, WideFromUtf8(bytes))
                             : WriteToFile(handle, bytes);
-  if (failure != 0 && !ReaderGone(failure) && firstOutputFailure == 0) {
-    firstOutputFailure = failure;
-  }
-}
-
-std::optional<std::string> StandardOutputFailure() {
-  if (firstOutputFailure == 0) return std::nullopt;
-  return SystemErrorText(firstOutputFailure);
+  if (failure != 0 && !ReaderGone(failure) && !failure_) failure_ = SystemErrorText(failure);
 }
 
 void WriteStandardError(std::string_view bytes) {

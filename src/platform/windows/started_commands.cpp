@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "platform/parts/output_collector.h"
+#include "platform/parts/written_files.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/interpreter_call.h"
@@ -105,6 +106,9 @@ struct Command {
   HANDLE process;
   DWORD group;
   std::thread reader;
+  // What it writes, as it stood before it started.
+  std::unique_ptr<WrittenFiles> written;
+  int running_slot;  // in the file of running commands
 };
 
 }  // namespace
@@ -123,7 +127,8 @@ struct StartedCommands::Running {
   void Collect(CommandId id, HANDLE process, HANDLE pipe);
 };
 
-StartedCommands::StartedCommands() : running_(std::make_unique<Running>()) {}
+StartedCommands::StartedCommands(RunningCommandsFile& running)
+    : running_file_(running), running_(std::make_unique<Running>()) {}
 
 StartedCommands::~StartedCommands() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
@@ -159,9 +164,11 @@ CommandOutcome RefusedStart(DWORD error) {
 
 }  // namespace
 
-std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command) {
+std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::string& command,
+                                                      const CommandOutputs& outputs) {
   const InterpreterCall call = CallInterpreter(command);
   if (call.refused) return call.refused;
+  auto written = std::make_unique<WrittenFiles>(outputs);
   InstallConsoleEventHandler();
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -190,7 +197,12 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
-  auto running = std::make_unique<Command>(Command{id, started.hProcess, started.dwProcessId, {}});
+  auto running = std::make_unique<Command>(Command{id,
+                                                   started.hProcess,
+                                                   started.dwProcessId,
+                                                   {},
+                                                   std::move(written),
+                                                   running_file_.Add(started.dwProcessId)});
   running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
   running_->commands.push_back(std::move(running));
   return std::nullopt;
@@ -228,8 +240,10 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   const auto ended = std::find_if(running.commands.begin(), running.commands.end(),
                                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
+  running_file_.Remove((*ended)->running_slot);
   systemCalls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
+  if (!finished.outcome.Succeeded()) (*ended)->written->RemoveIfChanged();
   running.commands.erase(ended);
   return finished;
 }
@@ -255,6 +269,15 @@ void StartedCommands::EndAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     systemCalls.TerminateProcess(command->process, ended);
     systemCalls.WaitForSingleObject(command->process, INFINITE);
+  }
+  // What the ended commands left half written goes; one that had just
+  // succeeded keeps what it made.
+  for (const std::unique_ptr<Command>& command : running_->commands) {
+    running_file_.Remove(command->running_slot);
+    DWORD code = 0;
+    if (!systemCalls.GetExitCodeProcess(command->process, &code) || code != 0) {
+      command->written->RemoveIfChanged();
+    }
   }
 }
 

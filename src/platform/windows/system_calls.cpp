@@ -18,6 +18,7 @@ const SystemCalls kSystemCalls = {
     ::FindNextFileW,
     ::FindClose,
     ::GetFileAttributesW,
+    ::GetFileAttributesExW,
     ::GetFileInformationByHandle,
     ::GetFileType,
     ::GetFileSizeEx,
@@ -45,6 +46,10 @@ const SystemCalls kSystemCalls = {
     ::AssignProcessToJobObject,
     ::TerminateJobObject,
     ::ResumeThread,
+    ::GetSecurityInfo,
+    ::ReplaceFileW,
+    ::DeviceIoControl,
+    ::OpenProcess,
 };
 
 SystemCalls systemCalls = kSystemCalls;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 namespace velm {
 
@@ -25,6 +27,7 @@ struct SystemCalls {
   decltype(&::FindNextFileW) FindNextFileW;
   decltype(&::FindClose) FindClose;
   decltype(&::GetFileAttributesW) GetFileAttributesW;
+  decltype(&::GetFileAttributesExW) GetFileAttributesExW;
   decltype(&::GetFileInformationByHandle) GetFileInformationByHandle;
   decltype(&::GetFileType) GetFileType;
   decltype(&::GetFileSizeEx) GetFileSizeEx;
@@ -52,6 +55,10 @@ struct SystemCalls {
   decltype(&::AssignProcessToJobObject) AssignProcessToJobObject;
   decltype(&::TerminateJobObject) TerminateJobObject;
   decltype(&::ResumeThread) ResumeThread;
+  decltype(&::GetSecurityInfo) GetSecurityInfo;
+  decltype(&::ReplaceFileW) ReplaceFileW;
+  decltype(&::DeviceIoControl) DeviceIoControl;
+  decltype(&::OpenProcess) OpenProcess;
 };
 
 // The system's own calls.

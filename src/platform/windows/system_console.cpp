@@ -193,6 +193,10 @@ int SystemConsole::KeyPoll() {
 
 void SystemConsole::Flush() { state_->out.Flush(); }
 
+const std::optional<std::string>& SystemConsole::OutputFailure() const {
+  return state_->out.Failure();
+}
+
 void SystemConsole::LeaveKeyboard() { RestoreUserModes(); }
 
 }  // namespace velm

@@ -37,7 +37,7 @@ ReadCall ReadFrom(HANDLE file) {
 // The file at a location read in pieces to the size it had when it was
 // opened; anything but a regular file is never opened. The error is a
 // Windows error code.
-FileRead ReadLocated(const Location& location, const FilePieces& take) {
+FileRead ReadLocated(const SearchResult& location, const FilePieces& take) {
   FileRead file;
   file.error = ERROR_FILE_NOT_FOUND;
   if (!location.entry) {
@@ -78,11 +78,11 @@ struct SystemFiles::State {
   // the caller's memory: the caller reads in large blocks.
   HANDLE input = INVALID_HANDLE_VALUE;
   // Lookups done ahead, until anything changes.
-  EntriesAhead<Location> ahead{ProcessorCount};
+  EntriesAhead<SearchResult> ahead{ProcessorCount};
 
   // The name's location as found ahead, else as found now.
-  Location Locate(const std::string& name) {
-    if (const Location* found = ahead.Take(name)) return *found;
+  SearchResult Locate(const std::string& name) {
+    if (const SearchResult* found = ahead.Take(name)) return *found;
     return LocateEntry(name);
   }
 
@@ -106,7 +106,7 @@ void SystemFiles::LookAhead(std::span<const std::string_view> names) {
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  const Location location = state_->Locate(name);
+  const SearchResult location = state_->Locate(name);
   if (!location.entry) return std::nullopt;
   return Utf8FromWide(location.entry->path);
 }
@@ -122,7 +122,7 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
   input_identity_.reset();
-  const Location location = state_->Locate(name);
+  const SearchResult location = state_->Locate(name);
   if (!location.entry) return false;
   HANDLE handle = OpenForReading(location.entry->path);
   if (handle == INVALID_HANDLE_VALUE) return false;

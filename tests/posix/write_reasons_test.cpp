@@ -1,0 +1,192 @@
+// Why a file velm writes could not be written, as the POSIX platform tells
+// it: what stands at the name first, then the system's own text for the call
+// that failed, put in through the table of system calls.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "common/labelled_cases.h"
+#include "platform/posix/system_calls.h"
+#include "platform/system_parts.h"
+#include "posix/posix_test_support.h"
+
+namespace velm {
+namespace {
+
+// Another run's hold on the file, while a case lasts.
+int heldByAnotherRun = -1;
+
+// Puts the system's own calls back, whatever a case changed.
+class WriteReasonTest {
+ protected:
+  ~WriteReasonTest() {
+    systemCalls = kSystemCalls;
+    if (heldByAnotherRun >= 0) close(std::exchange(heldByAnotherRun, -1));
+  }
+  TempDir dir_;
+};
+
+template <int kError>
+ssize_t FailingWrite(int, const void*, std::size_t) {
+  errno = kError;
+  return -1;
+}
+
+template <int kError>
+int FailingClose(int fd) {
+  ::close(fd);
+  errno = kError;
+  return -1;
+}
+
+struct OutputCase {
+  const char* label;
+  // Puts in place what stands at the name, or a fault; the platform given
+  // has a script open (main.c), which a case may open in its place.
+  void (*prepare)(const std::string& path, SystemParts& platform);
+  std::string reason;
+};
+
+class OutputFileReasonTest : public WriteReasonTest, public testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputFileReasonTest, IsWhatStandsAtTheNameElseTheSystemsText) {
+  const std::string path = dir_.Path("VELM.RSP");
+  WriteFile(dir_.Path("main.c"), "script");
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.OpenInputFile(dir_.Path("main.c")));
+  GetParam().prepare(path, platform);
+
+  FileWrite write = platform.files.CreateOutputFile(path);
+  if (write.ok()) {
+    platform.files.WriteOutput("MAIN.OBJ\r\n");
+    write = platform.files.CloseOutputFile();
+  }
+
+  EXPECT_EQ(write.failure, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, OutputFileReasonTest,
+    testing::Values(
+        OutputCase{"SymbolicLink",
+                   [](const std::string& path, SystemParts&) {
+                     ASSERT_EQ(symlink("elsewhere", path.c_str()), 0);
+                   },
+                   "it is a symbolic link"},
+        OutputCase{
+            "Directory",
+            [](const std::string& path, SystemParts&) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+            "it is not a regular file"},
+        OutputCase{
+            "Fifo",
+            [](const std::string& path, SystemParts&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+            "it is not a regular file"},
+        OutputCase{"ScriptFile",
+                   [](const std::string& path, SystemParts& platform) {
+                     WriteFile(path, "script");
+                     ASSERT_TRUE(platform.files.OpenInputFile(path));
+                   },
+                   "it is the script file"},
+        OutputCase{"SecondName",
+                   [](const std::string& path, SystemParts&) {
+                     WriteFile(path + ".other", "");
+                     ASSERT_EQ(link((path + ".other").c_str(), path.c_str()), 0);
+                   },
+                   std::strerror(EMLINK)},
+        OutputCase{"HeldByAnotherRun",
+                   [](const std::string& path, SystemParts&) {
+                     heldByAnotherRun = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                     ASSERT_EQ(flock(heldByAnotherRun, LOCK_EX), 0);
+                   },
+                   "another velm run is using it"},
+        OutputCase{"FolderRefusesTheFile",
+                   [](const std::string&, SystemParts&) {
+                     systemCalls.open = [](const char*, int, mode_t) {
+                       errno = EACCES;
+                       return -1;
+                     };
+                   },
+                   std::strerror(EACCES)},
+        OutputCase{
+            "DiskFull",
+            [](const std::string&, SystemParts&) { systemCalls.write = FailingWrite<ENOSPC>; },
+            "No space left on device"},
+        OutputCase{
+            "FileSizeLimit",
+            [](const std::string&, SystemParts&) { systemCalls.write = FailingWrite<EFBIG>; },
+            "File too large"},
+        OutputCase{"CloseFails",
+                   [](const std::string&, SystemParts&) { systemCalls.close = FailingClose<EIO>; },
+                   std::strerror(EIO)}),
+    test_support::CaseName());
+
+// A file of another user is never opened for writing: it stays as it was.
+TEST(OutputFileOwner, AFileOfAnotherUserIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+  WriteFile(path, "planted");
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  SystemParts platform;
+
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "it belongs to another user");
+  platform.files.RemoveOutputFile(path);
+
+  EXPECT_EQ(ReadFile(path), "planted");
+}
+
+struct ReplaceCase {
+  const char* label;
+  void (*prepare)(const std::string& path);
+  std::string reason;
+};
+
+class ReplaceReasonTest : public WriteReasonTest, public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceReasonTest, IsWhatStandsAtTheNameElseTheSystemsText) {
+  const std::string path = dir_.Path(".velm_log");
+  SystemParts platform;
+  GetParam().prepare(path);
+
+  EXPECT_EQ(platform.files.WriteFileAtomically(path, "log", Files::LinkAtName::kRefused).failure,
+            GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, ReplaceReasonTest,
+    testing::Values(
+        ReplaceCase{
+            "SymbolicLink",
+            [](const std::string& path) { ASSERT_EQ(symlink("elsewhere", path.c_str()), 0); },
+            "it is a symbolic link"},
+        ReplaceCase{"Directory",
+                    [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+                    "it is not a regular file"},
+        ReplaceCase{"DiskFull",
+                    [](const std::string&) { systemCalls.write = FailingWrite<ENOSPC>; },
+                    "No space left on device"},
+        ReplaceCase{"FileSizeLimit",
+                    [](const std::string&) { systemCalls.write = FailingWrite<EFBIG>; },
+                    "File too large"},
+        ReplaceCase{"CloseFails", [](const std::string&) { systemCalls.close = FailingClose<EIO>; },
+                    std::strerror(EIO)},
+        ReplaceCase{"RenameRefused",
+                    [](const std::string&) {
+                      systemCalls.rename = [](const char*, const char*) {
+                        errno = EXDEV;
+                        return -1;
+                      };
+                    },
+                    std::strerror(EXDEV)}),
+    test_support::CaseName());
+
+}  // namespace
+}  // namespace velm
