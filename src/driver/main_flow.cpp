@@ -1,13 +1,17 @@
 #include "driver/main_flow.h"
 
+#include <memory>
+#include <utility>
+
 #include "console/banner_screen.h"
 #include "console/print.h"
 #include "console/stop_screen.h"
 #include "console/usage_screen.h"
 #include "core/options.h"
 #include "core/stamp_lookup.h"
+#include "depend/command_log.h"
 #include "depend/rebuild_decisions.h"
-#include "depend/remembered_commands.h"
+#include "driver/command_log_file.h"
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
 #include "make/compile_database_file.h"
@@ -19,59 +23,82 @@ namespace velm {
 
 namespace {
 
-// The compiles and the link of a script that was read whole, with the
-// commands that built the objects and linked the program before.
-MaybeStop Build(const Run& run, const Options& options, const Script& script, StampLookup& lookup,
-                CommandLog& log) {
+// The one owner of the run's command log: what the stages give it to keep
+// is applied here, as they give it.
+class KeptInLog final : public LogKeeper {
+ public:
+  explicit KeptInLog(CommandLog& log) : log_(log) {}
+  void Keep(const NewCompileRecord& record) override { log_.Apply(record); }
+  void Keep(const NewLinkRecord& record) override { log_.Apply(record); }
+
+ private:
+  CommandLog& log_;
+};
+
+// The script file's own lookup, then the script read out of it. A missing
+// script has been reported; one dated 2044 or later has a negative stamp
+// and ends the run without a word.
+OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options,
+                              StampLookup& lookup) {
+  OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
+  if (script_file.stopped()) return script_file.stop();
+  if (script_file->state.stamp <= 0) return Stop::Silent();
+  OrStop<Script> script = ReadScript(options, run.files, lookup);
+  run.files.CloseInputFile();
+  return script;
+}
+
+// The compiles, then the link, of a script read whole, on the commands
+// that built the objects and linked the program before.
+MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Script& script,
+                         StampLookup& lookup, CommandLog& log) {
+  KeptInLog keeper(log);
   RebuildDecisions decisions(script, options, run.files, lookup, log);
-  const bool compiles = !script.compiler_line.empty() && !options.link_only;
-  if (compiles) {
-    if (MaybeStop stop =
-            RunCompiles(script, options, decisions, log, run.console, run.commands, run.clock)) {
-      return stop;
-    }
+  LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
+  if (!script.compiler_line.empty() && !options.link_only) {
+    OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
+                                           run.console, run.commands, run.clock);
+    if (compiled.stopped()) return compiled.stop();
+    due = [compiled = *compiled]() -> OrStop<LinkDue> { return compiled; };
   }
-  return LinkProgram(script, options, compiles, decisions, log, run.console, run.files,
+  return LinkProgram(script, options, due, decisions, keeper, run.console, run.files,
                      run.commands);
 }
 
-// The build, and the commands it leaves remembered in .velm_log whether it
-// completed or stopped; a dry run changes no file.
-MaybeStop Make(const Run& run, const Options& options, const Script& script, StampLookup& lookup) {
-  // Every missing file has been named already; the bell closes the list.
-  if (lookup.ReportedMissing()) return Stop::MissingFiles();
-  if (options.compile_database && !options.dry_run) {
-    if (MaybeStop stop = UpdateCompileDatabase(script, options, run.files)) return stop;
-  }
-  RememberedCommands remembered = RememberedCommands::Read(run.files);
-  MaybeStop stop = Build(run, options, script, lookup, remembered.log());
-  if (!options.dry_run && !remembered.Write(run.files)) PrintLine(run.console, kLogUnwritable);
-  return stop;
-}
-
-MaybeStop ReadAndMake(const Run& run, const Options& options) {
+// The make in the current folder, from its lock to .velm_log, which keeps
+// what the build did whether it completed or stopped; a dry run changes no
+// file.
+MaybeStop MakeInFolder(const Invocation& run, const Options& options) {
   // A dry run changes nothing that another run could trip over.
   if (!options.dry_run) {
     if (MaybeStop stop = TakeFolderLock(run.console, run.files)) return stop;
   }
+  // Read and parsed beside the script, once no other run can change it.
+  CommandLog log;
+  const std::unique_ptr<SideWork> log_read =
+      run.side_threads.Start([&log, &files = run.files] { log = ReadCommandLog(files); });
+
   StampLookup lookup(
       run.files, [&run](const std::string& name) { PrintMissingFile(run.console, name); },
       options.missing_as_old);
-  OrStop<FileTime> script_time = lookup.Named(options.script_file);
-  if (script_time.stopped()) return script_time.stop();
-  // A missing script has been reported; one dated 2044 or later has a
-  // negative stamp and ends the run without a word.
-  if (script_time->stamp <= 0) return Stop::Silent();
-
-  OrStop<Script> script = ReadScript(options, run.files, lookup);
-  run.files.CloseInputFile();
+  OrStop<Script> script = ReadScriptFile(run, options, lookup);
   if (script.stopped()) return script.stop();
-  return Make(run, options, *script, lookup);
+  // Every missing file has been named already; the bell closes the list.
+  if (script->reported_missing) return Stop::MissingFiles();
+  if (options.compile_database && !options.dry_run) {
+    if (MaybeStop stop = UpdateCompileDatabase(*script, run.files)) return stop;
+  }
+  log_read->Wait();
+  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log);
+  if (!options.dry_run && !WriteCommandLog(run.files, log, *script)) {
+    PrintLine(run.console, kLogUnwritable);
+  }
+  return stop;
 }
 
 }  // namespace
 
-ExitStatus RunMake(const Run& run) {
+ExitStatus RunVelm(const Invocation& run) {
   // Taken before the screen is cleared, so the report covers the whole run.
   const Ticks start_ticks = run.clock.TickCount();
   BannerScreen(run.console);
@@ -81,7 +108,7 @@ ExitStatus RunMake(const Run& run) {
     UsageScreen(run.console);
     return ExitStatus::kSuccess;
   }
-  if (MaybeStop stop = ReadAndMake(run, *options)) {
+  if (MaybeStop stop = MakeInFolder(run, *options)) {
     ShowStop(run.console, *stop);
     return ExitStatus::kFailure;
   }

@@ -25,12 +25,13 @@ std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_
   return std::string(failure_message);
 }
 
-std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message) {
+MaybeStop RunBuildCommand(Console& console, Commands& commands, const std::string& command,
+                          std::string_view failure_message) {
   const CommandOutcome outcome = commands.RunCommand(command);
   const std::string start_failure = CommandStartFailure(commands, outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);
-  return StopMessage(outcome, failure_message);
+  if (outcome.Succeeded()) return std::nullopt;
+  return Stop::Fatal(StopMessage(outcome, failure_message));
 }
 
 }  // namespace velm

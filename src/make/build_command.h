@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/stop.h"
 #include "platform/commands.h"
 #include "platform/console.h"
 
@@ -22,8 +23,8 @@ std::string StopMessage(const CommandOutcome& outcome, std::string_view failure_
 
 // Runs a compile or link command with velm's own standard streams. A command
 // that was never started is reported right where its own output would be.
-// Gives the text the run is to stop with, or an empty text when it succeeded.
-std::string RunBuildCommand(Console& console, Commands& commands, const std::string& command,
-                            std::string_view failure_message);
+// Gives the stop of a command that failed (failure_message, or Ctrl-C's).
+MaybeStop RunBuildCommand(Console& console, Commands& commands, const std::string& command,
+                          std::string_view failure_message);
 
 }  // namespace velm

@@ -23,13 +23,13 @@ void PrintLinkBlockHead(Console& console, const Options& options, const LinkPlan
 
 // A dry run decides as a real one but never touches VELM.RSP: the link
 // block shows the command and the lines the file would hold.
-MaybeStop ShowLink(const Script& script, const Options& options, bool objects_checked,
-                   RebuildDecisions& decisions, Console& console) {
-  if (!objects_checked) {
-    if (MaybeStop stop = decisions.CheckObjects()) return stop;
-  }
+MaybeStop ShowLink(const Script& script, const Options& options, const LinkDueSource& due,
+                   const RebuildDecisions& decisions, LogKeeper& keeper, Console& console) {
+  OrStop<LinkDue> link_due = due();
+  if (link_due.stopped()) return link_due.stop();
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
-  const LinkPlan link = decisions.DecideLink(LinkCommand(script), response_text);
+  const LinkPlan link = decisions.DecideLink(*link_due, LinkCommand(script), response_text);
+  if (link.record) keeper.Keep(*link.record);
   if (!link.needed) return std::nullopt;
   PrintLinkBlockHead(console, options, link);
   PrintLine(console, LinkCommand(script));
@@ -43,7 +43,7 @@ ResponseFile ResponseFileFor(const Script& script, const Options& options) {
   ResponseFile response;
   response.objects.reserve(script.modules.size() + script.objects.size());
   for (const SourceModule& module : script.modules) {
-    response.objects.push_back(ObjectFileOf(script, module));
+    response.objects.push_back(module.object_file);
   }
   for (const ListedFile& object : script.objects) response.objects.push_back(object.name);
   response.run_file = script.exe_file;
@@ -58,21 +58,19 @@ std::string LinkCommand(const Script& script) {
   return script.linker_name + " @" + std::string(kResponseFileName);
 }
 
-MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
-                      Commands& commands) {
+MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDueSource& due,
+                      const RebuildDecisions& decisions, LogKeeper& keeper, Console& console,
+                      Files& files, Commands& commands) {
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
-  if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
+  if (options.dry_run) return ShowLink(script, options, due, decisions, keeper, console);
 
   const std::string name(kResponseFileName);
   if (!files.CreateOutputFile(name)) return Unwritable();
-  // Looked up once the file is there, as a linker would find it.
-  if (!objects_checked) {
-    if (MaybeStop stop = decisions.CheckObjects()) {
-      files.CloseOutputFile();
-      files.RemoveOutputFile(name);
-      return stop;
-    }
+  OrStop<LinkDue> link_due = due();
+  if (link_due.stopped()) {
+    files.CloseOutputFile();
+    files.RemoveOutputFile(name);
+    return link_due.stop();
   }
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
   const bool written = files.WriteOutput(response_text);
@@ -82,15 +80,16 @@ MaybeStop LinkProgram(const Script& script, const Options& options, bool objects
   }
 
   const std::string link_command = LinkCommand(script);
-  const LinkPlan link = decisions.DecideLink(link_command, response_text);
-  std::string stop_message;
+  const LinkPlan link = decisions.DecideLink(*link_due, link_command, response_text);
+  if (link.record) keeper.Keep(*link.record);
+  MaybeStop stop;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
-    stop_message = RunBuildCommand(console, commands, link_command, "Link error");
+    stop = RunBuildCommand(console, commands, link_command, "Link error");
   }
   files.RemoveOutputFile(name);
-  if (!stop_message.empty()) return Stop::Fatal(stop_message);
-  if (link.needed) log.RecordLink(script.exe_file, link_command, response_text);
+  if (stop) return stop;
+  if (link.needed) keeper.Keep(NewLinkRecord{script.exe_file, link_command, response_text});
   return std::nullopt;
 }
 

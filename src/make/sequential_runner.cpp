@@ -7,10 +7,9 @@ namespace velm {
 
 MaybeStop SequentialRunner::Compile(CompileJob job) {
   PrintCompileBlockHead(console_, options_, job);
-  const std::string stop_message =
-      RunBuildCommand(console_, commands_, job.command, CompileFailureMessage(job));
+  MaybeStop stop = RunBuildCommand(console_, commands_, job.command, CompileFailureMessage(job));
   EmptyLine(console_);
-  if (!stop_message.empty()) return Stop::Fatal(stop_message);
+  if (stop) return stop;
   if (succeeded_) succeeded_(job);
   return std::nullopt;
 }

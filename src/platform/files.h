@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,9 +15,10 @@ namespace velm {
 // word: the packed time, hours << 11 | minutes << 5 | seconds / 2; both of
 // local time. 0 means "no stamp".
 using FileStamp = std::int32_t;
-// A modification time finer than a FileStamp, comparable with every other
-// one the same platform delivers: it only decides between equal stamps.
-using FineTime = std::int64_t;
+// A file's modification time to the finest unit its system keeps,
+// comparable with every other one the same platform delivers: it only
+// decides between equal stamps.
+using ModificationTime = std::int64_t;
 
 // What the lookup of a name found.
 struct FileLookup {
@@ -26,8 +29,18 @@ struct FileLookup {
   };
   Result result = Result::kMissing;
   FileStamp stamp = 0;
-  FineTime fine_time = 0;
-  std::string failure;  // kFailed: why, as the system says it
+  ModificationTime fine_time = 0;
+  std::uint64_t size = 0;  // in bytes; a directory's as its system gives it
+  std::string failure;     // kFailed: why, as the system says it
+};
+
+// The bytes of a file velm keeps for itself, read whole into one buffer of
+// the size the file had when it was opened.
+struct OwnFileBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+
+  std::string_view View() const { return std::string_view(bytes.get(), size); }
 };
 
 // How reading a file by name went.
@@ -71,6 +84,14 @@ class Files {
   // so that neither a huge file nor one that keeps growing is held whole.
   // One that is not a regular file is never opened.
   virtual FileRead ReadFile(const std::string& name, const FilePieces& take) = 0;
+
+  // A file velm writes for itself (its command log), under its exact name:
+  // no letter-case fallback, a regular file only, a symbolic link
+  // followed. Read only when it begins with first_bytes: a file that does
+  // not is left after them, however large. Touches nothing the lookups
+  // keep, so it may run on a thread of its own while the run goes on.
+  virtual std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                                  std::string_view first_bytes) = 0;
 
   // The one input file (the script): opened read-only at position 0, and
   // only when it is a regular file.

@@ -74,6 +74,10 @@ class ScriptParser {
 
     OrStop<bool> end_seen = ReadSources(source_extension);
     if (end_seen.stopped()) return end_seen.stop();
+    // The object section's line has given the objects' extension.
+    for (SourceModule& module : script_.modules) {
+      NameModuleProducts(script_, options_.short_compile_form, module);
+    }
     if (MaybeStop stop = LookUpReference()) return *stop;
     if (*end_seen) return std::move(script_);
     if (MaybeStop stop = ReadObjectsAndLibraries()) return *stop;
@@ -120,9 +124,7 @@ class ScriptParser {
     lookup_.LookAhead(ahead);
     const std::size_t first = script_.modules.size() - names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-      OrStop<FileTime> time = lookup_.Named(names[i]);
-      if (time.stopped()) return time.stop();
-      script_.modules[first + i].source_time = *time;
+      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source)) return stop;
     }
     return std::nullopt;
   }
@@ -133,16 +135,17 @@ class ScriptParser {
     script_.exe_base =
         script_.modules.empty() ? std::string() : CutAtDot(script_.modules.front().source_file);
     script_.exe_file = script_.exe_base + ".EXE";
-    OrStop<FileTime> exe = lookup_.Made(script_.exe_file);
+    OrStop<EntryState> exe = lookup_.LookUpProduct(script_.exe_file);
     if (exe.stopped()) return exe.stop();
-    script_.exe_time = *exe;
+    script_.exe = *exe;
     if (exe->stamp != 0) {
-      script_.reference_time = *exe;
+      script_.reference = *exe;
       return std::nullopt;
     }
-    OrStop<FileTime> main_object = lookup_.Made(script_.exe_base + script_.object_extension);
+    OrStop<EntryState> main_object =
+        lookup_.LookUpProduct(script_.exe_base + script_.object_extension);
     if (main_object.stopped()) return main_object.stop();
-    script_.reference_time = *main_object;
+    script_.reference = *main_object;
     return std::nullopt;
   }
 
@@ -164,10 +167,20 @@ class ScriptParser {
       }
       // The whole content names the file.
       std::string name = CompletedName(std::move(*line), extension);
-      OrStop<FileTime> time = lookup_.Named(name);
-      if (time.stopped()) return time.stop();
-      section->push_back(ListedFile{std::move(name), *time});
+      EntryState state;
+      if (MaybeStop stop = LookUpListed(name, state)) return stop;
+      section->push_back(ListedFile{std::move(name), state});
     }
+  }
+
+  // A missing file is reported as it is looked up, and remembered for the
+  // end of the reading.
+  MaybeStop LookUpListed(const std::string& name, EntryState& state) {
+    OrStop<ListedLookup> listed = lookup_.LookUpListed(name);
+    if (listed.stopped()) return listed.stop();
+    state = listed->state;
+    if (listed->reported_missing) script_.reported_missing = true;
+    return std::nullopt;
   }
 
   const Options& options_;

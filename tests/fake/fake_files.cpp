@@ -43,7 +43,26 @@ FileLookup FakeFiles::FindEntry(const std::string& name) {
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = it->second.stamp;
   lookup.fine_time = it->second.fine_time;
+  lookup.size = it->second.size.value_or(it->second.contents.size());
   return lookup;
+}
+
+std::optional<OwnFileBytes> FakeFiles::ReadOwnFile(const std::string& name,
+                                                   std::string_view first_bytes) {
+  lookups.push_back(name);
+  const auto it = files.find(name);
+  if (it == files.end() || it->second.is_directory || it->second.not_regular ||
+      it->second.unreadable || it->second.read_error_at) {
+    return std::nullopt;
+  }
+  const std::string_view contents = it->second.contents;
+  const std::size_t first = std::min(contents.size(), first_bytes.size());
+  own_bytes_read += first;
+  if (contents.substr(0, first) != first_bytes) return std::nullopt;
+  own_bytes_read += contents.size() - first;
+  OwnFileBytes bytes{std::make_unique_for_overwrite<char[]>(contents.size()), contents.size()};
+  contents.copy(bytes.bytes.get(), contents.size());
+  return bytes;
 }
 
 std::optional<std::string> FakeFiles::RealPath(const std::string& name) {

@@ -26,7 +26,9 @@ struct FakeFile {
   // there.
   std::optional<int> read_error_at;
   // The full modification time, which decides between equal stamps.
-  FineTime fine_time = 0;
+  ModificationTime fine_time = 0;
+  // The size a lookup gives: that of the contents unless set.
+  std::optional<std::uint64_t> size;
 };
 
 // The files of the unit tests, held in memory for the test to set and
@@ -44,6 +46,9 @@ class FakeFiles final : public Files {
   FileLookup FindEntry(const std::string& name) override;
   // The name itself when a file of that name is held.
   std::optional<std::string> RealPath(const std::string& name) override;
+  // Recorded among the lookups; only an exact name of a regular file.
+  std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                          std::string_view first_bytes) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
@@ -68,6 +73,8 @@ class FakeFiles final : public Files {
   // otherwise.
   std::size_t piece_size = 0;
   int read_calls = 0;
+  // Every byte ReadOwnFile has taken from the files it read.
+  std::size_t own_bytes_read = 0;
   // Names CreateOutputFile refuses, as a symbolic link or a device.
   std::set<std::string> refuse_create;
   // Writes to these names fail once the file would grow past the given

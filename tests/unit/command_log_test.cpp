@@ -218,9 +218,9 @@ TEST(CommandLogTest, SerializesDepfileRecordsBetweenCompilesAndLinks) {
 TEST(CommandLogTest, DepfileRecordsOfExtremeTimesAndAwkwardNamesRoundTrip) {
   CommandLog log;
   log.RecordDepfile(AllBytes(), std::numeric_limits<FileStamp>::min(),
-                    std::numeric_limits<FineTime>::min(), DepfileOutcome::kNotOurs,
+                    std::numeric_limits<ModificationTime>::min(), DepfileOutcome::kNotOurs,
                     {AllBytes(), "", "depfile 1 1 1 1 1\n", "end\n"});
-  log.RecordDepfile("", std::numeric_limits<FileStamp>::max(), std::numeric_limits<FineTime>::max(),
+  log.RecordDepfile("", std::numeric_limits<FileStamp>::max(), std::numeric_limits<ModificationTime>::max(),
                     DepfileOutcome::kComplete, {""});
   EXPECT_EQ(ParseCommandLog(SerializeCommandLog(log)), log);
 }

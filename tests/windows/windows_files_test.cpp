@@ -20,8 +20,8 @@ using namespace windows_tests;
 
 bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }
 
-FineTime FineTimeOf(const FILETIME& time) {
-  return static_cast<FineTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+ModificationTime ModificationTimeOf(const FILETIME& time) {
+  return static_cast<ModificationTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
                                time.dwLowDateTime);
 }
 
@@ -54,7 +54,7 @@ TEST_P(StampTest, PacksTheLastWriteTimeAsDosWordsAndKeepsTheFineTime) {
 
   ASSERT_TRUE(Found(entry));
   EXPECT_EQ(entry.stamp, static_cast<FileStamp>(static_cast<std::uint32_t>(c.date) << 16 | c.time));
-  EXPECT_EQ(entry.fine_time, FineTimeOf(c.written));
+  EXPECT_EQ(entry.fine_time, ModificationTimeOf(c.written));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
     return;
   }
   ASSERT_TRUE(Found(entry));
-  EXPECT_EQ(entry.fine_time, FineTimeOf(TimeOfEntry(c.entry))) << "found another entry";
+  EXPECT_EQ(entry.fine_time, ModificationTimeOf(TimeOfEntry(c.entry))) << "found another entry";
 }
 
 INSTANTIATE_TEST_SUITE_P(

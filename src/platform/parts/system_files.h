@@ -28,6 +28,8 @@ class SystemFiles final : public Files {
   void LookAhead(std::span<const std::string_view> names) override;
   std::optional<std::string> RealPath(const std::string& name) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
+  std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                          std::string_view first_bytes) override;
   bool OpenInputFile(const std::string& name) override;
   int ReadInput(char* buffer, int count) override;
   void CloseInputFile() override;

@@ -23,7 +23,7 @@ std::optional<LocatedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry
     if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return LocatedEntry{std::move(path), examined.mode, examined.modified};
+  return LocatedEntry{std::move(path), examined.mode, examined.modified, examined.size};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -51,8 +51,8 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};
-  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}};
-  return ExaminedEntry{0, status.st_mode, status.st_mtim};
+  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
+  return ExaminedEntry{0, status.st_mode, status.st_mtim, status.st_size};
 }
 
 DosDateTime LocalDosDateTime(std::time_t when) {
@@ -100,7 +100,8 @@ FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   const DosDateTime stamp = LocalDosDateTime(modified.tv_sec);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
-  lookup.fine_time = static_cast<FineTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+  lookup.fine_time = static_cast<ModificationTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+  lookup.size = static_cast<std::uint64_t>(location.entry->size);
   return lookup;
 }
 

@@ -123,6 +123,20 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
   return file;
 }
 
+std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
+                                                     std::string_view first_bytes) {
+  if (name.find('\0') != std::string::npos) return std::nullopt;
+  const int fd = OpenForReading(name);
+  if (fd < 0) return std::nullopt;
+  std::optional<OwnFileBytes> file;
+  struct stat status {};
+  if (systemCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file = ReadOwnBytes(static_cast<std::uint64_t>(status.st_size), first_bytes, ReadFrom(fd));
+  }
+  systemCalls.close(fd);
+  return file;
+}
+
 bool SystemFiles::OpenInputFile(const std::string& name) {
   state_->CloseInput();
   input_identity_.reset();

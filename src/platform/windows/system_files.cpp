@@ -104,6 +104,19 @@ void SystemFiles::LookAhead(std::span<const std::string_view> names) {
   state_->ahead.LookUp(names, [](const char* name) { return LocateEntry(name); });
 }
 
+std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
+                                                     std::string_view first_bytes) {
+  HANDLE handle = OpenForReading(WideFromUtf8(name));
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<OwnFileBytes> file;
+  LARGE_INTEGER size{};
+  if (RegularDiskFile(handle) && systemCalls.GetFileSizeEx(handle, &size)) {
+    file = ReadOwnBytes(static_cast<std::uint64_t>(size.QuadPart), first_bytes, ReadFrom(handle));
+  }
+  systemCalls.CloseHandle(handle);
+  return file;
+}
+
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
   const Location location = state_->Locate(name);
   if (!location.entry) return std::nullopt;
