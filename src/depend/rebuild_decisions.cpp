@@ -13,10 +13,10 @@ RebuildDecisions::RebuildDecisions(const Script& script, const Options& options,
                                    StampLookup& lookup, const CommandLog& log)
     : script_(script), options_(options), files_(files), lookup_(lookup), log_(log),
       prerequisites_(files, log) {
-  if (script.exe.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
+  if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
   for (const auto* section : {&script.objects, &script.libraries}) {
     for (const ListedFile& entry : *section) {
-      if (IsNewer(entry.state, script.reference)) {
+      if (IsNewer(entry.time, script.reference_time)) {
         MeetLinkCause(entry.name + " is newer than " + script.exe_file + ".");
       }
     }
@@ -29,7 +29,7 @@ void RebuildDecisions::MeetLinkCause(std::string reason) {
 
 OrStop<EntryState> RebuildDecisions::LookUpObject(const std::string& object_file) {
   OrStop<EntryState> object = lookup_.LookUpProduct(object_file);
-  if (!object.stopped() && IsNewer(*object, script_.reference)) {
+  if (!object.stopped() && IsNewer(*object, script_.reference_time)) {
     MeetLinkCause(object_file + " is newer than " + script_.exe_file + ".");
   }
   return object;
@@ -92,7 +92,7 @@ OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
   if (object.stopped()) return object.stop();
   if (options_.force_all) {
     plan.compile_reason = "/F compiles every module.";
-  } else if (IsNewer(module.source, *object)) {
+  } else if (IsNewer(module.source_time, *object)) {
     plan.compile_reason = object->Exists()
                               ? module.source_file + " is newer than " + module.object_file + "."
                               : module.object_file + " does not exist.";

@@ -124,7 +124,7 @@ class ScriptParser {
     lookup_.LookAhead(ahead);
     const std::size_t first = script_.modules.size() - names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source)) return stop;
+      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source_time)) return stop;
     }
     return std::nullopt;
   }
@@ -137,15 +137,15 @@ class ScriptParser {
     script_.exe_file = script_.exe_base + ".EXE";
     OrStop<EntryState> exe = lookup_.LookUpProduct(script_.exe_file);
     if (exe.stopped()) return exe.stop();
-    script_.exe = *exe;
+    script_.exe_time = *exe;
     if (exe->stamp != 0) {
-      script_.reference = *exe;
+      script_.reference_time = *exe;
       return std::nullopt;
     }
     OrStop<EntryState> main_object =
         lookup_.LookUpProduct(script_.exe_base + script_.object_extension);
     if (main_object.stopped()) return main_object.stop();
-    script_.reference = *main_object;
+    script_.reference_time = *main_object;
     return std::nullopt;
   }
 

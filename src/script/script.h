@@ -13,7 +13,7 @@ namespace velm {
 struct SourceModule {
   std::string source_file;  // as the compile command names it, extension included
   std::string options;      // the rest of its entry, without blanks at either end
-  EntryState source;        // as looked up when its entry was read
+  EntryState source_time;   // its source as looked up when its entry was read
   // The object its compile writes, beside its source, and the depfile a
   // compiler writes beside that with -MD or -MMD.
   std::string object_file;
@@ -25,7 +25,7 @@ struct SourceModule {
 // with the section's extension, and its state as looked up when read.
 struct ListedFile {
   std::string name;
-  EntryState state;
+  EntryState time;
 };
 
 // The make script as read, with the state of every file it names as the
@@ -46,10 +46,10 @@ struct Script {
   // The program, named after the main module without its extension.
   std::string exe_base;
   std::string exe_file;  // exe_base + ".EXE"
-  EntryState exe;        // missing when the executable is
+  EntryState exe_time;   // missing when the executable is
   // What objects and libraries are judged against: the executable, or the
   // main module's object when the executable is missing.
-  EntryState reference;
+  EntryState reference_time;
   // Some file the script names was missing and has been reported: the run
   // ends before it builds anything.
   bool reported_missing = false;

@@ -97,22 +97,31 @@ struct FakeMake {
 
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {
-    return RunCompiles(script, options, Decisions(script), log, run.console, run.commands,
-                       run.clock);
+    OrStop<LinkDue> due = RunCompiles(script, options, Decisions(script), keeper, run.files,
+                                      run.console, run.commands, run.clock);
+    if (due.stopped()) return due.stop();
+    compiled_ = *due;
+    return std::nullopt;
   }
 
   // The link stage; objects_checked tells that Compile looked every object
   // up.
   MaybeStop Link(const Script& script, bool objects_checked) {
-    return LinkProgram(script, options, objects_checked, Decisions(script), log, run.console,
-                       run.files, run.commands);
+    RebuildDecisions& decisions = Decisions(script);
+    const LinkDueSource due = [&]() -> OrStop<LinkDue> {
+      if (objects_checked) return compiled_.value_or(LinkDue{});
+      return decisions.CheckObjects();
+    };
+    return LinkProgram(script, options, due, decisions, keeper, run.console, run.files,
+                       run.commands);
   }
 
   // The link decision the run took: asked again with the link the script
   // gives now, it gives the same answer.
   LinkPlan LinkDecision(const Script& script) {
-    return Decisions(script).DecideLink(LinkCommand(script),
-                                        ResponseFileText(ResponseFileFor(script, options)));
+    RebuildDecisions& decisions = Decisions(script);
+    return decisions.DecideLink(decisions.Due(), LinkCommand(script),
+                                ResponseFileText(ResponseFileFor(script, options)));
   }
 
   StampLookup& Lookup() {
@@ -133,10 +142,18 @@ struct FakeMake {
 
   FakeRun run;
   Options options;
-  // The commands remembered: none unless a test records some first.
+  // The commands remembered: none unless a test records some first; what
+  // the stages give it to keep is applied at once, as the run applies it.
   CommandLog log;
+  struct Keeper final : LogKeeper {
+    explicit Keeper(CommandLog& log) : log(log) {}
+    void Keep(const NewCompileRecord& record) override { log.Apply(record); }
+    void Keep(const NewLinkRecord& record) override { log.Apply(record); }
+    CommandLog& log;
+  } keeper{log};
 
  private:
+  std::optional<LinkDue> compiled_;
   std::unique_ptr<StampLookup> lookup_;
   std::unique_ptr<RebuildDecisions> decisions_;
 };

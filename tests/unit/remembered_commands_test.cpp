@@ -25,13 +25,26 @@ const std::string kUtilCompile = "BC UTIL.BAS, UTIL.OBJ /Z;";
 const std::string kLink = "LINK @VELM.RSP";
 const std::string kResponse = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE \r\n;\r\n";
 
-// The log as the last run left it: the given records.
-std::string Log(const std::vector<std::pair<std::string, std::string>>& compiles,
+// Every object of the project as the run finds it: written at 09:58, empty.
+const EntryState kObjectState{At(9, 58), 0, 0};
+
+struct Compiled {
+  std::string object_file;
+  std::string command;
+  EntryState object_state = kObjectState;
+};
+
+// The log as the last run left it: the given records, in this order.
+std::string Log(const std::vector<Compiled>& compiles,
                 std::optional<std::pair<std::string, std::string>> link) {
   CommandLog log;
-  for (const auto& [object, command] : compiles) log.RecordCompile(object, command);
-  if (link) log.RecordLink("MAIN.EXE", link->first, link->second);
-  return SerializeCommandLog(log);
+  std::vector<std::string_view> order;
+  for (const Compiled& compiled : compiles) {
+    log.Apply(NewCompileRecord{compiled.object_file, compiled.command, compiled.object_state, {}});
+    order.push_back(compiled.object_file);
+  }
+  if (link) log.Apply(NewLinkRecord{"MAIN.EXE", link->first, link->second});
+  return SerializeCommandLog(log, order);
 }
 
 const std::string kCurrentLog =
@@ -100,6 +113,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MAIN.BAS is newer than MAIN.OBJ.", "a module was compiled."},
                 {kMainCompile, kLink},
                 kCurrentLog},
+        // An object that is not as its compile left it was not made by the
+        // command its record keeps (a run ended while the compiler wrote
+        // it, another tool): of another size, or written again within the
+        // same two seconds; that comes before the command.
+        LogCase{"AnObjectOfAnotherSize",
+                "",
+                kCurrentLog,
+                [](FakeRun& run) { run.files.files["UTIL.OBJ"].contents = "half"; },
+                {"UTIL.OBJ was changed since velm built it.", "a module was compiled."},
+                {kUtilCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile, {At(9, 58), 0, 4}}},
+                    {{kLink, kResponse}})},
+        LogCase{"AnObjectWrittenAgainWithinItsStamp",
+                "",
+                kCurrentLog,
+                [](FakeRun& run) { run.files.files["MAIN.OBJ"].fine_time = 1; },
+                {"MAIN.OBJ was changed since velm built it.", "a module was compiled."},
+                {kMainCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile, {At(9, 58), 1, 0}}, {"UTIL.OBJ", kUtilCompile}},
+                    {{kLink, kResponse}})},
+        LogCase{"AnObjectChangedAndBuiltByAnotherCommand",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", "BC OLD"}}, {{kLink, kResponse}}),
+                [](FakeRun& run) { run.files.files["UTIL.OBJ"].stamp = At(9, 56); },
+                {"UTIL.OBJ was changed since velm built it.", "a module was compiled."},
+                {kUtilCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile, {At(9, 56), 0, 0}}},
+                    {{kLink, kResponse}})},
         LogCase{"TheLinkerLineChanged",
                 "",
                 Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
@@ -124,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 Log({{"MAIN.OBJ", kMainCompile},
-                     {"OTHER.OBJ", "BC OTHER.BAS"},
-                     {"UTIL.OBJ", kUtilCompile}},
+                     {"UTIL.OBJ", kUtilCompile},
+                     {"OTHER.OBJ", "BC OTHER.BAS"}},
                     {{kLink, kResponse}})},
         // A failed compile leaves the record it had: the next run compiles
         // it again.

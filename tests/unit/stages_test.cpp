@@ -411,9 +411,10 @@ TEST(MissingFileTest, BeepsAndEndsBeforeAnyCompile) {
   parts.sources = {"MAIN", "GONE"};
   Project read_only(parts);
   read_only.Touch("MAIN.BAS", At(10, 30));
-  ASSERT_FALSE(read_only.make.Read().stopped());
+  const OrStop<Script> read = read_only.make.Read();
+  ASSERT_FALSE(read.stopped());
   EXPECT_EQ(read_only.make.Output(), "Error:  Cannot find GONE.BAS\r\n");
-  EXPECT_TRUE(read_only.make.Lookup().ReportedMissing());
+  EXPECT_TRUE(read->reported_missing);
 
   Project project(parts);
   project.Touch("MAIN.BAS", At(10, 30));
