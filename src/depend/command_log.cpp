@@ -115,10 +115,11 @@ class LogParser {
   }
 
   static bool TakeStamp(FileStamp from, std::int64_t step, FileStamp& stamp) {
+    // Any two stamps are less than 2^32 apart; a larger step would
+    // overflow the sum.
+    if (step < -(std::int64_t{1} << 32) || step > (std::int64_t{1} << 32)) return false;
     const std::int64_t value = static_cast<std::int64_t>(from) + step;
-    if (step < std::numeric_limits<FileStamp>::min() * std::int64_t{2} ||
-        step > std::numeric_limits<FileStamp>::max() * std::int64_t{2} ||
-        value < std::numeric_limits<FileStamp>::min() ||
+    if (value < std::numeric_limits<FileStamp>::min() ||
         value > std::numeric_limits<FileStamp>::max()) {
       return false;
     }

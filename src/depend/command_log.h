@@ -137,7 +137,8 @@ std::uint64_t CommandHash(std::string_view command);
      names    = u:count (u:length bytes)*count     each name once
      compiles = u:count compile*count              in the last run's script order
      compile  = u:object h:command-hash object depfile
-     object   = u:(size * 2 + exists) s:stamp-step [s:time-step]   (time-step if it exists)
+     object   = u:(size * 2 + exists) s:stamp-step [s:time-step]   (time-step if it exists;
+                                                   sizes are below 2^63, as systems give them)
      depfile  = kind                               0 none written, 1 too large to keep
               | kind s:stamp-step s:time-step u:count u:prerequisite*count
                                                    2 not ours, 3 complete, 4 cut short

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{
             "ExtremeTimes",
             {Compiled("a.o", "cc", {"a.h"}, {kFirstStamp, kFirstTime, 0}),
-             Compiled("b.o", "cc", {}, {kLastStamp, kLastTime, std::numeric_limits<std::uint64_t>::max()}),
+             Compiled("b.o", "cc", {}, {kLastStamp, kLastTime, std::uint64_t{1} << 62}),
              Compiled("c.o", "cc", {"a.h"}, {-1, -1, 1}),
              NewCompileRecord{"d.o", "cc", {kLastStamp, kFirstTime, 7},
                               {DepfileKind::kUnparsable, kFirstStamp, kLastTime, {"x.h"}}}},

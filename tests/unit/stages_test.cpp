@@ -110,9 +110,10 @@ TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   EXPECT_EQ(project.make.Output(), shown);
   EXPECT_EQ(project.make.run.commands.Commands(), c.commands);
   // Every object is looked up as its module is decided, so the link stage
-  // need not look again.
-  EXPECT_EQ(project.Lookups("MAIN.OBJ"), 1);
-  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 1);
+  // need not look again; a compiled one once more when its compile has
+  // ended, for the log.
+  EXPECT_EQ(project.Lookups("MAIN.OBJ"), c.main_out_of_date ? 2 : 1);
+  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
