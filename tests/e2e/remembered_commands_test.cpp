@@ -19,11 +19,9 @@
 namespace velm::e2e {
 namespace {
 
-// The sources of the example as it stands after a build, dated 10:00; what
-// was built, 11:00.
+// The sources of the example, dated well before any build; what was built
+// keeps the times its tools gave it.
 const char* const kSources[] = {"main.c", "greet.c", "greet.h", "util/text.c", "util/text.h"};
-const char* const kBuilt[] = {"main.o",  "greet.o",     "util/text.o", "main.d",
-                              "greet.d", "util/text.d", "main.EXE"};
 
 class RememberedExampleTest : public ::testing::Test {
  protected:
@@ -37,11 +35,12 @@ class RememberedExampleTest : public ::testing::Test {
     return RunWithRealTools(dir_.path(), {"main.c", options_word});
   }
 
-  // Every file as a build leaves it, so that only the commands can differ.
+  // Every source older than what was built, so that only the commands can
+  // differ.
   void Settle() {
-    for (const char* source : kSources)
+    for (const char* source : kSources) {
       SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
-    for (const char* built : kBuilt) SetModificationTime(dir_.Path(built), "2026-01-01 11:00:00");
+    }
   }
 
   // The script's text with one piece in place of another; main.c keeps its
@@ -182,9 +181,10 @@ TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   ASSERT_EQ(Ending(failed), "exit 1");
   EXPECT_NE(failed.output.find(FatalStopLine(GetParam().stop)), std::string::npos) << failed.output;
 
+  // What the failed compile left is not the object the record keeps.
   tools_.InstallCompiler("CompilerName", {});
   const RunResult again = Make({"main", "/W"});
-  EXPECT_NE(again.output.find("Reason:  MAIN.OBJ was built by another command.\r\n"),
+  EXPECT_NE(again.output.find("Reason:  MAIN.OBJ was changed since velm built it.\r\n"),
             std::string::npos)
       << again.output;
   EXPECT_EQ(Ending(again), "exit 0");
