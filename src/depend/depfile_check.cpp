@@ -127,8 +127,8 @@ OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisit
       return judge.IsOwnSource(name) || judge.Judge(name, prerequisites.OfNumber(number));
     });
     if (!judged_all) return judge.Verdict();
-    return DepfileVerdict{
-        kept->kind == DepfileKind::kUnparsable ? unreadable : std::nullopt, std::nullopt};
+    return DepfileVerdict{kept->kind == DepfileKind::kUnparsable ? unreadable : std::nullopt,
+                          std::nullopt};
   }
 
   // Read afresh.

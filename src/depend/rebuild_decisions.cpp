@@ -59,7 +59,8 @@ OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceMod
   using Cause = std::optional<std::string>;
   const CompileRecord* record = log_.FindCompile(module.object_file, record_cursor_);
   // A missing object is judged by the times alone.
-  const bool as_recorded = record != nullptr && (!object.Exists() || record->object_state == object);
+  const bool as_recorded =
+      record != nullptr && (!object.Exists() || record->object_state == object);
   std::optional<DepfileReading> found;
   if (object.Exists() && !(as_recorded && record->depfile.kind == DepfileKind::kNone)) {
     OrStop<DepfileVerdict> verdict = JudgeDepfile(files_, prerequisites_, log_, module, object,
@@ -78,8 +79,8 @@ OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceMod
     return Cause(module.object_file + " was built by another command.");
   }
   if (found) {
-    plan.record = NewCompileRecord{module.object_file, module.compile_command, object,
-                                   std::move(*found)};
+    plan.record =
+        NewCompileRecord{module.object_file, module.compile_command, object, std::move(*found)};
   }
   return Cause();
 }

@@ -38,8 +38,7 @@ class KeptInLog final : public LogKeeper {
 // The script file's own lookup, then the script read out of it. A missing
 // script has been reported; one dated 2044 or later has a negative stamp
 // and ends the run without a word.
-OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options,
-                              StampLookup& lookup) {
+OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options, StampLookup& lookup) {
   OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
   if (script_file.stopped()) return script_file.stop();
   if (script_file->state.stamp <= 0) return Stop::Silent();
@@ -61,8 +60,7 @@ MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Sc
     if (compiled.stopped()) return compiled.stop();
     due = [compiled = *compiled]() -> OrStop<LinkDue> { return compiled; };
   }
-  return LinkProgram(script, options, due, decisions, keeper, run.console, run.files,
-                     run.commands);
+  return LinkProgram(script, options, due, decisions, keeper, run.console, run.files, run.commands);
 }
 
 // The make in the current folder, from its lock to .velm_log, which keeps

@@ -124,7 +124,8 @@ class ScriptParser {
     lookup_.LookAhead(ahead);
     const std::size_t first = script_.modules.size() - names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source_time)) return stop;
+      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source_time))
+        return stop;
     }
     return std::nullopt;
   }

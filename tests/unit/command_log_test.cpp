@@ -115,8 +115,7 @@ constexpr ModificationTime kLastTime = std::numeric_limits<ModificationTime>::ma
 INSTANTIATE_TEST_SUITE_P(
     AwkwardRecords, CommandLogRoundTripTest,
     testing::Values(
-        RoundTripCase{"Empty", {}, {}},
-        RoundTripCase{"Small", kSmallCompiles, kSmallLinks},
+        RoundTripCase{"Empty", {}, {}}, RoundTripCase{"Small", kSmallCompiles, kSmallLinks},
         RoundTripCase{"BlanksAndLineEnds",
                       {Compiled("my obj.o", "gcc\t-c  \"my src.c\" \n", {"a\nb.h", "c\r\n.h"})},
                       {{"exe\n", "link\n\n", "\n"}}},
@@ -128,14 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {Compiled(AllBytes(), AllBytes(), {AllBytes(), AllBytes() + "x"})},
                       {{AllBytes(), AllBytes(), AllBytes()}}},
         RoundTripCase{"EmptyNamesAndTexts", {Compiled("", "", {""})}, {{"", "", ""}}},
-        RoundTripCase{"LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}},
+        RoundTripCase{
+            "LongResponseText", {}, {{"big", "gcc -o big @velm.rsp", LongResponseText()}}},
         // Times of any value, each far from the one before it.
         RoundTripCase{
             "ExtremeTimes",
             {Compiled("a.o", "cc", {"a.h"}, {kFirstStamp, kFirstTime, 0}),
              Compiled("b.o", "cc", {}, {kLastStamp, kLastTime, std::uint64_t{1} << 62}),
              Compiled("c.o", "cc", {"a.h"}, {-1, -1, 1}),
-             NewCompileRecord{"d.o", "cc", {kLastStamp, kFirstTime, 7},
+             NewCompileRecord{"d.o",
+                              "cc",
+                              {kLastStamp, kFirstTime, 7},
                               {DepfileKind::kUnparsable, kFirstStamp, kLastTime, {"x.h"}}}},
             {}},
         // An object the compile did not leave, and every kind of depfile.
@@ -338,32 +340,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamagedCase{"NoBytes", ""}, DamagedCase{"Garbage", "\177ELF\x02\x01\x01\0\0\0"s},
         // What an older velm wrote.
-        DamagedCase{"TheTextualLog",
-                    "# velm command log 1\ncompile 3 6\na.o\ncc a.c\nend\n"},
+        DamagedCase{"TheTextualLog", "# velm command log 1\ncompile 3 6\na.o\ncc a.c\nend\n"},
         DamagedCase{"AnotherVersion", "# velm command log 3\n" + Sealed("\0\0\0"s).substr(21)},
         DamagedCase{"VersionLineEndedByCrLf",
                     "# velm command log 2\r\n" + Sealed("\0\0\0"s).substr(21)},
         DamagedCase{"NoChecksum", std::string(kCommandLogVersionLine) + "\0\0\0"s},
         DamagedCase{"BytesAfterTheChecksum", Sealed("\0\0\0"s) + "\n"},
-        DamagedCase{"BytesLeftOver", Sealed("\0\0\0\0"s)},
-        DamagedCase{"NoLinks", Sealed("\0\0"s)},
-        DamagedCase{"NameRunsPastTheEnd", Sealed("\x01\x09" "abc"s)},
-        DamagedCase{"CountBeyondTheBytes", Sealed("\x7F" "abc"s)},
+        DamagedCase{"BytesLeftOver", Sealed("\0\0\0\0"s)}, DamagedCase{"NoLinks", Sealed("\0\0"s)},
+        DamagedCase{"NameRunsPastTheEnd", Sealed("\x01\x09"
+                                                 "abc"s)},
+        DamagedCase{"CountBeyondTheBytes", Sealed("\x7F"
+                                                  "abc"s)},
         DamagedCase{"NumberInALongerFormThanItNeeds", Sealed("\x80\x00\0\0"s)},
         DamagedCase{"NumberOfElevenGroups", Sealed(std::string(10, '\xFF') + "\x01\0\0"s)},
-        DamagedCase{"ObjectBeyondTheNames",
-                    Sealed("\x01\x01" "a" "\x01\x01"s + kEightBytes + "\x01\x00\x00\x00\x00"s)},
-        DamagedCase{"UnknownDepfileKind",
-                    Sealed("\x01\x01" "a" "\x01\x00"s + kEightBytes + "\x01\x00\x00\x05\x00"s)},
+        DamagedCase{"ObjectBeyondTheNames", Sealed("\x01\x01"
+                                                   "a"
+                                                   "\x01\x01"s +
+                                                   kEightBytes + "\x01\x00\x00\x00\x00"s)},
+        DamagedCase{"UnknownDepfileKind", Sealed("\x01\x01"
+                                                 "a"
+                                                 "\x01\x00"s +
+                                                 kEightBytes + "\x01\x00\x00\x05\x00"s)},
         DamagedCase{"PrerequisiteBeyondTheNames",
-                    Sealed("\x01\x01" "a" "\x01\x00"s + kEightBytes +
-                           "\x01\x00\x00\x03\x00\x00\x01\x01\x00"s)},
+                    Sealed("\x01\x01"
+                           "a"
+                           "\x01\x00"s +
+                           kEightBytes + "\x01\x00\x00\x03\x00\x00\x01\x01\x00"s)},
         DamagedCase{"FewerPrerequisitesThanCounted",
-                    Sealed("\x01\x01" "a" "\x01\x00"s + kEightBytes +
-                           "\x01\x00\x00\x03\x00\x00\x02\x00\x00"s)},
+                    Sealed("\x01\x01"
+                           "a"
+                           "\x01\x00"s +
+                           kEightBytes + "\x01\x00\x00\x03\x00\x00\x02\x00\x00"s)},
         DamagedCase{"StampBeyondItsRange",
-                    Sealed("\x01\x01" "a" "\x01\x00"s + kEightBytes + "\x00"s +
-                           Unsigned(std::uint64_t{1} << 33) + "\x00\x00"s)},
+                    Sealed("\x01\x01"
+                           "a"
+                           "\x01\x00"s +
+                           kEightBytes + "\x00"s + Unsigned(std::uint64_t{1} << 33) + "\x00\x00"s)},
         DamagedCase{"LinkOfNoName", Sealed("\x00\x00\x01\x00\x00\x00"s)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -371,8 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLogDamageTest, TheRecordsTheDamagedCasesSpoilParseWhole) {
   EXPECT_EQ(ParseCommandLog(Sealed("\0\0\0"s)), CommandLog{});
   EXPECT_TRUE(ParseCommandLog(Sealed("\0\0\0"s)).WasParsed());
-  const CommandLog one = ParseCommandLog(
-      Sealed("\x01\x01" "a" "\x01\x00"s + kEightBytes + "\x01\x00\x00\x03\x00\x00\x01\x00\x00"s));
+  const CommandLog one =
+      ParseCommandLog(Sealed("\x01\x01"
+                             "a"
+                             "\x01\x00"s +
+                             kEightBytes + "\x01\x00\x00\x03\x00\x00\x01\x00\x00"s));
   ASSERT_EQ(one.Compiles().size(), 1u);
   EXPECT_EQ(PrerequisitesOf(one, one.Compiles()[0]), std::vector<std::string>{"a"});
 }

@@ -22,7 +22,7 @@ bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Resul
 
 ModificationTime ModificationTimeOf(const FILETIME& time) {
   return static_cast<ModificationTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
-                               time.dwLowDateTime);
+                                       time.dwLowDateTime);
 }
 
 // Cases print as their label when a test fails.

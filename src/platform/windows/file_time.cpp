@@ -23,7 +23,7 @@ DosDateTime LocalDosDateTime(const FILETIME& utc) {
 
 ModificationTime ModificationTimeOf(const FILETIME& utc) {
   return static_cast<ModificationTime>(static_cast<std::uint64_t>(utc.dwHighDateTime) << 32 |
-                               utc.dwLowDateTime);
+                                       utc.dwLowDateTime);
 }
 
 }  // namespace velm
