@@ -266,19 +266,20 @@ bool CommandLog::operator==(const CommandLog& other) const {
   if (compiles_.size() != other.compiles_.size() || links_.size() != other.links_.size()) {
     return false;
   }
-  for (const CompileRecord& record : compiles_) {
-    std::size_t cursor = 0;
-    const CompileRecord* found = other.FindCompile(names_[record.object], cursor);
-    if (found == nullptr || found->command_hash != record.command_hash ||
-        found->object_state != record.object_state ||
-        !SameDepfile(*this, record.depfile, other, found->depfile)) {
+  for (std::size_t i = 0; i < compiles_.size(); ++i) {
+    const CompileRecord& record = compiles_[i];
+    const CompileRecord& theirs = other.compiles_[i];
+    if (names_[record.object] != other.names_[theirs.object] ||
+        theirs.command_hash != record.command_hash || theirs.object_state != record.object_state ||
+        !SameDepfile(*this, record.depfile, other, theirs.depfile)) {
       return false;
     }
   }
-  for (const LinkRecord& link : links_) {
-    const LinkRecord* found = other.FindLink(names_[link.executable]);
-    if (found == nullptr || found->command != link.command ||
-        found->response_text != link.response_text) {
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    const LinkRecord& link = links_[i];
+    const LinkRecord& theirs = other.links_[i];
+    if (names_[link.executable] != other.names_[theirs.executable] ||
+        theirs.command != link.command || theirs.response_text != link.response_text) {
       return false;
     }
   }

@@ -192,7 +192,7 @@ class CommandLog {
   // once), as SerializeCommandLog would place them.
   bool KeepsOrderOf(std::span<const std::string_view> objects_in_script_order) const;
 
-  // The same records, wherever their bytes are kept and in whatever order.
+  // The same records in the same order, wherever their bytes are kept.
   bool operator==(const CommandLog& other) const;
 
  private:
