@@ -4,7 +4,9 @@
 // command that succeeded is remembered.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +127,56 @@ TEST_F(RememberedExampleTest, AFirstRunWithoutALogBuildsNothingAndRemembers) {
   EditScript("util/text.c -o util/text.o", "util/text.c -o util/text.o -DTEXT=2");
   EXPECT_EQ(Compiles(Make()),
             std::vector<std::string>{"cc -c -MMD -O2 -Wall util/text.c -o util/text.o -DTEXT=2"});
+}
+
+// The times and size of a file as they stand, to be put back after its
+// bytes change.
+struct Stat {
+  explicit Stat(const std::string& path) {
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  }
+  void PutBackTimes(const std::string& path) const {
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  }
+  struct stat status {};
+};
+
+// A run ended by SIGKILL while the compiler wrote main.o leaves it cut short,
+// its time perhaps as the log keeps it: the next run compiles it again
+// rather than linking half an object.
+TEST_F(RememberedExampleTest, AnObjectLeftHalfWrittenIsCompiledAgain) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  const std::string object = dir_.Path("main.o");
+  const Stat built(object);
+  ASSERT_EQ(truncate(object.c_str(), built.status.st_size / 2), 0);
+  built.PutBackTimes(object);
+
+  const RunResult again = Make();
+
+  EXPECT_EQ(Ending(again), "exit 0") << again.output;
+  EXPECT_EQ(Compiles(again), std::vector<std::string>{"cc -c -MMD -O2 -Wall main.c -o main.o"});
+  EXPECT_NE(again.output.find("Reason:  main.o was changed since velm built it.\r\n"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(Compiles(Make()), std::vector<std::string>{});
+}
+
+// Each depfile was read when its compile ended: the run after the build
+// reads none, so what a depfile says once its times are put back is what
+// the compile wrote.
+TEST_F(RememberedExampleTest, TheRunAfterTheBuildReadsNoDepfile) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  const std::string depfile = dir_.Path("util/text.d");
+  const Stat written(depfile);
+  WriteFile(depfile, "util/text.o: util/text.c gone.h\n");
+  written.PutBackTimes(depfile);
+
+  const RunResult noop = Make();
+
+  EXPECT_EQ(Ending(noop), "exit 0") << noop.output;
+  EXPECT_EQ(Compiles(noop), std::vector<std::string>{});
+  EXPECT_EQ(noop.output.find(" Linking:  "), std::string::npos) << noop.output;
 }
 
 // A dry run reads the log and writes none.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -238,6 +239,48 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
 
   EXPECT_EQ(run.console.plain_output,
             "Error:  Cannot write .velm_log\r\n" + test_blocks::CompletionReport("0"));
+}
+
+// A file that does not begin with the version line (an older velm's log,
+// anything else of that name) counts as absent after its first bytes,
+// however large it is, and is written anew.
+TEST(RememberedCommandsFile, AnotherFileIsLeftAfterItsFirstLine) {
+  const std::string older = "# velm command log 1\ncompile 8 23\nMAIN.OBJ\nBC MAIN.BAS, MAIN.OBJ ;\n";
+  for (const std::string& start : {older, std::string(1 << 20, 'x')}) {
+    SCOPED_TRACE(start.substr(0, 20));
+    FakeRun run;
+    run.console.plain_mode = true;
+    run.command_tail = "main";
+    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
+                      At(9, 50));
+    run.files.AddFile("UTIL.BAS", "", At(9, 50));
+    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+    run.files.AddFile("UTIL.OBJ", "", At(9, 58));
+    run.files.AddFile("MAIN.EXE", "", At(10, 0));
+    run.files.AddFile(kLogName, start + std::string(1 << 20, '\n'), At(10, 0));
+
+    EXPECT_EQ(run.Make(), 0);
+
+    EXPECT_LE(run.files.own_bytes_read, kCommandLogVersionLine.size());
+    EXPECT_EQ(run.commands.Commands(), std::vector<std::string>{});
+    EXPECT_EQ(run.files.files[kLogName].contents, kCurrentLog);
+  }
+}
+
+// The log's read starts beside the script's, on a thread of its own; a run
+// that ends before it needs the log never waits for it (the fake does side
+// work when it is waited for, so it reads nothing here).
+TEST(RememberedCommandsFile, IsReadBesideTheScriptAndWaitedForOnlyWhenWanted) {
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main";
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "GONE"}})), At(9, 50));
+  run.files.AddFile(kLogName, kCurrentLog, At(10, 0));
+
+  EXPECT_EQ(run.Make(), 1);
+
+  EXPECT_EQ(run.side_threads.started, 1);
+  EXPECT_EQ(std::count(run.files.lookups.begin(), run.files.lookups.end(), kLogName), 0);
 }
 
 }  // namespace
