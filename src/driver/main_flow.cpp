@@ -42,9 +42,8 @@ OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options, Sta
   OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
   if (script_file.stopped()) return script_file.stop();
   if (script_file->state.stamp <= 0) return Stop::Silent();
-  OrStop<Script> script = ReadScript(options, run.files, lookup);
-  run.files.CloseInputFile();
-  return script;
+  // The script file is closed once it has been read.
+  return ReadScript(options, run.files, lookup);
 }
 
 // The compiles, then the link, of a script read whole, on the commands

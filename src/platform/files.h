@@ -59,6 +59,15 @@ struct FileRead {
   std::string failure;
 };
 
+// A file open for reading from its first byte on; closed when it goes.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Up to count bytes from the read position, which moves past them; 0 at
+  // the end of the file, -1 on a read error.
+  virtual int Read(char* buffer, int count) = 0;
+};
+
 // Takes the next piece of a file; false when it wants no more.
 using FilePieces = std::function<bool(std::string_view piece)>;
 
@@ -93,17 +102,13 @@ class Files {
   virtual std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
                                                   std::string_view first_bytes) = 0;
 
-  // The one input file (the script): opened read-only at position 0, and
-  // only when it is a regular file.
-  virtual bool OpenInputFile(const std::string& name) = 0;
-  // Up to count bytes from the read position, which moves past them; 0 at
-  // the end of the file, -1 on a read error.
-  virtual int ReadInput(char* buffer, int count) = 0;
-  virtual void CloseInputFile() = 0;
+  // The script, opened read-only at position 0, and only when it is a
+  // regular file; none when it cannot be opened so.
+  virtual std::unique_ptr<InputFile> OpenInputFile(const std::string& name) = 0;
 
   // The one output file, created or emptied; never through a symbolic link,
   // never anything but a regular file, never a file another run holds, and
-  // never the input file.
+  // never the file opened last as the input file.
   virtual bool CreateOutputFile(const std::string& name) = 0;
   virtual bool WriteOutput(std::string_view bytes) = 0;
   // False when the close, or a write held back until it, failed.

@@ -50,9 +50,9 @@ class FakeFiles final : public Files {
   std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
                                           std::string_view first_bytes) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
-  bool OpenInputFile(const std::string& name) override;
-  int ReadInput(char* buffer, int count) override;
-  void CloseInputFile() override;
+  // Reads the file as it stands at each read, so a test may change it
+  // meanwhile; -1 once it is gone.
+  std::unique_ptr<InputFile> OpenInputFile(const std::string& name) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseOutputFile() override;
@@ -99,8 +99,6 @@ class FakeFiles final : public Files {
   std::vector<int> lock_waits;
 
  private:
-  std::optional<std::string> input_name_;
-  std::int64_t input_position_ = 0;
   std::optional<std::string> output_name_;
   std::optional<std::string> created_output_;
 };

@@ -87,13 +87,8 @@ struct FakeMake {
 
   std::string& Output() { return run.console.plain_output; }
 
-  // Reads the script, with the lookups of a run; the input file is closed
-  // afterwards as the run closes it.
-  OrStop<Script> Read() {
-    OrStop<Script> script = ReadScript(options, run.files, Lookup());
-    run.files.CloseInputFile();
-    return script;
-  }
+  // Reads the script, with the lookups of a run.
+  OrStop<Script> Read() { return ReadScript(options, run.files, Lookup()); }
 
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {

@@ -157,9 +157,9 @@ class InputFileTest : public testing::Test {
     WriteFile(folder_.Path("big.txt"), content_);
   }
 
-  std::string ReadNext(int count) {
+  static std::string ReadNext(InputFile& input, int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
-    const int got = platform_.files.ReadInput(piece.data(), count);
+    const int got = input.Read(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return piece;
   }
@@ -170,26 +170,26 @@ class InputFileTest : public testing::Test {
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("BIG.TXT")));
+  std::unique_ptr<InputFile> input = platform_.files.OpenInputFile(folder_.Path("BIG.TXT"));
+  ASSERT_NE(input, nullptr);
   std::size_t position = 0;
   for (int count : {1, 65535, 131072, 10000, 128}) {
     const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
-    EXPECT_EQ(ReadNext(count), expected) << "at " << position;
+    EXPECT_EQ(ReadNext(*input, count), expected) << "at " << position;
     position += expected.size();
   }
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("big.txt")));
-  EXPECT_EQ(ReadNext(300), content_.substr(0, 300));
+  input = platform_.files.OpenInputFile(folder_.Path("big.txt"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(ReadNext(*input, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, OnlyARegularFileOpens) {
   MakeFolder(folder_.Path("dir.bas"));
-  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("none.txt")));
-  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("DIR.BAS")));
-  char buffer[16];
-  EXPECT_EQ(platform_.files.ReadInput(buffer, 16), -1);
+  EXPECT_EQ(platform_.files.OpenInputFile(folder_.Path("none.txt")), nullptr);
+  EXPECT_EQ(platform_.files.OpenInputFile(folder_.Path("DIR.BAS")), nullptr);
 }
 
 TEST(ReadFile, ReadsAFileAndRefusesAFolder) {
@@ -283,24 +283,27 @@ TEST_P(OutputRefusalTest, LeavesTheEntryAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, OutputRefusalTest,
-    testing::Values(
-        RefusedCase{"Folder", [](const TempFolder& folder,
-                                 SystemParts&) { MakeFolder(folder.Path("VELM.RSP")); }},
-        RefusedCase{"SecondName",
-                    [](const TempFolder& folder, SystemParts&) {
-                      ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
-                                                  Wide(folder.Path("precious")).c_str(), nullptr));
-                    }},
-        // The response file named like the script: velm must not overwrite
-        // the file it reads.
-        RefusedCase{"TheInputFile",
-                    [](const TempFolder& folder, SystemParts& platform) {
-                      WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
-                      ASSERT_TRUE(platform.files.OpenInputFile(folder.Path("velm.rsp")));
-                      char buffer[64];
-                      platform.files.ReadInput(buffer, 64);
-                      platform.files.CloseInputFile();
-                    }}),
+    testing::Values(RefusedCase{"Folder",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  MakeFolder(folder.Path("VELM.RSP"));
+                                }},
+                    RefusedCase{"SecondName",
+                                [](const TempFolder& folder, SystemParts&) {
+                                  ASSERT_TRUE(CreateHardLinkW(Wide(folder.Path("VELM.RSP")).c_str(),
+                                                              Wide(folder.Path("precious")).c_str(),
+                                                              nullptr));
+                                }},
+                    // The response file named like the script: velm must not overwrite
+                    // the file it reads.
+                    RefusedCase{"TheInputFile",
+                                [](const TempFolder& folder, SystemParts& platform) {
+                                  WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
+                                  std::unique_ptr<InputFile> input =
+                                      platform.files.OpenInputFile(folder.Path("velm.rsp"));
+                                  ASSERT_NE(input, nullptr);
+                                  char buffer[64];
+                                  input->Read(buffer, 64);
+                                }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Another run's file, open as that run keeps it while its linker runs.

@@ -30,9 +30,7 @@ class SystemFiles final : public Files {
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
   std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
                                           std::string_view first_bytes) override;
-  bool OpenInputFile(const std::string& name) override;
-  int ReadInput(char* buffer, int count) override;
-  void CloseInputFile() override;
+  std::unique_ptr<InputFile> OpenInputFile(const std::string& name) override;
   bool CreateOutputFile(const std::string& name) override;
   bool WriteOutput(std::string_view bytes) override;
   bool CloseOutputFile() override;
