@@ -126,13 +126,22 @@ std::uint64_t NextUnsigned(const char*& at) {
 std::uint64_t LogHash(std::string_view bytes) {
   constexpr std::uint64_t k1 = 0x87C37B91114253D5ull;
   constexpr std::uint64_t k2 = 0x4CF5AD432745937Full;
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (bytes.size() * k1);
+  const auto mix = [](std::uint64_t h, std::uint64_t word) {
+    word = std::rotl(word * k1, 31) * k2;
+    return std::rotl(h ^ word, 27) * 5 + 0x52DCE729;
+  };
+  // Four lanes of eight bytes each, mixed apart: a large log hashes at the
+  // speed of memory rather than of one multiplication after another.
+  std::uint64_t lanes[4] = {0x9E3779B97F4A7C15ull ^ (bytes.size() * k1), k1, k2, ~k1};
   std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = LoadLittleEndian(bytes.data() + at) * k1;
-    word = std::rotl(word, 31) * k2;
-    h = std::rotl(h ^ word, 27) * 5 + 0x52DCE729;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      lanes[lane] = mix(lanes[lane], LoadLittleEndian(bytes.data() + at + 8 * lane));
+    }
   }
+  std::uint64_t h = lanes[0] ^ std::rotl(lanes[1], 17) ^ std::rotl(lanes[2], 31) ^
+                    std::rotl(lanes[3], 47);
+  for (; at + 8 <= bytes.size(); at += 8) h = mix(h, LoadLittleEndian(bytes.data() + at));
   std::uint64_t tail = 0;
   for (std::size_t i = 0; at + i < bytes.size(); ++i) {
     tail |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
