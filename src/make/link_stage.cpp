@@ -1,10 +1,12 @@
 #include "make/link_stage.h"
 
+#include <memory>
 #include <string>
 
 #include "console/print.h"
 #include "make/build_command.h"
 #include "make/compile_job.h"
+#include "platform/created_file.h"
 
 namespace velm {
 
@@ -64,20 +66,15 @@ MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDu
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
   if (options.dry_run) return ShowLink(script, options, due, decisions, keeper, console);
 
-  const std::string name(kResponseFileName);
-  if (!files.CreateOutputFile(name)) return Unwritable();
+  // Removed when it goes, whichever way the stage ends.
+  std::unique_ptr<CreatedFile> response =
+      CreatedFile::Create(files, std::string(kResponseFileName));
+  if (!response) return Unwritable();
   OrStop<LinkDue> link_due = due();
-  if (link_due.stopped()) {
-    files.CloseOutputFile();
-    files.RemoveOutputFile(name);
-    return link_due.stop();
-  }
+  if (link_due.stopped()) return link_due.stop();
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
-  const bool written = files.WriteOutput(response_text);
-  if (!files.CloseOutputFile() || !written) {
-    files.RemoveOutputFile(name);
-    return Unwritable();
-  }
+  const bool written = response->Write(response_text);
+  if (!response->Close() || !written) return Unwritable();
 
   const std::string link_command = LinkCommand(script);
   const LinkPlan link = decisions.DecideLink(*link_due, link_command, response_text);
@@ -87,7 +84,8 @@ MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDu
     PrintLinkBlockHead(console, options, link);
     stop = RunBuildCommand(console, commands, link_command, "Link error");
   }
-  files.RemoveOutputFile(name);
+  // The linker has read it.
+  response.reset();
   if (stop) return stop;
   if (link.needed) keeper.Keep(NewLinkRecord{script.exe_file, link_command, response_text});
   return std::nullopt;
