@@ -10,9 +10,10 @@
 namespace velm {
 
 RebuildDecisions::RebuildDecisions(const Script& script, const Options& options, Files& files,
-                                   StampLookup& lookup, const CommandLog& log)
+                                   StampLookup& lookup, const CommandLog& log,
+                                   ProductLookAhead ahead)
     : script_(script), options_(options), files_(files), lookup_(lookup), log_(log),
-      prerequisites_(files, log) {
+      prerequisites_(files, log), ahead_(std::move(ahead)) {
   if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
   for (const auto* section : {&script.objects, &script.libraries}) {
     for (const ListedFile& entry : *section) {
@@ -35,22 +36,9 @@ OrStop<EntryState> RebuildDecisions::LookUpObject(const std::string& object_file
   return object;
 }
 
-void RebuildDecisions::LookAheadAt(std::size_t module_index, bool depfiles) {
-  if (module_index < ahead_until_) return;
-  const std::size_t per_module = depfiles ? 2 : 1;
-  ahead_until_ = std::min(script_.modules.size(), module_index + kLookAheadChunk / per_module);
-  std::vector<std::string_view> names;
-  names.reserve((ahead_until_ - module_index) * per_module);
-  for (std::size_t i = module_index; i < ahead_until_; ++i) {
-    const SourceModule& module = script_.modules[i];
-    names.push_back(module.object_file);
-    if (!depfiles) continue;
-    const CompileRecord* record = log_.FindCompile(module.object_file, ahead_cursor_);
-    if (record == nullptr || record->depfile.kind != DepfileKind::kNone) {
-      names.push_back(module.depfile);
-    }
-  }
-  lookup_.LookAhead(names);
+void RebuildDecisions::LookAheadAt(std::size_t module_index, ProductLookAhead& ahead) {
+  if (module_index < ahead.next_module()) return;
+  lookup_.LookAhead(ahead.Next(script_.modules, kLookAheadChunk));
 }
 
 OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceModule& module,
@@ -87,7 +75,7 @@ OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceMod
 
 OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
   // Modules are decided in script order; /F reads no depfile.
-  LookAheadAt(decided_++, !options_.force_all);
+  LookAheadAt(decided_++, ahead_);
   ModulePlan plan;
   OrStop<EntryState> object = LookUpObject(module.object_file);
   if (object.stopped()) return object.stop();
@@ -107,9 +95,9 @@ OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
 }
 
 OrStop<LinkDue> RebuildDecisions::CheckObjects() {
-  ahead_until_ = 0;
+  ProductLookAhead objects(log_, false);
   for (std::size_t i = 0; i < script_.modules.size(); ++i) {
-    LookAheadAt(i, false);
+    LookAheadAt(i, objects);
     OrStop<EntryState> object = LookUpObject(script_.modules[i].object_file);
     if (object.stopped()) return object.stop();
   }

@@ -9,6 +9,7 @@
 #include "core/stop.h"
 #include "depend/command_log.h"
 #include "depend/prerequisite_times.h"
+#include "depend/product_look_ahead.h"
 #include "platform/files.h"
 #include "script/script.h"
 
@@ -48,9 +49,15 @@ struct LinkPlan {
 // comes back with each answer.
 class RebuildDecisions {
  public:
-  // Takes the causes to link that the run met while it read the script.
+  // Takes the causes to link that the run met while it read the script,
+  // and the look-ahead of the modules' objects and depfiles where the run
+  // left it (it may have begun while the script was read).
   RebuildDecisions(const Script& script, const Options& options, Files& files, StampLookup& lookup,
-                   const CommandLog& log);
+                   const CommandLog& log, ProductLookAhead ahead);
+  RebuildDecisions(const Script& script, const Options& options, Files& files, StampLookup& lookup,
+                   const CommandLog& log)
+      : RebuildDecisions(script, options, files, lookup, log,
+                         ProductLookAhead(log, !options.force_all)) {}
 
   // Looks up the module's object and decides whether the module is
   // compiled: /F, the source against its object, its depfile, then the
@@ -77,9 +84,8 @@ class RebuildDecisions {
                                                  const EntryState& object, ModulePlan& plan);
   // Before the decision of the module at that position in the script:
   // hands the system the names the decisions of this and the next modules
-  // will look up, a chunk at a time, each module's object and, when asked
-  // for, its depfile, unless its record says its compile wrote none.
-  void LookAheadAt(std::size_t module_index, bool depfiles);
+  // will look up, a chunk at a time.
+  void LookAheadAt(std::size_t module_index, ProductLookAhead& ahead);
 
   const Script& script_;
   const Options& options_;
@@ -91,10 +97,9 @@ class RebuildDecisions {
   // Where the log's next record is expected: the modules of a script
   // decided in the order the log keeps them find theirs there.
   std::size_t record_cursor_ = 0;
-  std::size_t ahead_cursor_ = 0;
-  // The modules decided so far, and the first one not yet looked ahead.
+  ProductLookAhead ahead_;
+  // The modules decided so far.
   std::size_t decided_ = 0;
-  std::size_t ahead_until_ = 0;
 };
 
 }  // namespace velm

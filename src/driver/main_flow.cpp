@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "core/stamp_lookup.h"
 #include "depend/command_log.h"
+#include "depend/product_look_ahead.h"
 #include "depend/rebuild_decisions.h"
 #include "driver/command_log_file.h"
 #include "driver/completion_report.h"
@@ -38,20 +39,21 @@ class KeptInLog final : public LogKeeper {
 // The script file's own lookup, then the script read out of it. A missing
 // script has been reported; one dated 2044 or later has a negative stamp
 // and ends the run without a word.
-OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options, StampLookup& lookup) {
+OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options, StampLookup& lookup,
+                              const ProductsAhead& products_ahead) {
   OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
   if (script_file.stopped()) return script_file.stop();
   if (script_file->state.stamp <= 0) return Stop::Silent();
   // The script file is closed once it has been read.
-  return ReadScript(options, run.files, lookup);
+  return ReadScript(options, run.files, lookup, products_ahead);
 }
 
 // The compiles, then the link, of a script read whole, on the commands
 // that built the objects and linked the program before.
 MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Script& script,
-                         StampLookup& lookup, CommandLog& log) {
+                         StampLookup& lookup, CommandLog& log, ProductLookAhead ahead) {
   KeptInLog keeper(log);
-  RebuildDecisions decisions(script, options, run.files, lookup, log);
+  RebuildDecisions decisions(script, options, run.files, lookup, log, std::move(ahead));
   LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
   if (!script.compiler_line.empty() && !options.link_only) {
     OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
@@ -78,7 +80,17 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options) {
   StampLookup lookup(
       run.files, [&run](const std::string& name) { PrintMissingFile(run.console, name); },
       options.missing_as_old);
-  OrStop<Script> script = ReadScriptFile(run, options, lookup);
+  // The objects and depfiles are looked up ahead with the last sources,
+  // once the log says which depfiles there are; not when compile_commands.json
+  // is written meanwhile, which makes the system forget what it looked up.
+  ProductLookAhead ahead(log, !options.force_all);
+  const bool database_written = options.compile_database && !options.dry_run;
+  const ProductsAhead products_ahead = [&](const Script& read, std::size_t room) {
+    if (database_written || !log_read->Done()) return std::vector<std::string_view>();
+    log_read->Wait();
+    return ahead.Next(read.modules, room);
+  };
+  OrStop<Script> script = ReadScriptFile(run, options, lookup, products_ahead);
   if (script.stopped()) return script.stop();
   // Every missing file has been named already; the bell closes the list.
   if (script->reported_missing) return Stop::MissingFiles();
@@ -86,7 +98,7 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options) {
     if (MaybeStop stop = UpdateCompileDatabase(*script, run.files)) return stop;
   }
   log_read->Wait();
-  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log);
+  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log, std::move(ahead));
   if (!options.dry_run && !WriteCommandLog(run.files, log, *script)) {
     PrintLine(run.console, kLogUnwritable);
   }

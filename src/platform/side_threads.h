@@ -11,6 +11,8 @@ class SideWork {
   virtual ~SideWork() = default;
   // Returns once the work is done; what it threw is thrown here.
   virtual void Wait() = 0;
+  // Whether Wait would return at once: the work is done.
+  virtual bool Done() const = 0;
 };
 
 // Where the run starts work beside its own thread: reading its command log

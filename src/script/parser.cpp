@@ -47,9 +47,10 @@ MaybeStop FindOpeningLine(ScriptReader& reader, const std::string& script_file) 
 
 class ScriptParser {
  public:
-  ScriptParser(const Options& options, Files& files, StampLookup& lookup)
+  ScriptParser(const Options& options, Files& files, StampLookup& lookup,
+               const ProductsAhead& products_ahead)
       : options_(options), reader_(files, options.script_file, options.comment_mark),
-        lookup_(lookup) {}
+        lookup_(lookup), products_ahead_(products_ahead) {}
 
   OrStop<Script> Read() {
     if (MaybeStop stop = reader_.Open()) return *stop;
@@ -74,10 +75,6 @@ class ScriptParser {
 
     OrStop<bool> end_seen = ReadSources(source_extension);
     if (end_seen.stopped()) return end_seen.stop();
-    // The object section's line has given the objects' extension.
-    for (SourceModule& module : script_.modules) {
-      NameModuleProducts(script_, options_.short_compile_form, module);
-    }
     if (MaybeStop stop = LookUpReference()) return *stop;
     if (*end_seen) return std::move(script_);
     if (MaybeStop stop = ReadObjectsAndLibraries()) return *stop;
@@ -112,15 +109,27 @@ class ScriptParser {
           script_.modules.push_back(SplitSourceEntry(names.back(), ExtractText(*line, position)));
         }
       }
-      if (MaybeStop stop = LookUpSources(names)) return *stop;
+      std::vector<std::string_view> ahead(names.begin(), names.end());
+      if (section_end && !section_end->stopped()) {
+        // The line that ended the section has given the objects' extension.
+        for (SourceModule& module : script_.modules) {
+          NameModuleProducts(script_, options_.short_compile_form, module);
+        }
+        if (products_ahead_) {
+          const std::vector<std::string_view> products = products_ahead_(script_, kLookAheadChunk);
+          ahead.insert(ahead.end(), products.begin(), products.end());
+        }
+      }
+      if (MaybeStop stop = LookUpSources(names, ahead)) return *stop;
       names.clear();
       if (section_end) return std::move(*section_end);
     }
   }
 
-  // The times of the last modules read, whose names these are.
-  MaybeStop LookUpSources(const std::vector<std::string>& names) {
-    const std::vector<std::string_view> ahead(names.begin(), names.end());
+  // The times of the last modules read, whose names these are; ahead holds
+  // them and what the run looks up after them.
+  MaybeStop LookUpSources(const std::vector<std::string>& names,
+                          std::span<const std::string_view> ahead) {
     lookup_.LookAhead(ahead);
     const std::size_t first = script_.modules.size() - names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -187,6 +196,7 @@ class ScriptParser {
   const Options& options_;
   ScriptReader reader_;
   StampLookup& lookup_;
+  const ProductsAhead& products_ahead_;
   Script script_;
 };
 
@@ -201,8 +211,9 @@ SourceModule SplitSourceEntry(const std::string& completed_name, const std::stri
   return module;
 }
 
-OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup) {
-  return ScriptParser(options, files, lookup).Read();
+OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup,
+                          const ProductsAhead& products_ahead) {
+  return ScriptParser(options, files, lookup, products_ahead).Read();
 }
 
 }  // namespace velm

@@ -27,6 +27,7 @@ class FakeSideThreads final : public SideThreads {
     void Wait() override {
       if (work_) std::exchange(work_, nullptr)();
     }
+    bool Done() const override { return !work_; }
 
    private:
     std::function<void()> work_;

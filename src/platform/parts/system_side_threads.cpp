@@ -1,5 +1,6 @@
 #include "platform/parts/system_side_threads.h"
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -31,6 +32,7 @@ class ThreadWork final : public SideWork {
     }
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
+  bool Done() const override { return done_.load(); }
 
  private:
   void Do() {
@@ -39,9 +41,11 @@ class ThreadWork final : public SideWork {
     } catch (...) {
       failure_ = std::current_exception();
     }
+    done_.store(true);
   }
 
   std::function<void()> work_;
+  std::atomic<bool> done_{false};
   std::exception_ptr failure_;
   std::thread thread_;
 };
