@@ -241,11 +241,35 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
             "Error:  Cannot write .velm_log\r\n" + test_blocks::CompletionReport("0"));
 }
 
+// What an earlier module of the run gave the log to keep counts for a later
+// one at once: two modules of one object, the second with other options,
+// compile the object for the second, though no log was there before.
+TEST(RememberedCommandsInTheRun, ALaterModuleSeesWhatAnEarlierOneKept) {
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main /W";
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "MAIN /X"}})), At(9, 50));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("MAIN.EXE", "", At(10, 0));
+
+  EXPECT_EQ(run.Make(), 0);
+
+  EXPECT_EQ(ReasonLines(run.console.plain_output),
+            (std::vector<std::string>{"MAIN.OBJ was built by another command.",
+                                      "a module was compiled."}));
+  EXPECT_EQ(run.commands.Commands(),
+            (std::vector<std::string>{"BC MAIN.BAS, MAIN.OBJ /X;", kLink}));
+  EXPECT_EQ(run.files.files[kLogName].contents,
+            Log({{"MAIN.OBJ", "BC MAIN.BAS, MAIN.OBJ /X;"}},
+                {{kLink, "MAIN.OBJ+\r\nMAIN.OBJ\r\nMAIN.EXE \r\n;\r\n"}}));
+}
+
 // A file that does not begin with the version line (an older velm's log,
 // anything else of that name) counts as absent after its first bytes,
 // however large it is, and is written anew.
 TEST(RememberedCommandsFile, AnotherFileIsLeftAfterItsFirstLine) {
-  const std::string older = "# velm command log 1\ncompile 8 23\nMAIN.OBJ\nBC MAIN.BAS, MAIN.OBJ ;\n";
+  const std::string older =
+      "# velm command log 1\ncompile 8 23\nMAIN.OBJ\nBC MAIN.BAS, MAIN.OBJ ;\n";
   for (const std::string& start : {older, std::string(1 << 20, 'x')}) {
     SCOPED_TRACE(start.substr(0, 20));
     FakeRun run;
