@@ -139,8 +139,8 @@ std::uint64_t LogHash(std::string_view bytes) {
       lanes[lane] = mix(lanes[lane], LoadLittleEndian(bytes.data() + at + 8 * lane));
     }
   }
-  std::uint64_t h = lanes[0] ^ std::rotl(lanes[1], 17) ^ std::rotl(lanes[2], 31) ^
-                    std::rotl(lanes[3], 47);
+  std::uint64_t h =
+      lanes[0] ^ std::rotl(lanes[1], 17) ^ std::rotl(lanes[2], 31) ^ std::rotl(lanes[3], 47);
   for (; at + 8 <= bytes.size(); at += 8) h = mix(h, LoadLittleEndian(bytes.data() + at));
   std::uint64_t tail = 0;
   for (std::size_t i = 0; at + i < bytes.size(); ++i) {

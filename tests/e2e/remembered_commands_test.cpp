@@ -3,8 +3,8 @@
 // a first run over objects built without a log builds nothing, and only a
 // command that succeeded is remembered.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,9 +132,7 @@ TEST_F(RememberedExampleTest, AFirstRunWithoutALogBuildsNothingAndRemembers) {
 // The times and size of a file as they stand, to be put back after its
 // bytes change.
 struct Stat {
-  explicit Stat(const std::string& path) {
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-  }
+  explicit Stat(const std::string& path) { EXPECT_EQ(stat(path.c_str(), &status), 0) << path; }
   void PutBackTimes(const std::string& path) const {
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
