@@ -51,7 +51,7 @@ void AppendFixed64(std::string& out, std::uint64_t number) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>((number >> (8 * i)) & 0xFF);
 }
 
-bool LogDecoder::TakeUnsigned(std::uint64_t& number) {
+bool LogDecoder::TakeLongerUnsigned(std::uint64_t& number) {
   number = 0;
   for (int shift = 0; shift < 64; shift += 7) {
     if (rest_.empty()) return false;
@@ -71,10 +71,6 @@ bool LogDecoder::TakeSigned(std::int64_t& number) {
   if (!TakeUnsigned(zigzag)) return false;
   number = static_cast<std::int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
   return true;
-}
-
-bool LogDecoder::TakeBelow(std::uint64_t limit, std::uint64_t& number) {
-  return TakeUnsigned(number) && number < limit;
 }
 
 bool LogDecoder::TakeFixed64(std::uint64_t& number) {

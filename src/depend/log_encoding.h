@@ -28,10 +28,20 @@ class LogDecoder {
   bool AtEnd() const { return rest_.empty(); }
   std::size_t Left() const { return rest_.size(); }
 
-  bool TakeUnsigned(std::uint64_t& number);
+  bool TakeUnsigned(std::uint64_t& number) {
+    // Most numbers of a log are below 128: one byte.
+    if (!rest_.empty() && static_cast<std::uint8_t>(rest_.front()) < 0x80) {
+      number = static_cast<std::uint8_t>(rest_.front());
+      rest_.remove_prefix(1);
+      return true;
+    }
+    return TakeLongerUnsigned(number);
+  }
   bool TakeSigned(std::int64_t& number);
   // A number below limit.
-  bool TakeBelow(std::uint64_t limit, std::uint64_t& number);
+  bool TakeBelow(std::uint64_t limit, std::uint64_t& number) {
+    return TakeUnsigned(number) && number < limit;
+  }
   bool TakeFixed64(std::uint64_t& number);
   bool TakeByte(std::uint8_t& byte);
   // A length and that many bytes.
@@ -42,6 +52,8 @@ class LogDecoder {
   bool SkipNumbersBelow(std::uint64_t count, std::uint64_t limit);
 
  private:
+  bool TakeLongerUnsigned(std::uint64_t& number);
+
   std::string_view rest_;
 };
 
