@@ -1,13 +1,16 @@
 // The command log of a 10,000-module program, as a run reads and writes it:
 // every run parses it once, so the parse must stay well below a
-// millisecond. Prints the medians of the parse and of serializing after
-// a no-op run, an edit and a first run; exits 1 when the parse misses its
-// target, 2 when the log does not parse back.
+// millisecond. Each module's record names its source and 10 of 50 shared
+// headers, as its depfile did. Prints the medians of the parse and of
+// serializing after an edit and after a first run, and the file's size;
+// exits 1 when the parse misses its target, 2 when the log does not parse
+// back.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "depend/command_log.h"
@@ -15,6 +18,8 @@
 namespace {
 
 constexpr int kModules = 10000;
+constexpr int kHeadersEach = 10;
+constexpr int kHeaders = 50;
 constexpr int kRuns = 200;
 constexpr double kParseTargetMs = 1.0;
 
@@ -28,15 +33,31 @@ std::string CompileCommand(int module) {
          Stem(module) + ".o";
 }
 
+velm::NewCompileRecord Record(int module, const std::string& command) {
+  velm::DepfileReading depfile{velm::DepfileKind::kComplete,
+                               1000 + module,
+                               1700000000000000000 + module * 1000003LL,
+                               {Stem(module) + ".c"}};
+  for (int i = 0; i < kHeadersEach; ++i) {
+    depfile.prerequisites.push_back("include/header_" +
+                                    std::to_string((module + 7 * i) % kHeaders) + ".h");
+  }
+  return velm::NewCompileRecord{
+      Stem(module) + ".o", command,
+      velm::EntryState{1000 + module, 1700000000000000000 + module * 1000001LL,
+                       static_cast<std::uint64_t>(5000 + module % 977)},
+      std::move(depfile)};
+}
+
 // Recorded in script order, as a first run records them.
 velm::CommandLog ProgramLog() {
   velm::CommandLog log;
   std::string response_text;
   for (int i = 0; i < kModules; ++i) {
-    log.RecordCompile(Stem(i) + ".o", CompileCommand(i));
+    log.Apply(Record(i, CompileCommand(i)));
     response_text += Stem(i) + ".o\r\n";
   }
-  log.RecordLink("program", "velm-link @velm.rsp", response_text);
+  log.Apply(velm::NewLinkRecord{"program", "velm-link @velm.rsp", response_text});
   return log;
 }
 
@@ -58,7 +79,10 @@ double MedianMs(Work work) {
 
 int main() {
   const velm::CommandLog first_run = ProgramLog();
-  const std::string bytes = velm::SerializeCommandLog(first_run);
+  std::vector<std::string> objects;
+  for (int i = 0; i < kModules; ++i) objects.push_back(Stem(i) + ".o");
+  const std::vector<std::string_view> order(objects.begin(), objects.end());
+  const std::string bytes = velm::SerializeCommandLog(first_run, order);
   velm::CommandLog log = velm::ParseCommandLog(bytes);
   if (log != first_run) {
     std::fprintf(stderr, "the log does not parse back\n");
@@ -66,23 +90,21 @@ int main() {
   }
   std::size_t kept = 0;  // so that the work is not optimised away
   const double parse_ms =
-      MedianMs([&] { kept += velm::ParseCommandLog(bytes).Link("program").has_value() ? 1 : 0; });
+      MedianMs([&] { kept += velm::ParseCommandLog(bytes).FindLink("program") != nullptr; });
 
-  // A no-op run records every command it already has.
-  for (int i = 0; i < kModules; ++i) log.RecordCompile(Stem(i) + ".o", CompileCommand(i));
-  const double unchanged_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
   // A run after an edit: one module compiled with another option, one added.
-  log.RecordCompile(Stem(kModules / 2) + ".o", "gcc -c -O0 " + Stem(kModules / 2) + ".c");
-  log.RecordCompile("src/added.o", "gcc -c src/added.c -o src/added.o");
-  const double edited_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log).size(); });
+  log.Apply(Record(kModules / 2, "gcc -c -O0 " + Stem(kModules / 2) + ".c"));
+  log.Apply(Record(kModules, CompileCommand(kModules)));
+  const double edited_ms = MedianMs([&] { kept += velm::SerializeCommandLog(log, order).size(); });
   const double first_run_ms =
-      MedianMs([&] { kept += velm::SerializeCommandLog(first_run).size(); });
+      MedianMs([&] { kept += velm::SerializeCommandLog(first_run, order).size(); });
 
-  std::printf("Command log: %d compile records and one link, %zu bytes; %d runs each, warm\n",
-              kModules, bytes.size(), kRuns);
+  std::printf(
+      "Command log: %d compile records of %d prerequisites each and one link, %zu bytes;"
+      " %d runs each, warm\n",
+      kModules, kHeadersEach + 1, bytes.size(), kRuns);
   std::printf("  parse                          median %7.3f ms   (target: under %.1f ms)\n",
               parse_ms, kParseTargetMs);
-  std::printf("  serialize after a no-op run    median %7.3f ms\n", unchanged_ms);
   std::printf("  serialize after an edit        median %7.3f ms\n", edited_ms);
   std::printf("  serialize after a first run    median %7.3f ms\n", first_run_ms);
   if (kept == 0) return 2;

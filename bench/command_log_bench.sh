@@ -11,5 +11,6 @@ mkdir -p "$bench_dir/out"
 program="$bench_dir/out/command_log_bench"
 
 "${CXX:-c++}" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -o "$program" \
-  "$bench_dir/command_log_bench.cpp" "$repo/src/depend/command_log.cpp"
+  "$bench_dir/command_log_bench.cpp" "$repo/src/depend/command_log.cpp" \
+  "$repo/src/depend/log_encoding.cpp"
 "$program"

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   velm::System system(argc, argv);
   try {
     system.Exit(
-        velm::RunMake({system.CommandTail(), system.Variable("VELM_OPTIONS"), system.console(),
-                       system.files(), system.commands(), system.clock()}));
+        velm::RunVelm({system.CommandTail(), system.Variable("VELM_OPTIONS"), system.console(),
+                       system.files(), system.commands(), system.clock(), system.side_threads()}));
   } catch (const std::bad_alloc&) {
     EndUnexpectedly(system, "Out of memory");
   } catch (const std::exception& error) {

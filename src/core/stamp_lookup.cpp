@@ -2,25 +2,26 @@
 
 namespace velm {
 
-OrStop<FileTime> StampLookup::Named(const std::string& name) { return Look(name, true); }
+namespace {
 
-OrStop<FileTime> StampLookup::Made(const std::string& name) { return Look(name, false); }
+OrStop<EntryState> StateOf(const std::string& name, const FileLookup& lookup) {
+  if (lookup.result == FileLookup::Result::kFailed) return LookupFailure(name, lookup.failure);
+  return StateOfLookup(lookup);
+}
 
-OrStop<FileTime> StampLookup::Look(const std::string& name, bool report_missing) {
+}  // namespace
+
+OrStop<ListedLookup> StampLookup::LookUpListed(const std::string& name) {
   const FileLookup lookup = files_.FindEntry(name);
-  switch (lookup.result) {
-    case FileLookup::Result::kFound:
-      return TimeOfLookup(lookup);
-    case FileLookup::Result::kFailed:
-      return LookupFailure(name, lookup.failure);
-    case FileLookup::Result::kMissing:
-      break;
-  }
-  if (report_missing && !missing_as_old_) {
-    reported_missing_ = true;
-    report_missing_(name);
-  }
-  return FileTime{};
+  OrStop<EntryState> state = StateOf(name, lookup);
+  if (state.stopped()) return state.stop();
+  const bool reported = lookup.result == FileLookup::Result::kMissing && !missing_as_old_;
+  if (reported) report_missing_(name);
+  return ListedLookup{*state, reported};
+}
+
+OrStop<EntryState> StampLookup::LookUpProduct(const std::string& name) {
+  return StateOf(name, files_.FindEntry(name));
 }
 
 Stop LookupFailure(const std::string& name, const std::string& failure) {

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "core/file_time.h"
+#include "core/entry_state.h"
 #include "core/stop.h"
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace velm {
@@ -23,7 +22,14 @@ constexpr std::size_t kLookAheadChunk = 16384;
 // shows it on the spot.
 using MissingFileReport = std::function<void(const std::string& name)>;
 
-// How the run learns the time of a file: every name the script names or
+// A file the script names, as looked up: what was found, and whether it
+// was reported missing.
+struct ListedLookup {
+  EntryState state;
+  bool reported_missing = false;
+};
+
+// How the run learns the state of a file: every name the script names or
 // the build makes is looked up here, when the run comes to it.
 class StampLookup {
  public:
@@ -31,25 +37,19 @@ class StampLookup {
       : files_(files), report_missing_(std::move(report_missing)), missing_as_old_(missing_as_old) {
   }
 
-  // A file the script names. A missing one is reported at once, unless /E takes it as a file older
-  // than everything; either way it has no time.
-  OrStop<FileTime> Named(const std::string& name);
-  // A file the build makes (the executable, an object): a missing one is no
-  // error.
-  OrStop<FileTime> Made(const std::string& name);
+  // A file the script lists. A missing one is reported at once, unless /E
+  // takes it as a file older than everything; either way it has no time.
+  OrStop<ListedLookup> LookUpListed(const std::string& name);
+  // A file the build makes (the executable, an object): a missing one is
+  // no error.
+  OrStop<EntryState> LookUpProduct(const std::string& name);
   // Names about to be looked up, in this order (see Files::LookAhead).
   void LookAhead(std::span<const std::string_view> names) { files_.LookAhead(names); }
 
-  // Whether a missing file has been reported.
-  bool ReportedMissing() const { return reported_missing_; }
-
  private:
-  OrStop<FileTime> Look(const std::string& name, bool report_missing);
-
   Files& files_;
   MissingFileReport report_missing_;
   bool missing_as_old_;
-  bool reported_missing_ = false;
 };
 
 // The stop for a lookup the system could not answer: neither found nor

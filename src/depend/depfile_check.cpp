@@ -1,6 +1,9 @@
 #include "depend/depfile_check.h"
 
-#include "base/path_names.h"
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "core/stamp_lookup.h"
 #include "depend/depfile_parser.h"
 
@@ -12,106 +15,164 @@ namespace {
 // larger one is read again on every run rather than held in memory.
 constexpr std::size_t kMostRecordedBytes = 1 << 20;
 
+DepfileKind KindOf(DepfileOutcome outcome) {
+  switch (outcome) {
+    case DepfileOutcome::kNotOurs:
+      return DepfileKind::kNotOurs;
+    case DepfileOutcome::kComplete:
+      return DepfileKind::kComplete;
+    case DepfileOutcome::kUnparsable:
+      break;
+  }
+  return DepfileKind::kUnparsable;
+}
+
 // Takes a depfile's prerequisites in its order and judges each against the
 // object; the first cause is the reason, and no more are wanted after it.
 // A missing prerequisite (a deleted or renamed header) is no missing file
 // of the script, so nothing is reported.
 class PrerequisiteJudge {
  public:
-  PrerequisiteJudge(PrerequisiteTimes& prerequisites, const std::string& object_file,
-                    const FileTime& object_time, const std::string& source_file)
-      : prerequisites_(prerequisites), object_file_(object_file), object_time_(object_time),
-        source_file_(source_file) {}
+  PrerequisiteJudge(const SourceModule& module, const EntryState& object)
+      : module_(module), object_(object) {}
 
   // Whether it wants the next one.
-  bool Judge(std::string_view prerequisite) {
-    // The module's own source was judged against its object already.
-    if (prerequisite == source_file_) return true;
-    const std::string name(prerequisite);
-    OrStop<FileTime> time = prerequisites_.Of(name);
-    if (time.stopped()) {
-      stop_ = time.stop();
-    } else if (!time->Exists()) {
-      reason_ = name + " does not exist.";
-    } else if (IsNewer(*time, object_time_)) {
-      reason_ = name + " is newer than " + object_file_ + ".";
+  bool Judge(std::string_view prerequisite, const OrStop<EntryState>& state) {
+    if (state.stopped()) {
+      stop_ = state.stop();
+    } else if (!state->Exists()) {
+      reason_ = std::string(prerequisite) + " does not exist.";
+    } else if (IsNewer(*state, object_)) {
+      reason_ = std::string(prerequisite) + " is newer than " + module_.object_file + ".";
     }
-    return !stop_ && !reason_;
+    return !Decided();
+  }
+  // The module's own source was judged against its object already.
+  bool IsOwnSource(std::string_view prerequisite) const {
+    return prerequisite == module_.source_file;
   }
 
   bool Decided() const { return stop_ || reason_; }
-  OrStop<std::optional<std::string>> Decision() const {
+  OrStop<DepfileVerdict> Verdict() const {
     if (stop_) return *stop_;
-    return reason_;
+    return DepfileVerdict{reason_, std::nullopt};
   }
 
  private:
-  PrerequisiteTimes& prerequisites_;
-  const std::string& object_file_;
-  const FileTime& object_time_;
-  const std::string& source_file_;
+  const SourceModule& module_;
+  const EntryState& object_;
   MaybeStop stop_;
   std::optional<std::string> reason_;
 };
 
-}  // namespace
+// Reads the depfile found at lookup into a reading, each name handed to
+// judge as well (which may say it wants no more).
+struct DepfileRead {
+  FileRead file;
+  DepfileOutcome outcome = DepfileOutcome::kNotOurs;
+  DepfileReading reading;
+};
 
-std::string DepfileName(const std::string& object_file) { return CutAtDot(object_file) + ".d"; }
-
-OrStop<std::optional<std::string>> DepfileReason(Files& files, PrerequisiteTimes& prerequisites,
-                                                 CommandLog& log, const std::string& object_file,
-                                                 const FileTime& object_time,
-                                                 const std::string& source_file) {
-  const std::string depfile_name = DepfileName(object_file);
-  const std::optional<std::string> unreadable = depfile_name + " cannot be read.";
-  PrerequisiteJudge judge(prerequisites, object_file, object_time, source_file);
-
-  const FileLookup lookup = files.FindEntry(depfile_name);
-  if (lookup.result == FileLookup::Result::kFailed) {
-    return LookupFailure(depfile_name, lookup.failure);
-  }
-  if (lookup.result == FileLookup::Result::kMissing) return std::optional<std::string>();
-  // A depfile with the times it had when it was last read whole says what
-  // it said then: a no-op run of many modules reads none of them.
-  if (const DepfileRecord* record = log.Depfile(depfile_name);
-      record != nullptr && record->stamp == lookup.stamp && record->fine_time == lookup.fine_time) {
-    for (const std::string_view prerequisite : record->prerequisites) {
-      if (!judge.Judge(prerequisite)) return judge.Decision();
-    }
-    if (record->outcome == DepfileOutcome::kUnparsable) return unreadable;
-    return std::optional<std::string>();
-  }
-
-  // Read afresh; what it says is kept while it is small.
-  std::vector<std::string> said;
+DepfileRead ReadDepfile(Files& files, const SourceModule& module, const FileLookup& lookup,
+                        const std::function<bool(std::string_view)>& judge) {
+  DepfileRead read;
+  read.reading.stamp = lookup.stamp;
+  read.reading.fine_time = lookup.fine_time;
   std::size_t said_bytes = 0;
-  bool recordable = true;
+  bool keep = true;
   const PrerequisiteSink sink = [&](std::string_view prerequisite) {
     said_bytes += prerequisite.size();
-    recordable = recordable && said_bytes <= kMostRecordedBytes;
-    if (recordable) said.emplace_back(prerequisite);
-    return judge.Judge(prerequisite);
+    keep = keep && said_bytes <= kMostRecordedBytes;
+    if (keep) {
+      read.reading.prerequisites.emplace_back(prerequisite);
+    } else if (!read.reading.prerequisites.empty()) {
+      read.reading.prerequisites = std::vector<std::string>();
+    }
+    return judge(prerequisite);
   };
-  DepfileParser parser(object_file);
-  const FileRead read = files.ReadFile(
-      depfile_name, [&](std::string_view piece) { return parser.Feed(piece, sink); });
-  if (judge.Decided()) return judge.Decision();
-  switch (read.status) {
+  DepfileParser parser(module.object_file);
+  read.file = files.ReadFile(module.depfile,
+                             [&](std::string_view piece) { return parser.Feed(piece, sink); });
+  if (read.file.status == FileRead::Status::kRead) {
+    read.outcome = parser.Finish(sink);
+    read.reading.kind = KindOf(read.outcome);
+  }
+  if (!keep) read.reading.kind = DepfileKind::kUnkept;
+  return read;
+}
+
+}  // namespace
+
+OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisites,
+                                    const CommandLog& log, const SourceModule& module,
+                                    const EntryState& object, const DepfileRecord* kept) {
+  const std::optional<std::string> unreadable = module.depfile + " cannot be read.";
+  PrerequisiteJudge judge(module, object);
+
+  const FileLookup lookup = files.FindEntry(module.depfile);
+  if (lookup.result == FileLookup::Result::kFailed) {
+    return LookupFailure(module.depfile, lookup.failure);
+  }
+  if (lookup.result == FileLookup::Result::kMissing) {
+    DepfileVerdict verdict;
+    if (kept == nullptr || kept->kind != DepfileKind::kNone) verdict.found = DepfileReading{};
+    return verdict;
+  }
+  // A depfile with the times it had when it was last read whole says what
+  // it said then: a no-op run of many modules reads none of them.
+  if (kept != nullptr && WasRead(kept->kind) && kept->stamp == lookup.stamp &&
+      kept->fine_time == lookup.fine_time) {
+    const bool judged_all = kept->prerequisites.ForEach([&](NameNumber number) {
+      const std::string_view name = log.Name(number);
+      return judge.IsOwnSource(name) || judge.Judge(name, prerequisites.OfNumber(number));
+    });
+    if (!judged_all) return judge.Verdict();
+    return DepfileVerdict{kept->kind == DepfileKind::kUnparsable ? unreadable : std::nullopt,
+                          std::nullopt};
+  }
+
+  // Read afresh.
+  DepfileRead read = ReadDepfile(files, module, lookup, [&](std::string_view name) {
+    return judge.IsOwnSource(name) || judge.Judge(name, prerequisites.OfName(name));
+  });
+  if (judge.Decided()) return judge.Verdict();
+  switch (read.file.status) {
     case FileRead::Status::kMissing:
     case FileRead::Status::kNotRegular:
-      return std::optional<std::string>();
+      // Not a depfile velm can read: nothing to look for next time.
+      return DepfileVerdict{std::nullopt, DepfileReading{}};
     case FileRead::Status::kUnreadable:
-      return unreadable;
+      return DepfileVerdict{unreadable, std::nullopt};
     case FileRead::Status::kLookupFailed:
-      return LookupFailure(depfile_name, read.failure);
+      return LookupFailure(module.depfile, read.file.failure);
     case FileRead::Status::kRead:
       break;
   }
-  const DepfileOutcome outcome = parser.Finish(sink);
-  if (judge.Decided()) return judge.Decision();
-  if (recordable) log.RecordDepfile(depfile_name, lookup.stamp, lookup.fine_time, outcome, said);
-  if (outcome == DepfileOutcome::kUnparsable) return unreadable;
-  return std::optional<std::string>();
+  if (read.outcome == DepfileOutcome::kUnparsable) return DepfileVerdict{unreadable, std::nullopt};
+  if (kept != nullptr && kept->kind == DepfileKind::kUnkept &&
+      read.reading.kind == DepfileKind::kUnkept) {
+    return DepfileVerdict{};
+  }
+  return DepfileVerdict{std::nullopt, std::move(read.reading)};
+}
+
+DepfileReading ReadWrittenDepfile(Files& files, const SourceModule& module) {
+  const FileLookup lookup = files.FindEntry(module.depfile);
+  if (lookup.result == FileLookup::Result::kMissing) return DepfileReading{};
+  DepfileReading unkept{DepfileKind::kUnkept, 0, 0, {}};
+  if (lookup.result == FileLookup::Result::kFailed) return unkept;
+  DepfileRead read = ReadDepfile(files, module, lookup, [](std::string_view) { return true; });
+  switch (read.file.status) {
+    case FileRead::Status::kMissing:
+    case FileRead::Status::kNotRegular:
+      return DepfileReading{};
+    case FileRead::Status::kUnreadable:
+    case FileRead::Status::kLookupFailed:
+      return unkept;
+    case FileRead::Status::kRead:
+      break;
+  }
+  return std::move(read.reading);
 }
 
 }  // namespace velm

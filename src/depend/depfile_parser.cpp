@@ -108,10 +108,10 @@ DepfileOutcome DepfileParser::Finish(const PrerequisiteSink& sink) {
   if (mode_ == Mode::kDone) return outcome_;
   sink_ = &sink;
   ResolvePendingAtEnd();
-  if (mode_ != Mode::kDone && ours_ && EndsInContinuation()) Stop(DepfileOutcome::kUnparsable);
+  if (mode_ != Mode::kDone && ours_ && EndsInContinuation()) EndWith(DepfileOutcome::kUnparsable);
   if (mode_ != Mode::kDone) {
     EndLine(Mode::kBetweenRules);
-    if (mode_ != Mode::kDone) Stop(ours_ ? DepfileOutcome::kComplete : DepfileOutcome::kNotOurs);
+    if (mode_ != Mode::kDone) EndWith(ours_ ? DepfileOutcome::kComplete : DepfileOutcome::kNotOurs);
   }
   sink_ = nullptr;
   return outcome_;
@@ -286,7 +286,7 @@ void DepfileParser::OnColon(char next) {
       if (next == ':') {
         OnFault();
       } else if (!ours_) {
-        Stop(DepfileOutcome::kNotOurs);  // a rule without targets comes first
+        EndWith(DepfileOutcome::kNotOurs);  // a rule without targets comes first
       } else {
         mode_ = Mode::kPrerequisites;
       }
@@ -306,7 +306,7 @@ void DepfileParser::EndLine(Mode after) {
       if (mode_ == Mode::kDone) return;
       [[fallthrough]];
     case Mode::kTargets:
-      Stop(DepfileOutcome::kUnparsable);  // a rule without ":"
+      EndWith(DepfileOutcome::kUnparsable);  // a rule without ":"
       return;
     case Mode::kPrerequisite:
       EndPrerequisite();
@@ -327,7 +327,7 @@ void DepfileParser::EndLine(Mode after) {
 // What the compilers never write. A first target cut short by it tells
 // nothing: such a file is not ours.
 void DepfileParser::OnFault() {
-  Stop(ours_ ? DepfileOutcome::kUnparsable : DepfileOutcome::kNotOurs);
+  EndWith(ours_ ? DepfileOutcome::kUnparsable : DepfileOutcome::kNotOurs);
 }
 
 void DepfileParser::AddToTarget(std::string_view run) {
@@ -339,14 +339,14 @@ void DepfileParser::AddToTarget(std::string_view run) {
   target_length_ += run.size();
   // Only the first target of the first rule tells whose file it is; once
   // it differs, whatever follows cannot make the file ours.
-  if (!ours_ && !target_matches_) Stop(DepfileOutcome::kNotOurs);
+  if (!ours_ && !target_matches_) EndWith(DepfileOutcome::kNotOurs);
 }
 
 void DepfileParser::EndTarget() {
   const bool names_object = target_matches_ && target_length_ == object_file_.size();
   if (!ours_) {
     if (!names_object) {
-      Stop(DepfileOutcome::kNotOurs);
+      EndWith(DepfileOutcome::kNotOurs);
       return;
     }
     ours_ = true;
@@ -363,10 +363,10 @@ void DepfileParser::EndPrerequisite() {
   if (!rule_names_object_) return;
   const bool wants_more = (*sink_)(name_);
   name_.clear();
-  if (!wants_more) Stop(DepfileOutcome::kComplete);
+  if (!wants_more) EndWith(DepfileOutcome::kComplete);
 }
 
-void DepfileParser::Stop(DepfileOutcome outcome) {
+void DepfileParser::EndWith(DepfileOutcome outcome) {
   mode_ = Mode::kDone;
   outcome_ = outcome;
 }

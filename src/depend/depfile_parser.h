@@ -97,7 +97,7 @@ class DepfileParser {
   void EndTarget();
   void AddToPrerequisite(std::string_view run);
   void EndPrerequisite();
-  void Stop(DepfileOutcome outcome);
+  void EndWith(DepfileOutcome outcome);
 
   void RememberTail(std::string_view bytes);
   bool EndsInContinuation() const;

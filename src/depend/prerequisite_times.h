@@ -1,26 +1,37 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
-#include "core/file_time.h"
+#include "core/entry_state.h"
 #include "core/stop.h"
+#include "depend/command_log.h"
 #include "platform/files.h"
 
 namespace velm {
 
-// The time of every name a depfile lists, looked up once per run however
+// The state of every name a depfile lists, looked up once per run however
 // many depfiles name it: compiles write objects and depfiles, not the
-// headers they read.
+// headers they read. Names the log keeps are held by their number, in a
+// table as long as the log's names; others, from a depfile read now, by
+// their text.
 class PrerequisiteTimes {
  public:
-  explicit PrerequisiteTimes(Files& files) : files_(files) {}
+  PrerequisiteTimes(Files& files, const CommandLog& log) : files_(files), log_(log) {}
 
-  OrStop<FileTime> Of(const std::string& name);
+  OrStop<EntryState> OfNumber(NameNumber number);
+  OrStop<EntryState> OfName(std::string_view name);
 
  private:
+  OrStop<EntryState> LookUp(const std::string& name);
+
   Files& files_;
-  std::unordered_map<std::string, FileTime> known_;
+  const CommandLog& log_;
+  std::vector<std::optional<EntryState>> by_number_;
+  std::unordered_map<std::string, EntryState> by_name_;
 };
 
 }  // namespace velm

@@ -10,9 +10,10 @@
 namespace velm {
 
 RebuildDecisions::RebuildDecisions(const Script& script, const Options& options, Files& files,
-                                   StampLookup& lookup, CommandLog& log)
+                                   StampLookup& lookup, const CommandLog& log,
+                                   ProductLookAhead ahead)
     : script_(script), options_(options), files_(files), lookup_(lookup), log_(log),
-      prerequisites_(files) {
+      prerequisites_(files, log), ahead_(std::move(ahead)) {
   if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
   for (const auto* section : {&script.objects, &script.libraries}) {
     for (const ListedFile& entry : *section) {
@@ -24,83 +25,100 @@ RebuildDecisions::RebuildDecisions(const Script& script, const Options& options,
 }
 
 void RebuildDecisions::MeetLinkCause(std::string reason) {
-  if (!link_cause_) link_cause_ = std::move(reason);
+  if (!due_.first_cause) due_.first_cause = std::move(reason);
 }
 
-OrStop<FileTime> RebuildDecisions::LookUpObject(const std::string& object_file) {
-  OrStop<FileTime> object = lookup_.Made(object_file);
+OrStop<EntryState> RebuildDecisions::LookUpObject(const std::string& object_file) {
+  OrStop<EntryState> object = lookup_.LookUpProduct(object_file);
   if (!object.stopped() && IsNewer(*object, script_.reference_time)) {
     MeetLinkCause(object_file + " is newer than " + script_.exe_file + ".");
   }
   return object;
 }
 
-void RebuildDecisions::LookAheadAt(std::size_t module_index, bool depfiles) {
-  if (module_index < ahead_until_) return;
-  const std::size_t per_module = depfiles ? 2 : 1;
-  ahead_until_ = std::min(script_.modules.size(), module_index + kLookAheadChunk / per_module);
-  std::vector<std::string> names;
-  names.reserve((ahead_until_ - module_index) * per_module);
-  for (std::size_t i = module_index; i < ahead_until_; ++i) {
-    names.push_back(ObjectFileOf(script_, script_.modules[i]));
-    if (depfiles) names.push_back(DepfileName(names.back()));
+void RebuildDecisions::LookAheadAt(std::size_t module_index, ProductLookAhead& ahead) {
+  if (module_index < ahead.next_module()) return;
+  lookup_.LookAhead(ahead.Next(script_.modules, kLookAheadChunk));
+}
+
+OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceModule& module,
+                                                                 const EntryState& object,
+                                                                 ModulePlan& plan) {
+  using Cause = std::optional<std::string>;
+  const CompileRecord* record = log_.FindCompile(module.object_file, record_cursor_);
+  // A missing object is judged by the times alone.
+  const bool as_recorded =
+      record != nullptr && (!object.Exists() || record->object_state == object);
+  std::optional<DepfileReading> found;
+  if (object.Exists() && !(as_recorded && record->depfile.kind == DepfileKind::kNone)) {
+    OrStop<DepfileVerdict> verdict = JudgeDepfile(files_, prerequisites_, log_, module, object,
+                                                  record != nullptr ? &record->depfile : nullptr);
+    if (verdict.stopped()) return verdict.stop();
+    if (verdict->reason) return std::move(verdict->reason);
+    found = std::move(verdict->found);
   }
-  const std::vector<std::string_view> ahead(names.begin(), names.end());
-  lookup_.LookAhead(ahead);
+  if (record == nullptr) {
+    plan.record = NewCompileRecord{module.object_file, module.compile_command, object,
+                                   std::move(found).value_or(DepfileReading{})};
+    return Cause();
+  }
+  if (!as_recorded) return Cause(module.object_file + " was changed since velm built it.");
+  if (record->command_hash != CommandHash(module.compile_command)) {
+    return Cause(module.object_file + " was built by another command.");
+  }
+  if (found) {
+    plan.record =
+        NewCompileRecord{module.object_file, module.compile_command, object, std::move(*found)};
+  }
+  return Cause();
 }
 
 OrStop<ModulePlan> RebuildDecisions::DecideCompile(const SourceModule& module) {
   // Modules are decided in script order; /F reads no depfile.
-  LookAheadAt(decided_++, !options_.force_all);
-  ModulePlan plan{ObjectFileOf(script_, module),
-                  CompileCommandOf(script_, module, options_.short_compile_form), std::nullopt};
-  OrStop<FileTime> object = LookUpObject(plan.object_file);
+  LookAheadAt(decided_++, ahead_);
+  ModulePlan plan;
+  OrStop<EntryState> object = LookUpObject(module.object_file);
   if (object.stopped()) return object.stop();
   if (options_.force_all) {
     plan.compile_reason = "/F compiles every module.";
   } else if (IsNewer(module.source_time, *object)) {
     plan.compile_reason = object->Exists()
-                              ? module.source_file + " is newer than " + plan.object_file + "."
-                              : plan.object_file + " does not exist.";
-  } else if (object->Exists()) {
-    OrStop<std::optional<std::string>> reason =
-        DepfileReason(files_, prerequisites_, log_, plan.object_file, *object, module.source_file);
-    if (reason.stopped()) return reason.stop();
-    plan.compile_reason = std::move(*reason);
-  }
-  if (!plan.compile_reason) {
-    const std::optional<std::string_view> built_by = log_.CompileCommand(plan.object_file);
-    if (!built_by) {
-      log_.RecordCompile(plan.object_file, plan.command);
-    } else if (*built_by != plan.command) {
-      plan.compile_reason = plan.object_file + " was built by another command.";
-    }
+                              ? module.source_file + " is newer than " + module.object_file + "."
+                              : module.object_file + " does not exist.";
+  } else {
+    OrStop<std::optional<std::string>> cause = RecordCause(module, *object, plan);
+    if (cause.stopped()) return cause.stop();
+    plan.compile_reason = std::move(*cause);
   }
   if (plan.compile_reason) MeetLinkCause("a module was compiled.");
   return plan;
 }
 
-MaybeStop RebuildDecisions::CheckObjects() {
-  ahead_until_ = 0;
+OrStop<LinkDue> RebuildDecisions::CheckObjects() {
+  ProductLookAhead objects(log_, false);
   for (std::size_t i = 0; i < script_.modules.size(); ++i) {
-    LookAheadAt(i, false);
-    OrStop<FileTime> object = LookUpObject(ObjectFileOf(script_, script_.modules[i]));
+    LookAheadAt(i, objects);
+    OrStop<EntryState> object = LookUpObject(script_.modules[i].object_file);
     if (object.stopped()) return object.stop();
   }
-  return std::nullopt;
+  return due_;
 }
 
-LinkPlan RebuildDecisions::DecideLink(const std::string& link_command,
-                                      const std::string& response_text) {
-  if (link_cause_) return LinkPlan{true, *link_cause_};
-  const std::optional<LinkRecord> linked_by = log_.Link(script_.exe_file);
-  if (!linked_by) {
-    log_.RecordLink(script_.exe_file, link_command, response_text);
+LinkPlan RebuildDecisions::DecideLink(const LinkDue& due, const std::string& link_command,
+                                      const std::string& response_text) const {
+  if (due.first_cause) return LinkPlan{true, *due.first_cause, std::nullopt};
+  LinkPlan plan;
+  const LinkRecord* linked_by = log_.FindLink(script_.exe_file);
+  if (linked_by == nullptr) {
+    plan.record = NewLinkRecord{script_.exe_file, link_command, response_text};
   } else if (linked_by->command != link_command || linked_by->response_text != response_text) {
-    return LinkPlan{true, script_.exe_file + " was linked by another command."};
+    return LinkPlan{true, script_.exe_file + " was linked by another command.", std::nullopt};
   }
-  if (options_.force_all) return LinkPlan{true, "/F links the program."};
-  return LinkPlan{};
+  if (options_.force_all) {
+    plan.needed = true;
+    plan.reason = "/F links the program.";
+  }
+  return plan;
 }
 
 }  // namespace velm

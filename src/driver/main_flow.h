@@ -8,22 +8,24 @@
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/side_threads.h"
 
 namespace velm {
 
-// What a run is given and what it works on.
-struct Run {
+// What a run of velm is given, and the parts of the system it works on.
+struct Invocation {
   std::string command_tail;  // the arguments after the program name, joined by blanks
   std::optional<std::string> velm_options;  // VELM_OPTIONS, when set
   Console& console;
   Files& files;
   Commands& commands;
   Clock& clock;
+  SideThreads& side_threads;
 };
 
-// One make from start to end: the banner screen, the options, the script,
-// the compiles, the link and the completion report. Gives the exit status
-// the run ends with.
-ExitStatus RunMake(const Run& run);
+// A run from start to end: the banner screen, the options (or the usage
+// screen), the make, and the completion report or the stop that ended it.
+// Gives the exit status the run ends with.
+ExitStatus RunVelm(const Invocation& invocation);
 
 }  // namespace velm

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/stop.h"
 #include "make/run_trace.h"
 #include "platform/commands.h"
 #include "platform/console.h"

@@ -13,13 +13,11 @@ constexpr const char* kDatabaseName = "compile_commands.json";
 
 }  // namespace
 
-MaybeStop UpdateCompileDatabase(const Script& script, const Options& options, Files& files) {
+MaybeStop UpdateCompileDatabase(const Script& script, Files& files) {
   std::vector<CompileDatabaseEntry> entries;
   entries.reserve(script.modules.size());
   for (const SourceModule& module : script.modules) {
-    const std::string object_file = ObjectFileOf(script, module);
-    entries.push_back({CompileCommandOf(script, module, options.short_compile_form),
-                       module.source_file, object_file});
+    entries.push_back({module.compile_command, module.source_file, module.object_file});
   }
   const std::string text = CompileDatabaseText(files.CurrentDirectory(), entries);
   if (ReadWholeFile(files, kDatabaseName) == text) return std::nullopt;

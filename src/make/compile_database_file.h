@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/options.h"
 #include "core/stop.h"
 #include "platform/files.h"
 #include "script/script.h"
@@ -11,6 +10,6 @@ namespace velm {
 // script: one entry a module, in script order, with the command as this run
 // would compile it. Written only when its bytes change (editors read it
 // again on every change); a failure to write stops the run.
-MaybeStop UpdateCompileDatabase(const Script& script, const Options& options, Files& files);
+MaybeStop UpdateCompileDatabase(const Script& script, Files& files);
 
 }  // namespace velm

@@ -6,7 +6,7 @@
 namespace velm {
 
 CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan) {
-  return CompileJob{module.source_file, plan.object_file, plan.command,
+  return CompileJob{&module, module.source_file, module.object_file, module.compile_command,
                     plan.compile_reason.value_or(std::string())};
 }
 

@@ -13,6 +13,7 @@ namespace velm {
 // One module's compile, as decided: everything its block shows and what it
 // leaves behind.
 struct CompileJob {
+  const SourceModule* module = nullptr;  // in the script, which outlives the run's compiles
   std::string source_file;
   std::string object_file;
   std::string command;

@@ -1,10 +1,12 @@
 #include "make/link_stage.h"
 
+#include <memory>
 #include <string>
 
 #include "console/print.h"
 #include "make/build_command.h"
 #include "make/compile_job.h"
+#include "platform/created_file.h"
 
 namespace velm {
 
@@ -25,13 +27,13 @@ void PrintLinkBlockHead(Console& console, const Options& options, const LinkPlan
 
 // A dry run decides as a real one but never touches VELM.RSP: the link
 // block shows the command and the lines the file would hold.
-MaybeStop ShowLink(const Script& script, const Options& options, bool objects_checked,
-                   RebuildDecisions& decisions, Console& console) {
-  if (!objects_checked) {
-    if (MaybeStop stop = decisions.CheckObjects()) return stop;
-  }
+MaybeStop ShowLink(const Script& script, const Options& options, const LinkDueSource& due,
+                   const RebuildDecisions& decisions, LogKeeper& keeper, Console& console) {
+  OrStop<LinkDue> link_due = due();
+  if (link_due.stopped()) return link_due.stop();
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
-  const LinkPlan link = decisions.DecideLink(LinkCommand(script), response_text);
+  const LinkPlan link = decisions.DecideLink(*link_due, LinkCommand(script), response_text);
+  if (link.record) keeper.Keep(*link.record);
   if (!link.needed) return std::nullopt;
   PrintLinkBlockHead(console, options, link);
   PrintLine(console, LinkCommand(script));
@@ -45,7 +47,7 @@ ResponseFile ResponseFileFor(const Script& script, const Options& options) {
   ResponseFile response;
   response.objects.reserve(script.modules.size() + script.objects.size());
   for (const SourceModule& module : script.modules) {
-    response.objects.push_back(ObjectFileOf(script, module));
+    response.objects.push_back(module.object_file);
   }
   for (const ListedFile& object : script.objects) response.objects.push_back(object.name);
   response.run_file = script.exe_file;
@@ -60,47 +62,39 @@ std::string LinkCommand(const Script& script) {
   return script.linker_name + " @" + std::string(kResponseFileName);
 }
 
-MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
-                      Commands& commands, RunTrace& trace) {
+MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDueSource& due,
+                      const RebuildDecisions& decisions, LogKeeper& keeper, Console& console,
+                      Files& files, Commands& commands, RunTrace& trace) {
   if (script.linker_name.empty() || options.compile_only) return std::nullopt;
-  if (options.dry_run) return ShowLink(script, options, objects_checked, decisions, console);
+  if (options.dry_run) return ShowLink(script, options, due, decisions, keeper, console);
 
-  const std::string name(kResponseFileName);
-  if (const FileWrite created = files.CreateOutputFile(name); !created.ok()) {
-    return Unwritable(created);
-  }
-  // Looked up once the file is there, as a linker would find it.
-  if (!objects_checked) {
-    if (MaybeStop stop = decisions.CheckObjects()) {
-      files.CloseOutputFile();
-      files.RemoveOutputFile(name);
-      return stop;
-    }
-  }
+  // Removed when it goes, whichever way the stage ends.
+  CreatedFile::Creation response = CreatedFile::Create(files, std::string(kResponseFileName));
+  if (!response.file) return Unwritable(response.failure);
+  OrStop<LinkDue> link_due = due();
+  if (link_due.stopped()) return link_due.stop();
   const std::string response_text = ResponseFileText(ResponseFileFor(script, options));
-  const FileWrite written = files.WriteOutput(response_text);
-  const FileWrite closed = files.CloseOutputFile();
-  if (!written.ok() || !closed.ok()) {
-    files.RemoveOutputFile(name);
-    return Unwritable(written.ok() ? closed : written);
-  }
+  const FileWrite written = response.file->Write(response_text);
+  const FileWrite closed = response.file->Close();
+  if (!written.ok() || !closed.ok()) return Unwritable(written.ok() ? closed : written);
 
   const std::string link_command = LinkCommand(script);
-  const LinkPlan link = decisions.DecideLink(link_command, response_text);
-  std::string stop_message;
+  const LinkPlan link = decisions.DecideLink(*link_due, link_command, response_text);
+  if (link.record) keeper.Keep(*link.record);
+  MaybeStop stop;
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
     // A link that fails after the linker began to write the program leaves
     // no half-written program that a later run would take for linked.
-    stop_message =
-        StopMessage(RunBuildCommand(console, commands, trace, link_command, {script.exe_file},
-                                    script.exe_file, TraceCategory::kLink),
-                    "Link error");
+    const CommandOutcome outcome =
+        RunBuildCommand(console, commands, trace, link_command, {script.exe_file}, script.exe_file,
+                        TraceCategory::kLink);
+    if (!outcome.Succeeded()) stop = Stop::Fatal(StopMessage(outcome, "Link error"));
   }
-  files.RemoveOutputFile(name);
-  if (!stop_message.empty()) return Stop::Fatal(stop_message);
-  if (link.needed) log.RecordLink(script.exe_file, link_command, response_text);
+  // The linker has read it.
+  response.file.reset();
+  if (stop) return stop;
+  if (link.needed) keeper.Keep(NewLinkRecord{script.exe_file, link_command, response_text});
   return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/options.h"
 #include "core/stop.h"
 #include "depend/command_log.h"
@@ -19,13 +21,18 @@ ResponseFile ResponseFileFor(const Script& script, const Options& options);
 // The command that links: LINKERNAME @VELM.RSP.
 std::string LinkCommand(const Script& script);
 
+// How the link stage learns why the program is due: from the module loop,
+// which looked every object up, or by looking them up now, once VELM.RSP is
+// there, as a linker would find them.
+using LinkDueSource = std::function<OrStop<LinkDue>()>;
+
 // Writes VELM.RSP, runs the linker when a link is due and deletes the file
-// again, and remembers the link in the log when it succeeded; a dry run
-// shows the link block and the lines the file would hold, and writes
-// nothing. Nothing at all with /C or without a linker. objects_checked: the
-// module loop has looked every object up already. The link is traced.
-MaybeStop LinkProgram(const Script& script, const Options& options, bool objects_checked,
-                      RebuildDecisions& decisions, CommandLog& log, Console& console, Files& files,
-                      Commands& commands, RunTrace& trace);
+// again; the link the log is to keep (the one that succeeded, or the
+// program's command when it had none) goes to the keeper. A dry run shows
+// the link block and the lines the file would hold, and writes nothing.
+// Nothing at all with /C or without a linker. The link is traced.
+MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDueSource& due,
+                      const RebuildDecisions& decisions, LogKeeper& keeper, Console& console,
+                      Files& files, Commands& commands, RunTrace& trace);
 
 }  // namespace velm

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,9 +16,10 @@ namespace velm {
 // word: the packed time, hours << 11 | minutes << 5 | seconds / 2; both of
 // local time. 0 means "no stamp".
 using FileStamp = std::int32_t;
-// A modification time finer than a FileStamp, comparable with every other
-// one the same platform delivers: it only decides between equal stamps.
-using FineTime = std::int64_t;
+// A file's modification time to the finest unit its system keeps,
+// comparable with every other one the same platform delivers: it only
+// decides between equal stamps.
+using ModificationTime = std::int64_t;
 
 // What the lookup of a name found.
 struct FileLookup {
@@ -27,8 +30,18 @@ struct FileLookup {
   };
   Result result = Result::kMissing;
   FileStamp stamp = 0;
-  FineTime fine_time = 0;
-  std::string failure;  // kFailed: why, as the system says it
+  ModificationTime fine_time = 0;
+  std::uint64_t size = 0;  // in bytes; a directory's as its system gives it
+  std::string failure;     // kFailed: why, as the system says it
+};
+
+// The bytes of a file velm keeps for itself, read whole into one buffer of
+// the size the file had when it was opened.
+struct OwnFileBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+
+  std::string_view View() const { return std::string_view(bytes.get(), size); }
 };
 
 // How reading a file by name went.
@@ -59,6 +72,15 @@ struct FileWrite {
   static FileWrite Failed(std::string why) { return {std::move(why)}; }
 };
 
+// A file open for reading from its first byte on; closed when it goes.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Up to count bytes from the read position, which moves past them; 0 at
+  // the end of the file, -1 on a read error.
+  virtual int Read(char* buffer, int count) = 0;
+};
+
 // Takes the next piece of a file; false when it wants no more.
 using FilePieces = std::function<bool(std::string_view piece)>;
 
@@ -85,17 +107,22 @@ class Files {
   // One that is not a regular file is never opened.
   virtual FileRead ReadFile(const std::string& name, const FilePieces& take) = 0;
 
-  // The one input file (the script): opened read-only at position 0, and
-  // only when it is a regular file.
-  virtual bool OpenInputFile(const std::string& name) = 0;
-  // Up to count bytes from the read position, which moves past them; 0 at
-  // the end of the file, -1 on a read error.
-  virtual int ReadInput(char* buffer, int count) = 0;
-  virtual void CloseInputFile() = 0;
+  // A file velm writes for itself (its command log), under its exact name:
+  // no letter-case fallback, a regular file only, a symbolic link
+  // followed. Read only when it begins with first_bytes: a file that does
+  // not is left after them, however large. Touches nothing the lookups
+  // keep, so it may run on a thread of its own while the run goes on.
+  virtual std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                                  std::string_view first_bytes) = 0;
+
+  // The script, opened read-only at position 0, and only when it is a
+  // regular file; none when it cannot be opened so.
+  virtual std::unique_ptr<InputFile> OpenInputFile(const std::string& name) = 0;
 
   // The one output file, created or emptied; never through a symbolic link,
   // never anything but a regular file, never a file another run holds, never
-  // one that belongs to another user, and never the input file.
+  // one that belongs to another user, and never the file opened last as the
+  // input file.
   virtual FileWrite CreateOutputFile(const std::string& name) = 0;
   virtual FileWrite WriteOutput(std::string_view bytes) = 0;
   // Fails when the close, or a write held back until it, failed.

@@ -6,24 +6,25 @@
 
 namespace velm {
 
-struct System::Run {
-  explicit Run(std::string tail) : command_tail(std::move(tail)) {}
+struct System::State {
+  explicit State(std::string tail) : command_tail(std::move(tail)) {}
 
   std::string command_tail;
   SystemParts parts;
 };
 
 System::System(int argc, const char* const* argv)
-    : run_(std::make_unique<Run>(CommandTailOf(argc, argv))) {}
+    : state_(std::make_unique<State>(CommandTailOf(argc, argv))) {}
 
 System::~System() = default;
 
-Console& System::console() { return run_->parts.console; }
-Files& System::files() { return run_->parts.files; }
-Commands& System::commands() { return run_->parts.commands; }
-Clock& System::clock() { return run_->parts.clock; }
+Console& System::console() { return state_->parts.console; }
+Files& System::files() { return state_->parts.files; }
+Commands& System::commands() { return state_->parts.commands; }
+Clock& System::clock() { return state_->parts.clock; }
+SideThreads& System::side_threads() { return state_->parts.side_threads; }
 
-const std::string& System::CommandTail() const { return run_->command_tail; }
+const std::string& System::CommandTail() const { return state_->command_tail; }
 
 std::optional<std::string> System::Variable(const char* name) const {
   return EnvironmentVariable(name);
@@ -31,13 +32,13 @@ std::optional<std::string> System::Variable(const char* name) const {
 
 void System::Exit(ExitStatus status) {
   // No way out of a run leaves the response file behind.
-  run_->parts.files.DiscardOutput();
-  run_->parts.commands.Finish();
-  run_->parts.console.Flush();
-  run_->parts.console.LeaveKeyboard();
+  state_->parts.files.DiscardOutput();
+  state_->parts.commands.Finish();
+  state_->parts.console.Flush();
+  state_->parts.console.LeaveKeyboard();
   // What velm meant to show went nowhere (a full disk, a closed file): say
   // so where it can still be read. The status stays the make's.
-  if (const std::optional<std::string>& failure = run_->parts.console.OutputFailure()) {
+  if (const std::optional<std::string>& failure = state_->parts.console.OutputFailure()) {
     WriteStandardError("velm: cannot write to standard output: " + *failure + "\n");
   }
   if (status == ExitStatus::kInterrupted) EndProcessAsInterrupted();
@@ -45,7 +46,7 @@ void System::Exit(ExitStatus status) {
 }
 
 void System::EndUnexpectedly(const std::function<void()>& tell) {
-  run_->parts.commands.EndAll();
+  state_->parts.commands.EndAll();
   // Out of memory, the message itself may not be had: the rest of the end
   // must come all the same.
   try {

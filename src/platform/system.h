@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/side_threads.h"
 
 namespace velm {
 
@@ -28,6 +29,7 @@ class System {
   Files& files();
   Commands& commands();
   Clock& clock();
+  SideThreads& side_threads();
 
   // The arguments after the program name, joined with single blanks.
   const std::string& CommandTail() const;
@@ -45,8 +47,9 @@ class System {
   [[noreturn]] void EndUnexpectedly(const std::function<void()>& tell);
 
  private:
-  struct Run;
-  std::unique_ptr<Run> run_;
+  // What the run was given and its parts.
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace velm

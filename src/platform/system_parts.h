@@ -4,6 +4,7 @@
 #include "platform/parts/system_commands.h"
 #include "platform/parts/system_console.h"
 #include "platform/parts/system_files.h"
+#include "platform/parts/system_side_threads.h"
 
 namespace velm {
 
@@ -19,6 +20,7 @@ struct SystemParts {
   SystemFiles files;
   SystemCommands commands;
   SystemClock clock;
+  SystemSideThreads side_threads;
 };
 
 }  // namespace velm

@@ -18,27 +18,26 @@ void InputWindow::Reset() {
   source_ = Source::kOpen;
 }
 
-std::string_view InputWindow::Ahead(Files& files, std::size_t count) {
-  return Buffered(files, count).substr(0, count);
+std::string_view InputWindow::Ahead(InputFile& file, std::size_t count) {
+  return Buffered(file, count).substr(0, count);
 }
 
-std::string_view InputWindow::Buffered(Files& files, std::size_t minimum) {
-  if (filled_ < position_ + minimum && source_ == Source::kOpen) Refill(files, minimum);
+std::string_view InputWindow::Buffered(InputFile& file, std::size_t minimum) {
+  if (filled_ < position_ + minimum && source_ == Source::kOpen) Refill(file, minimum);
   const std::size_t start = std::min(position_, filled_);
   return std::string_view(bytes_.get() + start, filled_ - start);
 }
 
 // Moves the bytes not yet taken to the front, then reads until count of them
 // are there or the file gives no more.
-void InputWindow::Refill(Files& files, std::size_t count) {
+void InputWindow::Refill(InputFile& file, std::size_t count) {
   if (!bytes_) bytes_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
   const std::size_t taken = std::min(position_, filled_);
   std::copy(bytes_.get() + taken, bytes_.get() + filled_, bytes_.get());
   filled_ -= taken;
   position_ -= taken;
   while (filled_ < position_ + count && source_ == Source::kOpen) {
-    const int got =
-        files.ReadInput(bytes_.get() + filled_, static_cast<int>(kWindowSize - filled_));
+    const int got = file.Read(bytes_.get() + filled_, static_cast<int>(kWindowSize - filled_));
     if (got < 0) {
       source_ = Source::kFailed;
     } else if (got == 0) {

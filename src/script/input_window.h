@@ -18,10 +18,10 @@ class InputWindow {
   void Reset();
   // Up to count bytes from the read position on (count well below the
   // window's size); fewer only where the file ends, or a read fails, first.
-  std::string_view Ahead(Files& files, std::size_t count);
+  std::string_view Ahead(InputFile& file, std::size_t count);
   // Every byte read from the read position on, after reading more when
   // fewer than minimum (well below the window's size) are there.
-  std::string_view Buffered(Files& files, std::size_t minimum);
+  std::string_view Buffered(InputFile& file, std::size_t minimum);
   // True once a read has failed; the bytes before the failure still come.
   bool ReadFailed() const { return source_ == Source::kFailed; }
   // Moves the read position forward; it may pass the last byte read.
@@ -30,7 +30,7 @@ class InputWindow {
  private:
   enum class Source { kOpen, kEnded, kFailed };
 
-  void Refill(Files& files, std::size_t count);
+  void Refill(InputFile& file, std::size_t count);
 
   // Left uninitialised: a short script touches only the pages it fills.
   std::unique_ptr<char[]> bytes_;

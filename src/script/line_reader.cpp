@@ -49,14 +49,15 @@ Stop ScriptReader::Unreadable() const { return Stop::Fatal("Cannot read " + scri
 
 MaybeStop ScriptReader::Open() {
   input_.Reset();
-  if (!files_.OpenInputFile(script_file_)) return Unreadable();
+  input_file_ = files_.OpenInputFile(script_file_);
+  if (!input_file_) return Unreadable();
   return std::nullopt;
 }
 
 // Takes the next piece and leaves the read position where the piece after
 // it begins.
 OrStop<ScriptReader::Piece> ScriptReader::NextPiece() {
-  const std::string_view ahead = input_.Ahead(files_, kPieceSize);
+  const std::string_view ahead = input_.Ahead(*input_file_, kPieceSize);
   if (ahead.empty()) {
     if (input_.ReadFailed()) return Unreadable();
     return Piece{std::string_view(), PieceEnd::kEndOfFile};
@@ -140,7 +141,8 @@ OrStop<bool> ScriptReader::FindLineHolding(std::string_view key) {
   int lines_after_a_miss = 1;
   for (;;) {
     if (lines_before_bulk == 0 && !key.empty()) {
-      const PassableLines passable = LinesWithoutKey(input_.Buffered(files_, kBulkMinimum), key);
+      const PassableLines passable =
+          LinesWithoutKey(input_.Buffered(*input_file_, kBulkMinimum), key);
       if (passable.lines != 0) {
         input_.Advance(passable.bytes);
         line_number_ += passable.lines;

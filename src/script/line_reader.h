@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,8 @@ class ScriptReader {
   Stop Unreadable() const;
 
   Files& files_;
+  // Open from Open on, closed with the reader.
+  std::unique_ptr<InputFile> input_file_;
   std::string script_file_;
   char comment_mark_;
   InputWindow input_;

@@ -45,9 +45,10 @@ MaybeStop FindOpeningLine(ScriptReader& reader, const std::string& script_file) 
 
 class ScriptParser {
  public:
-  ScriptParser(const Options& options, Files& files, StampLookup& lookup)
+  ScriptParser(const Options& options, Files& files, StampLookup& lookup,
+               const ProductsAhead& products_ahead)
       : options_(options), reader_(files, options.script_file, options.comment_mark),
-        lookup_(lookup) {}
+        lookup_(lookup), products_ahead_(products_ahead) {}
 
   OrStop<Script> Read() {
     if (MaybeStop stop = reader_.Open()) return *stop;
@@ -106,21 +107,32 @@ class ScriptParser {
           script_.modules.push_back(SplitSourceEntry(names.back(), ExtractText(*line, position)));
         }
       }
-      if (MaybeStop stop = LookUpSources(names)) return *stop;
+      std::vector<std::string_view> ahead(names.begin(), names.end());
+      if (section_end && !section_end->stopped()) {
+        // The line that ended the section has given the objects' extension.
+        for (SourceModule& module : script_.modules) {
+          NameModuleProducts(script_, options_.short_compile_form, module);
+        }
+        if (products_ahead_) {
+          const std::vector<std::string_view> products = products_ahead_(script_, kLookAheadChunk);
+          ahead.insert(ahead.end(), products.begin(), products.end());
+        }
+      }
+      if (MaybeStop stop = LookUpSources(names, ahead)) return *stop;
       names.clear();
       if (section_end) return std::move(*section_end);
     }
   }
 
-  // The times of the last modules read, whose names these are.
-  MaybeStop LookUpSources(const std::vector<std::string>& names) {
-    const std::vector<std::string_view> ahead(names.begin(), names.end());
+  // The times of the last modules read, whose names these are; ahead holds
+  // them and what the run looks up after them.
+  MaybeStop LookUpSources(const std::vector<std::string>& names,
+                          std::span<const std::string_view> ahead) {
     lookup_.LookAhead(ahead);
     const std::size_t first = script_.modules.size() - names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-      OrStop<FileTime> time = lookup_.Named(names[i]);
-      if (time.stopped()) return time.stop();
-      script_.modules[first + i].source_time = *time;
+      if (MaybeStop stop = LookUpListed(names[i], script_.modules[first + i].source_time))
+        return stop;
     }
     return std::nullopt;
   }
@@ -131,14 +143,15 @@ class ScriptParser {
     script_.exe_base =
         script_.modules.empty() ? std::string() : CutAtDot(script_.modules.front().source_file);
     script_.exe_file = script_.exe_base + ".EXE";
-    OrStop<FileTime> exe = lookup_.Made(script_.exe_file);
+    OrStop<EntryState> exe = lookup_.LookUpProduct(script_.exe_file);
     if (exe.stopped()) return exe.stop();
     script_.exe_time = *exe;
     if (exe->stamp != 0) {
       script_.reference_time = *exe;
       return std::nullopt;
     }
-    OrStop<FileTime> main_object = lookup_.Made(script_.exe_base + script_.object_extension);
+    OrStop<EntryState> main_object =
+        lookup_.LookUpProduct(script_.exe_base + script_.object_extension);
     if (main_object.stopped()) return main_object.stop();
     script_.reference_time = *main_object;
     return std::nullopt;
@@ -162,15 +175,26 @@ class ScriptParser {
       }
       // The whole content names the file.
       std::string name = CompletedName(std::move(*line), extension);
-      OrStop<FileTime> time = lookup_.Named(name);
-      if (time.stopped()) return time.stop();
-      section->push_back(ListedFile{std::move(name), *time});
+      EntryState state;
+      if (MaybeStop stop = LookUpListed(name, state)) return stop;
+      section->push_back(ListedFile{std::move(name), state});
     }
+  }
+
+  // A missing file is reported as it is looked up, and remembered for the
+  // end of the reading.
+  MaybeStop LookUpListed(const std::string& name, EntryState& state) {
+    OrStop<ListedLookup> listed = lookup_.LookUpListed(name);
+    if (listed.stopped()) return listed.stop();
+    state = listed->state;
+    if (listed->reported_missing) script_.reported_missing = true;
+    return std::nullopt;
   }
 
   const Options& options_;
   ScriptReader reader_;
   StampLookup& lookup_;
+  const ProductsAhead& products_ahead_;
   Script script_;
 };
 
@@ -185,8 +209,9 @@ SourceModule SplitSourceEntry(const std::string& completed_name, const std::stri
   return module;
 }
 
-OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup) {
-  return ScriptParser(options, files, lookup).Read();
+OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup,
+                          const ProductsAhead& products_ahead) {
+  return ScriptParser(options, files, lookup, products_ahead).Read();
 }
 
 }  // namespace velm

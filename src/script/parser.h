@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "core/options.h"
 #include "core/stamp_lookup.h"
 #include "core/stop.h"
@@ -14,7 +19,16 @@ namespace velm {
 // the script names is looked up when its entry is read, and a missing one
 // is reported on the spot; the executable (and, when it is missing, the
 // main module's object) right after the source section.
-OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup);
+//
+// products_ahead, when given, names what the run will look up next for the
+// modules once the source section has ended and their objects are named:
+// those names are looked up ahead with the section's last sources, while
+// the rest of the script is read. It gets the script so far and how many
+// names it may give.
+using ProductsAhead =
+    std::function<std::vector<std::string_view>(const Script& script, std::size_t room)>;
+OrStop<Script> ReadScript(const Options& options, Files& files, StampLookup& lookup,
+                          const ProductsAhead& products_ahead = {});
 
 // A source entry split as the compile command takes it apart: the file
 // name (the first word of the completed name and the rest of the entry,

@@ -4,14 +4,15 @@
 
 namespace velm {
 
-std::string ObjectFileOf(const Script& script, const SourceModule& module) {
-  return CutAtDot(module.source_file) + script.object_extension;
-}
+std::string DepfileName(const std::string& object_file) { return CutAtDot(object_file) + ".d"; }
 
-std::string CompileCommandOf(const Script& script, const SourceModule& module, bool short_form) {
-  if (short_form) return script.compiler_line + " " + module.source_file + " " + module.options;
-  return script.compiler_line + " " + module.source_file + ", " + ObjectFileOf(script, module) +
-         " " + module.options + ";";
+void NameModuleProducts(const Script& script, bool short_form, SourceModule& module) {
+  module.object_file = CutAtDot(module.source_file) + script.object_extension;
+  module.depfile = DepfileName(module.object_file);
+  module.compile_command =
+      short_form ? script.compiler_line + " " + module.source_file + " " + module.options
+                 : script.compiler_line + " " + module.source_file + ", " + module.object_file +
+                       " " + module.options + ";";
 }
 
 }  // namespace velm

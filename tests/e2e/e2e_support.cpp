@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -61,6 +62,13 @@ void SetModificationTime(const std::string& path, const std::string& local_time)
   fields.tm_mon -= 1;
   fields.tm_isdst = -1;
   SetModificationTime(path, std::mktime(&fields));
+}
+
+void TouchNow(const std::string& path) {
+  const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  if (utimensat(AT_FDCWD, path.c_str(), now, 0) != 0) {
+    throw std::runtime_error("utimensat " + path);
+  }
 }
 
 void CopyExample(const std::string& directory) {

@@ -40,6 +40,10 @@ void UseUtcLocalTime();
 // "YYYY-MM-DD HH:MM:SS" in local time, whole seconds. Stamps have two-second
 // resolution, so 10:00:00 and 10:00:01 give the same stamp.
 void SetModificationTime(const std::string& path, const std::string& local_time);
+// Dates the file now, to the nanosecond, as an editor's save does: newer
+// than what was built before, older than what is built after. (Built files
+// keep the times their tools gave them: velm's log knows them so.)
+void TouchNow(const std::string& path);
 
 // The bundled example's files (examples/greeter), copied into the
 // directory and dated 2026-01-01 10:00:00.

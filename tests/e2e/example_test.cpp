@@ -53,11 +53,7 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
   // Everything built after the sources, then one source edited later still.
-  for (const char* object : {"main.o", "greet.o", "util/text.o"}) {
-    SetModificationTime(dir_.Path(object), "2026-01-01 10:10:00");
-  }
-  SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:20:00");
-  SetModificationTime(dir_.Path("util/text.c"), "2026-01-01 10:30:00");
+  TouchNow(dir_.Path("util/text.c"));
 
   const RunResult second = Make();
   ASSERT_EQ(Ending(second), "exit 0") << second.output;
@@ -71,12 +67,7 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
 
   // main.c and greet.c include greet.h; their depfiles say so.
-  for (const char* built :
-       {"main.o", "greet.o", "util/text.o", "main.d", "greet.d", "util/text.d"}) {
-    SetModificationTime(dir_.Path(built), "2026-01-01 10:40:00");
-  }
-  SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:50:00");
-  SetModificationTime(dir_.Path("greet.h"), "2026-01-01 11:00:00");
+  TouchNow(dir_.Path("greet.h"));
 
   const RunResult fourth = Make();
   ASSERT_EQ(Ending(fourth), "exit 0") << fourth.output;

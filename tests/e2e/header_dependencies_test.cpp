@@ -61,16 +61,12 @@ class HeaderDependencyTest : public ::testing::Test {
     SettleTimes();
   }
 
-  // Sources and headers 10:00, objects and depfiles 10:10, the program
-  // 10:20: what the last build left, minus the clock of this machine.
+  // Sources and headers well before the build; what was built keeps the
+  // times its tools gave it.
   void SettleTimes() {
     for (const char* name : {"main.c", "a.c", "b.c", "shared.h", "b.h"}) {
       if (EntryExists(dir_.Path(name))) SetModificationTime(dir_.Path(name), "2026-01-01 10:00:00");
     }
-    for (const char* name : {"main.o", "a.o", "b.o", "main.d", "a.d", "b.d"}) {
-      SetModificationTime(dir_.Path(name), "2026-01-01 10:10:00");
-    }
-    SetModificationTime(dir_.Path("main.EXE"), "2026-01-01 10:20:00");
   }
 
   RunResult Make(const std::string& options) {
@@ -90,7 +86,7 @@ class HeaderDependencyTest : public ::testing::Test {
 
 TEST_F(HeaderDependencyTest, SharedHeaderCompilesExactlyTheModulesThatIncludeIt) {
   WriteFile(dir_.Path("shared.h"), "#define SHARED 50\nint a(void);\nint b(void);\n");
-  SetModificationTime(dir_.Path("shared.h"), "2026-01-01 10:30:00");
+  TouchNow(dir_.Path("shared.h"));
 
   const RunResult run = Make("/2/W");
 
@@ -120,7 +116,7 @@ TEST_F(HeaderDependencyTest, DeletedHeaderCompilesItsModuleEveryRun) {
 }
 
 TEST_F(HeaderDependencyTest, DryRunShowsTheCompilesAndTheLinkAndTouchesNothing) {
-  SetModificationTime(dir_.Path("b.h"), "2026-01-01 10:30:00");
+  TouchNow(dir_.Path("b.h"));
   const Snapshot before = TakeSnapshot(dir_.path());
 
   const RunResult run = Make("/2/N");

@@ -3,8 +3,10 @@
 // a first run over objects built without a log builds nothing, and only a
 // command that succeeded is remembered.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -20,11 +22,9 @@
 namespace velm::e2e {
 namespace {
 
-// The sources of the example as it stands after a build, dated 10:00; what
-// was built, 11:00.
+// The sources of the example, dated well before any build; what was built
+// keeps the times its tools gave it.
 const char* const kSources[] = {"main.c", "greet.c", "greet.h", "util/text.c", "util/text.h"};
-const char* const kBuilt[] = {"main.o",  "greet.o",     "util/text.o", "main.d",
-                              "greet.d", "util/text.d", "main.EXE"};
 
 class RememberedExampleTest : public ::testing::Test {
  protected:
@@ -38,11 +38,12 @@ class RememberedExampleTest : public ::testing::Test {
     return RunWithRealTools(dir_.path(), {"main.c", options_word});
   }
 
-  // Every file as a build leaves it, so that only the commands can differ.
+  // Every source older than what was built, so that only the commands can
+  // differ.
   void Settle() {
-    for (const char* source : kSources)
+    for (const char* source : kSources) {
       SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
-    for (const char* built : kBuilt) SetModificationTime(dir_.Path(built), "2026-01-01 11:00:00");
+    }
   }
 
   // The script's text with one piece in place of another; main.c keeps its
@@ -129,6 +130,54 @@ TEST_F(RememberedExampleTest, AFirstRunWithoutALogBuildsNothingAndRemembers) {
             std::vector<std::string>{"cc -c -MMD -O2 -Wall util/text.c -o util/text.o -DTEXT=2"});
 }
 
+// The times and size of a file as they stand, to be put back after its
+// bytes change.
+struct Stat {
+  explicit Stat(const std::string& path) { EXPECT_EQ(stat(path.c_str(), &status), 0) << path; }
+  void PutBackTimes(const std::string& path) const {
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  }
+  struct stat status {};
+};
+
+// A run ended by SIGKILL while the compiler wrote main.o leaves it cut short,
+// its time perhaps as the log keeps it: the next run compiles it again
+// rather than linking half an object.
+TEST_F(RememberedExampleTest, AnObjectLeftHalfWrittenIsCompiledAgain) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  const std::string object = dir_.Path("main.o");
+  const Stat built(object);
+  ASSERT_EQ(truncate(object.c_str(), built.status.st_size / 2), 0);
+  built.PutBackTimes(object);
+
+  const RunResult again = Make();
+
+  EXPECT_EQ(Ending(again), "exit 0") << again.output;
+  EXPECT_EQ(Compiles(again), std::vector<std::string>{"cc -c -MMD -O2 -Wall main.c -o main.o"});
+  EXPECT_NE(again.output.find("Reason:  main.o was changed since velm built it.\r\n"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(Compiles(Make()), std::vector<std::string>{});
+}
+
+// Each depfile was read when its compile ended: the run after the build
+// reads none, so what a depfile says once its times are put back is what
+// the compile wrote.
+TEST_F(RememberedExampleTest, TheRunAfterTheBuildReadsNoDepfile) {
+  ASSERT_EQ(Ending(Make()), "exit 0");
+  const std::string depfile = dir_.Path("util/text.d");
+  const Stat written(depfile);
+  WriteFile(depfile, "util/text.o: util/text.c gone.h\n");
+  written.PutBackTimes(depfile);
+
+  const RunResult noop = Make();
+
+  EXPECT_EQ(Ending(noop), "exit 0") << noop.output;
+  EXPECT_EQ(Compiles(noop), std::vector<std::string>{});
+  EXPECT_EQ(noop.output.find(" Linking:  "), std::string::npos) << noop.output;
+}
+
 // A dry run reads the log and writes none.
 TEST_F(RememberedExampleTest, ADryRunShowsTheReasonAndWritesNoLog) {
   ASSERT_EQ(Ending(Make()), "exit 0");
@@ -186,9 +235,10 @@ TEST_P(UnrememberedFailureTest, LeavesTheOldRecord) {
   EXPECT_FALSE(EntryExists(InProject("MAIN.OBJ"))) << "the failed compile's object was left";
   WriteProjectFile("MAIN.OBJ", "", At("09:58"));
 
+  // What the failed compile left is not the object the record keeps.
   tools_.InstallCompiler("CompilerName", {});
   const RunResult again = Make({"main", "/W"});
-  EXPECT_NE(again.output.find("Reason:  MAIN.OBJ was built by another command.\r\n"),
+  EXPECT_NE(again.output.find("Reason:  MAIN.OBJ was changed since velm built it.\r\n"),
             std::string::npos)
       << again.output;
   EXPECT_EQ(Ending(again), "exit 0");

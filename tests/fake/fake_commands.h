@@ -96,7 +96,7 @@ class FakeCommands final : public Commands {
   // was there, and its stamp, time and size.
   struct NotedOutputs {
     CommandOutputs names;
-    std::optional<std::tuple<FileStamp, FineTime, std::size_t>> first;
+    std::optional<std::tuple<FileStamp, ModificationTime, std::size_t>> first;
   };
   struct StartedCommand {
     int start_index;

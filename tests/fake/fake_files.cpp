@@ -43,7 +43,26 @@ FileLookup FakeFiles::FindEntry(const std::string& name) {
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = it->second.stamp;
   lookup.fine_time = it->second.fine_time;
+  lookup.size = it->second.size.value_or(it->second.contents.size());
   return lookup;
+}
+
+std::optional<OwnFileBytes> FakeFiles::ReadOwnFile(const std::string& name,
+                                                   std::string_view first_bytes) {
+  lookups.push_back(name);
+  const auto it = files.find(name);
+  if (it == files.end() || it->second.is_directory || it->second.not_regular ||
+      it->second.unreadable || it->second.read_error_at) {
+    return std::nullopt;
+  }
+  const std::string_view contents = it->second.contents;
+  const std::size_t first = std::min(contents.size(), first_bytes.size());
+  own_bytes_read += first;
+  if (contents.substr(0, first) != first_bytes) return std::nullopt;
+  own_bytes_read += contents.size() - first;
+  OwnFileBytes bytes{std::make_unique_for_overwrite<char[]>(contents.size()), contents.size()};
+  contents.copy(bytes.bytes.get(), contents.size());
+  return bytes;
 }
 
 std::optional<std::string> FakeFiles::RealPath(const std::string& name) {
@@ -80,39 +99,47 @@ FileRead FakeFiles::ReadFile(const std::string& name, const FilePieces& take) {
   return read;
 }
 
-bool FakeFiles::OpenInputFile(const std::string& name) {
-  input_name_.reset();
-  input_position_ = 0;
+namespace {
+
+class FakeInput final : public InputFile {
+ public:
+  FakeInput(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+
+  int Read(char* buffer, int count) override {
+    ++files_.read_calls;
+    const auto it = files_.files.find(name_);
+    if (it == files_.files.end()) return -1;
+    const FakeFile& file = it->second;
+    std::int64_t limit = static_cast<std::int64_t>(file.contents.size());
+    if (file.read_error_at) {
+      if (position_ >= *file.read_error_at) return -1;
+      limit = std::min<std::int64_t>(limit, *file.read_error_at);
+    }
+    if (files_.most_input_read > 0) count = std::min(count, files_.most_input_read);
+    if (count <= 0 || position_ >= limit) return 0;
+    const auto length = static_cast<int>(std::min<std::int64_t>(count, limit - position_));
+    file.contents.copy(buffer, static_cast<std::size_t>(length),
+                       static_cast<std::size_t>(position_));
+    position_ += length;
+    return length;
+  }
+
+ private:
+  FakeFiles& files_;
+  std::string name_;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> FakeFiles::OpenInputFile(const std::string& name) {
   const auto it = files.find(name);
   if (it == files.end() || it->second.is_directory || it->second.not_regular ||
       it->second.unreadable) {
-    return false;
+    return nullptr;
   }
-  input_name_ = name;
-  return true;
+  return std::make_unique<FakeInput>(*this, name);
 }
-
-int FakeFiles::ReadInput(char* buffer, int count) {
-  ++read_calls;
-  if (!input_name_) return -1;
-  const auto it = files.find(*input_name_);
-  if (it == files.end()) return -1;
-  const FakeFile& file = it->second;
-  std::int64_t limit = static_cast<std::int64_t>(file.contents.size());
-  if (file.read_error_at) {
-    if (input_position_ >= *file.read_error_at) return -1;
-    limit = std::min<std::int64_t>(limit, *file.read_error_at);
-  }
-  if (most_input_read > 0) count = std::min(count, most_input_read);
-  if (count <= 0 || input_position_ >= limit) return 0;
-  const auto length = static_cast<int>(std::min<std::int64_t>(count, limit - input_position_));
-  file.contents.copy(buffer, static_cast<std::size_t>(length),
-                     static_cast<std::size_t>(input_position_));
-  input_position_ += length;
-  return length;
-}
-
-void FakeFiles::CloseInputFile() { input_name_.reset(); }
 
 FileWrite FakeFiles::CreateOutputFile(const std::string& name) {
   output_name_.reset();

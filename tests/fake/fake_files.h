@@ -26,7 +26,9 @@ struct FakeFile {
   // there.
   std::optional<int> read_error_at;
   // The full modification time, which decides between equal stamps.
-  FineTime fine_time = 0;
+  ModificationTime fine_time = 0;
+  // The size a lookup gives: that of the contents unless set.
+  std::optional<std::uint64_t> size;
 };
 
 // The files of the unit tests, held in memory for the test to set and
@@ -44,10 +46,13 @@ class FakeFiles final : public Files {
   FileLookup FindEntry(const std::string& name) override;
   // The name itself when a file of that name is held.
   std::optional<std::string> RealPath(const std::string& name) override;
+  // Recorded among the lookups; only an exact name of a regular file.
+  std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                          std::string_view first_bytes) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
-  bool OpenInputFile(const std::string& name) override;
-  int ReadInput(char* buffer, int count) override;
-  void CloseInputFile() override;
+  // Reads the file as it stands at each read, so a test may change it
+  // meanwhile; -1 once it is gone.
+  std::unique_ptr<InputFile> OpenInputFile(const std::string& name) override;
   FileWrite CreateOutputFile(const std::string& name) override;
   FileWrite WriteOutput(std::string_view bytes) override;
   FileWrite CloseOutputFile() override;
@@ -69,9 +74,11 @@ class FakeFiles final : public Files {
   // otherwise.
   std::size_t piece_size = 0;
   int read_calls = 0;
-  // The most bytes one ReadInput gives, as a file that arrives in short
-  // reads; all that are asked for when 0.
+  // The most bytes one read of an input file gives, as a file that arrives
+  // in short reads; all that are asked for when 0.
   int most_input_read = 0;
+  // Every byte ReadOwnFile has taken from the files it read.
+  std::size_t own_bytes_read = 0;
   // Names CreateOutputFile refuses, as a symbolic link or a device, with
   // the reason it gives.
   std::map<std::string, std::string> refuse_create;
@@ -101,8 +108,6 @@ class FakeFiles final : public Files {
   std::string lock_failure = "No locks available";
 
  private:
-  std::optional<std::string> input_name_;
-  std::int64_t input_position_ = 0;
   std::optional<std::string> output_name_;
   std::optional<std::string> created_output_;
 };

@@ -7,6 +7,7 @@
 #include "fake/fake_commands.h"
 #include "fake/fake_console.h"
 #include "fake/fake_files.h"
+#include "fake/fake_side_threads.h"
 
 namespace velm {
 
@@ -18,9 +19,11 @@ struct FakeRun {
   FakeRun& operator=(const FakeRun&) = delete;
 
   // The run as the main flow takes it.
-  Run Parts() { return Run{command_tail, velm_options, console, files, commands, clock}; }
-  // Runs the make; its exit status.
-  int Make() { return static_cast<int>(RunMake(Parts())); }
+  Invocation Parts() {
+    return Invocation{command_tail, velm_options, console, files, commands, clock, side_threads};
+  }
+  // Runs velm; its exit status.
+  int Make() { return static_cast<int>(RunVelm(Parts())); }
 
   std::string command_tail;
   std::optional<std::string> velm_options;
@@ -28,6 +31,7 @@ struct FakeRun {
   FakeFiles files;
   FakeCommands commands{&files};
   FakeClock clock;
+  FakeSideThreads side_threads;
 };
 
 }  // namespace velm

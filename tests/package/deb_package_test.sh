@@ -30,7 +30,7 @@ for said in "$("$scratch/root/usr/bin/velm" --version)" \
   [ "$said" = "${said%% *} $version" ] || { echo "package $version holds $said"; exit 1; }
 done
 for page in velm velm-link; do
-  title=$(gzip -dc "$scratch/root/usr/share/man/man1/$page.1.gz" | head -n 1)
+  title=$(gzip -dc "$scratch/root/usr/share/man/man1/$page.1.gz" | sed -n 1p)
   case "$title" in
     ".TH "*" \"velm $version\" "*) ;;
     *) echo "package $version holds $page.1 with $title"; exit 1 ;;

@@ -23,9 +23,9 @@ class InputFileTest : public testing::Test {
     WriteFile(dir_.Path("big.txt"), content_);
   }
 
-  std::string ReadNext(SystemParts& platform, int count) {
+  static std::string ReadNext(InputFile& input, int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
-    int got = platform.files.ReadInput(piece.data(), count);
+    int got = input.Read(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return piece;
   }
@@ -36,7 +36,8 @@ class InputFileTest : public testing::Test {
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.files.OpenInputFile(dir_.Path("BIG.TXT")));
+  std::unique_ptr<InputFile> input = platform_.files.OpenInputFile(dir_.Path("BIG.TXT"));
+  ASSERT_NE(input, nullptr);
   const int counts[] = {
       1,            // the first byte
       127,          // a piece's worth
@@ -49,22 +50,23 @@ TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
   std::size_t position = 0;
   for (int count : counts) {
     const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
-    EXPECT_EQ(ReadNext(platform_, count), expected) << "at " << position;
+    EXPECT_EQ(ReadNext(*input, count), expected) << "at " << position;
     position += expected.size();
   }
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.files.OpenInputFile(dir_.Path("big.txt")));
-  EXPECT_EQ(ReadNext(platform_, 300), content_.substr(0, 300));
+  input = platform_.files.OpenInputFile(dir_.Path("big.txt"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(ReadNext(*input, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, MissingFileOrDirectoryCannotBeRead) {
   char buffer[128];
-  EXPECT_FALSE(platform_.files.OpenInputFile(dir_.Path("none.txt")));
+  EXPECT_EQ(platform_.files.OpenInputFile(dir_.Path("none.txt")), nullptr);
   ASSERT_EQ(mkdir((dir_.Path("dir.bas")).c_str(), 0755), 0);
-  EXPECT_TRUE(!platform_.files.OpenInputFile(dir_.Path("DIR.BAS")) ||
-              platform_.files.ReadInput(buffer, 128) == -1);
+  const std::unique_ptr<InputFile> input = platform_.files.OpenInputFile(dir_.Path("DIR.BAS"));
+  EXPECT_TRUE(input == nullptr || input->Read(buffer, 128) == -1);
 }
 
 }  // namespace

@@ -236,11 +236,12 @@ TEST_P(OutputNeverTheInputTest, LeavesTheScriptAsItIs) {
   WriteFile(path_, bytes);
   c.plant(script, path_);
   SystemParts platform;
-  ASSERT_TRUE(platform.files.OpenInputFile(script));
+  std::unique_ptr<InputFile> input = platform.files.OpenInputFile(script);
+  ASSERT_NE(input, nullptr);
   char buffer[128];
-  ASSERT_GT(platform.files.ReadInput(buffer, sizeof buffer), 0);
-  // The compile stage closes the script before the link stage begins.
-  platform.files.CloseInputFile();
+  ASSERT_GT(input->Read(buffer, sizeof buffer), 0);
+  // The script is closed once it has been read, before the link stage.
+  input.reset();
 
   EXPECT_FALSE(platform.files.CreateOutputFile(path_).ok());
   platform.files.RemoveOutputFile(path_);
@@ -261,8 +262,7 @@ TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
   WriteFile(dir_.Path("main.bas"), "'begin make\r\n");
   WriteFile(path_, "LEFT OVER\r\n");
   SystemParts platform;
-  ASSERT_TRUE(platform.files.OpenInputFile(dir_.Path("main.bas")));
-  platform.files.CloseInputFile();
+  ASSERT_NE(platform.files.OpenInputFile(dir_.Path("main.bas")), nullptr);
   EXPECT_TRUE(platform.files.CreateOutputFile(path_).ok());
   EXPECT_TRUE(platform.files.CloseOutputFile().ok());
   EXPECT_EQ(ReadFile(path_), "");

@@ -34,9 +34,10 @@ TEST_P(ScriptInputTest, OpensOnlyARegularFile) {
   const std::string path = dir.Path("main.bas");
   if (!GetParam().plant(path)) GTEST_SKIP() << "cannot make the entry here";
   SystemParts platform;
-  EXPECT_EQ(platform.files.OpenInputFile(path), GetParam().opens);
+  const std::unique_ptr<InputFile> input = platform.files.OpenInputFile(path);
+  EXPECT_EQ(input != nullptr, GetParam().opens);
   char buffer[128];
-  EXPECT_EQ(platform.files.ReadInput(buffer, sizeof buffer) > 0, GetParam().opens);
+  EXPECT_EQ(input != nullptr && input->Read(buffer, sizeof buffer) > 0, GetParam().opens);
 }
 
 bool LinkTo(const char* target, const std::string& path) {

@@ -95,7 +95,7 @@ TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {
       const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
       ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("a").c_str(), times, 0), 0);
       EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).fine_time,
-                static_cast<FineTime>(when) * 1000000000 + nanoseconds)
+                static_cast<ModificationTime>(when) * 1000000000 + nanoseconds)
           << when << " and " << nanoseconds << " ns";
     }
   }

@@ -45,6 +45,9 @@ struct HeaderProject {
       SetTime(run.files.files[module + ".OBJ"], "09:58");
     }
     SetTime(run.files.files["MAIN.EXE"], "10:00");
+    run.commands.on_command = [this](const std::string&) {
+      if (!before_first_command) before_first_command = run.files.lookups;
+    };
   }
 
   void Change(const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -93,7 +96,15 @@ struct HeaderProject {
     return std::count(lookups.begin(), lookups.end(), name);
   }
 
+  // The lookups of the decisions, before the first command ran: a compile
+  // that succeeds has its depfile read when it ends.
+  long DecisionLookups(const std::string& name) const {
+    const std::vector<std::string>& lookups = before_first_command.value_or(run.files.lookups);
+    return std::count(lookups.begin(), lookups.end(), name);
+  }
+
   FakeRun run;
+  std::optional<std::vector<std::string>> before_first_command;
 };
 
 // The modules compiled, each block with its reason, and the link for them;
@@ -188,7 +199,7 @@ TEST_P(UnreadDepfileTest, IsNeverOpened) {
   project.Add({"UTIL.d", "UTIL.OBJ: GONE.H\n", "09:58"});
   project.Change(c.changes);
   ASSERT_EQ(project.Make(c.options), 0) << project.Output();
-  EXPECT_EQ(project.Lookups("UTIL.d"), 0);
+  EXPECT_EQ(project.DecisionLookups("UTIL.d"), 0);
   EXPECT_EQ(project.Lookups("GONE.H"), 0);
 }
 
@@ -217,8 +228,9 @@ class DepfileRecordTest : public ::testing::Test {
     project_.run.console.plain_output.clear();
     project_.run.commands.runs.clear();
     project_.run.files.lookups.clear();
+    project_.before_first_command.reset();
     EXPECT_EQ(project_.Make(options), 0) << project_.Output();
-    return project_.Lookups("UTIL.d") == 2;
+    return project_.DecisionLookups("UTIL.d") == 2;
   }
 
   HeaderProject project_;
@@ -252,18 +264,55 @@ TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
     EXPECT_TRUE(MakeReads());
     ExpectCompiled(project_, {{"UTIL", "NEW.H is newer than UTIL.OBJ."}});
     project_.run.files.files.erase("NEW.H");
-    project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
+    FakeFile& again = project_.run.files.files["UTIL.d"];
+    again.contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
+    SetTime(again, "09:58");
     EXPECT_TRUE(MakeReads());
   }
 }
 
-// A compile rewrites the depfile, perhaps within the old one's times on a
-// disk that keeps coarse ones: what the log kept of it is dropped.
-TEST_F(DepfileRecordTest, ACompiledModulesRecordIsDropped) {
+// A compile rewrites its depfile, perhaps within the old one's times on a
+// disk that keeps coarse ones: it is read as the compile ends, and the run
+// after the build reads no depfile.
+TEST_F(DepfileRecordTest, ACompiledModulesDepfileIsReadWhenItsCompileEnds) {
   ASSERT_TRUE(MakeReads());
+  project_.run.commands.on_command = [this](const std::string& command) {
+    if (!project_.before_first_command) project_.before_first_command = project_.run.files.lookups;
+    // The compiler writes the depfile anew, within the old one's times.
+    if (command.rfind("BC UTIL.BAS", 0) == 0) {
+      project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS NEW.H\n";
+    }
+  };
   MakeReads("/F");
   EXPECT_EQ(project_.Compiled(), (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS"}));
-  EXPECT_TRUE(MakeReads());
+  EXPECT_EQ(project_.Lookups("UTIL.d"), 2);
+
+  EXPECT_FALSE(MakeReads());
+  EXPECT_EQ(project_.DecisionLookups("UTIL.d"), 1);
+  // What it says now is what the compile wrote.
+  ExpectCompiled(project_, {{"UTIL", "NEW.H does not exist."}});
+}
+
+// A module whose compile wrote no depfile has none looked for, until its
+// object changes; one that had no record is looked for once.
+TEST(DepfileProbeTest, NoneIsLookedForWhereTheCompileWroteNone) {
+  HeaderProject project;
+  ASSERT_EQ(project.Make(""), 0) << project.Output();
+  EXPECT_EQ(project.Lookups("MAIN.d"), 1);
+  EXPECT_EQ(project.Lookups("UTIL.d"), 1);
+
+  project.run.files.lookups.clear();
+  ASSERT_EQ(project.Make(""), 0) << project.Output();
+  EXPECT_EQ(project.Lookups("MAIN.d"), 0);
+  EXPECT_EQ(project.Lookups("UTIL.d"), 0);
+
+  // Built again outside velm, with a depfile now: judged afresh.
+  project.run.files.lookups.clear();
+  project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS GONE.H\n", "09:59"});
+  SetTime(project.run.files.files["UTIL.OBJ"], "09:59");
+  ASSERT_EQ(project.Make(""), 0) << project.Output();
+  EXPECT_EQ(project.Lookups("MAIN.d"), 0);
+  ExpectCompiled(project, {{"UTIL", "GONE.H does not exist."}});
 }
 
 // The names of a huge depfile are not held in memory from run to run.

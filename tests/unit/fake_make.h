@@ -88,32 +88,36 @@ struct FakeMake {
 
   std::string& Output() { return run.console.plain_output; }
 
-  // Reads the script, with the lookups of a run; the input file is closed
-  // afterwards as the run closes it.
-  OrStop<Script> Read() {
-    OrStop<Script> script = ReadScript(options, run.files, Lookup());
-    run.files.CloseInputFile();
-    return script;
-  }
+  // Reads the script, with the lookups of a run.
+  OrStop<Script> Read() { return ReadScript(options, run.files, Lookup()); }
 
   // The module loop with the runner the options choose, on a script read.
   MaybeStop Compile(const Script& script) {
-    return RunCompiles(script, options, Decisions(script), log, run.console, run.commands,
-                       run.clock, trace);
+    OrStop<LinkDue> due = RunCompiles(script, options, Decisions(script), keeper, run.files,
+                                      run.console, run.commands, run.clock, trace);
+    if (due.stopped()) return due.stop();
+    compiled_ = *due;
+    return std::nullopt;
   }
 
   // The link stage; objects_checked tells that Compile looked every object
   // up.
   MaybeStop Link(const Script& script, bool objects_checked) {
-    return LinkProgram(script, options, objects_checked, Decisions(script), log, run.console,
-                       run.files, run.commands, trace);
+    RebuildDecisions& decisions = Decisions(script);
+    const LinkDueSource due = [&]() -> OrStop<LinkDue> {
+      if (objects_checked) return compiled_.value_or(LinkDue{});
+      return decisions.CheckObjects();
+    };
+    return LinkProgram(script, options, due, decisions, keeper, run.console, run.files,
+                       run.commands, trace);
   }
 
   // The link decision the run took: asked again with the link the script
   // gives now, it gives the same answer.
   LinkPlan LinkDecision(const Script& script) {
-    return Decisions(script).DecideLink(LinkCommand(script),
-                                        ResponseFileText(ResponseFileFor(script, options)));
+    RebuildDecisions& decisions = Decisions(script);
+    return decisions.DecideLink(decisions.Due(), LinkCommand(script),
+                                ResponseFileText(ResponseFileFor(script, options)));
   }
 
   StampLookup& Lookup() {
@@ -134,12 +138,20 @@ struct FakeMake {
 
   FakeRun run;
   Options options;
-  // The commands remembered: none unless a test records some first.
+  // The commands remembered: none unless a test records some first; what
+  // the stages give it to keep is applied at once, as the run applies it.
   CommandLog log;
   // Every command the stages run, on the fake clock from 0.
   RunTrace trace{run.clock, 0, true};
+  struct Keeper final : LogKeeper {
+    explicit Keeper(CommandLog& log) : log(log) {}
+    void Keep(const NewCompileRecord& record) override { log.Apply(record); }
+    void Keep(const NewLinkRecord& record) override { log.Apply(record); }
+    CommandLog& log;
+  } keeper{log};
 
  private:
+  std::optional<LinkDue> compiled_;
   std::unique_ptr<StampLookup> lookup_;
   std::unique_ptr<RebuildDecisions> decisions_;
 };

@@ -222,16 +222,17 @@ TEST(FakeFilesTest, ReadsStopAtAnInjectedErrorAndAtTheEnd) {
   FakeFiles fake;
   fake.AddFile("a.bas", "0123456789", 1);
   fake.files["a.bas"].read_error_at = 6;
-  ASSERT_TRUE(fake.OpenInputFile("a.bas"));
+  const std::unique_ptr<InputFile> input = fake.OpenInputFile("a.bas");
+  ASSERT_NE(input, nullptr);
   char buffer[8];
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 6);
+  EXPECT_EQ(input->Read(buffer, 8), 6);
   EXPECT_EQ(std::string(buffer, 6), "012345");
-  EXPECT_EQ(fake.ReadInput(buffer, 8), -1);
+  EXPECT_EQ(input->Read(buffer, 8), -1);
 
   fake.files["a.bas"].read_error_at.reset();
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 4) << "the failed read moved nothing";
+  EXPECT_EQ(input->Read(buffer, 8), 4) << "the failed read moved nothing";
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(fake.ReadInput(buffer, 8), 0);
+  EXPECT_EQ(input->Read(buffer, 8), 0);
 }
 
 // The stamps the tests give fake files must be the ones the real platform

@@ -95,7 +95,9 @@ struct Project {
   std::vector<int> Recorded() const {
     std::vector<int> recorded;
     for (int module = 0; module < static_cast<int>(kModules.size()); ++module) {
-      if (make.log.CompileCommand(kModules[module] + ".OBJ") == CompileCommand(module)) {
+      std::size_t cursor = 0;
+      const CompileRecord* record = make.log.FindCompile(kModules[module] + ".OBJ", cursor);
+      if (record != nullptr && record->command_hash == CommandHash(CompileCommand(module))) {
         recorded.push_back(module);
       }
     }

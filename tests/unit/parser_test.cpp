@@ -112,7 +112,7 @@ TEST(ParserExampleTest, GivesEveryPartOfTheScriptWithItsTimes) {
   EXPECT_EQ(script.exe_file, "MAIN.EXE");
   EXPECT_EQ(script.exe_time.stamp, At(10, 0));
   EXPECT_EQ(script.reference_time.stamp, At(10, 0));
-  EXPECT_FALSE(make.Lookup().ReportedMissing());
+  EXPECT_FALSE(script.reported_missing);
   EXPECT_EQ(make.Output(), "");
   EXPECT_EQ(
       make.run.files.lookups,
@@ -424,16 +424,36 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 // Each module's object is named after its source, cut at the last dot of
-// the source's last component, with the object section's extension.
+// the source's last component, with the object section's extension; its
+// depfile beside the object; its command as the run gives it, in the form
+// the options chose. The script carries them for every later stage.
 TEST(ParserObjectTest, ObjectOfEachModuleStandsBesideItsSource) {
-  FakeMake make;
-  make.SetScript({"'begin make", "'cc -c", "'cc", "'begin c", "'../lib/lz4", "'foo.test.c",
-                  "'V1.2/main", "'begin o", "'end make"});
-  const Script script = ReadWhole(make);
-  std::vector<std::string> objects;
-  for (const SourceModule& module : script.modules) objects.push_back(ObjectFileOf(script, module));
-  EXPECT_EQ(objects, (std::vector<std::string>{"../lib/lz4.o", "foo.test.o", "V1.2/main.o"}));
-  EXPECT_EQ(script.exe_file, "../lib/lz4.EXE");
+  for (const bool short_form : {false, true}) {
+    SCOPED_TRACE(short_form ? "/2" : "default form");
+    FakeMake make;
+    make.options.short_compile_form = short_form;
+    make.SetScript({"'begin make", "'cc -c", "'cc", "'begin c", "'../lib/lz4 -O2", "'foo.test.c",
+                    "'V1.2/main", "'begin o", "'end make"});
+    const Script script = ReadWhole(make);
+    std::vector<std::string> objects;
+    std::vector<std::string> depfiles;
+    std::vector<std::string> commands;
+    for (const SourceModule& module : script.modules) {
+      objects.push_back(module.object_file);
+      depfiles.push_back(module.depfile);
+      commands.push_back(module.compile_command);
+    }
+    EXPECT_EQ(objects, (std::vector<std::string>{"../lib/lz4.o", "foo.test.o", "V1.2/main.o"}));
+    EXPECT_EQ(depfiles, (std::vector<std::string>{"../lib/lz4.d", "foo.test.d", "V1.2/main.d"}));
+    const std::vector<std::string> expected =
+        short_form ? std::vector<std::string>{"cc -c ../lib/lz4.c -O2", "cc -c foo.test.c ",
+                                              "cc -c V1.2/main.c "}
+                   : std::vector<std::string>{"cc -c ../lib/lz4.c, ../lib/lz4.o -O2;",
+                                              "cc -c foo.test.c, foo.test.o ;",
+                                              "cc -c V1.2/main.c, V1.2/main.o ;"};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(script.exe_file, "../lib/lz4.EXE");
+  }
 }
 
 // A source entry's first word, completed, names the file; the rest of the
@@ -493,10 +513,10 @@ TEST(ParserLookupTest, ReportsEachMissingEntryInOrderAndTheReferenceSilently) {
   EXPECT_EQ(make.run.files.lookups,
             (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS", "MAIN.EXE", "MAIN.OBJ", "FAST.OBJ",
                                       "TOOLS.LIB"}));
-  EXPECT_TRUE(make.Lookup().ReportedMissing());
+  EXPECT_TRUE(script.reported_missing);
   ASSERT_EQ(script.modules.size(), 2u);
   EXPECT_EQ(script.modules[0].source_time.stamp, At(9, 0));
-  EXPECT_EQ(script.modules[1].source_time, FileTime{});
+  EXPECT_EQ(script.modules[1].source_time, EntryState{});
 }
 
 struct StopCase {

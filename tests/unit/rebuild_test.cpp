@@ -109,11 +109,16 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   // The objects the build itself writes are never reported missing.
   EXPECT_EQ(make.Output().find("Error:"), std::string::npos) << make.Output();
 
-  // Each module's object is looked up once; the main module's once more for
-  // the reference when the executable is missing.
+  // Each module's object is looked up once, and once more when its compile
+  // has ended; the main module's once more for the reference when the
+  // executable is missing.
   const std::vector<std::string>& lookups = make.run.files.lookups;
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "UTIL.OBJ"), 1);
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MAIN.OBJ"), executable != 0 ? 1 : 2);
+  const auto was_compiled = [&c](const char* module) {
+    return std::count(c.compiled.begin(), c.compiled.end(), module);
+  };
+  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "UTIL.OBJ"), 1 + was_compiled("UTIL"));
+  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MAIN.OBJ"),
+            (executable != 0 ? 1 : 2) + was_compiled("MAIN"));
 
   // The response file is written whenever the link stage runs, and never
   // outlives it.

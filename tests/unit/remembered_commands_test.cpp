@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,13 +26,26 @@ const std::string kUtilCompile = "BC UTIL.BAS, UTIL.OBJ /Z;";
 const std::string kLink = "LINK @VELM.RSP";
 const std::string kResponse = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE \r\n;\r\n";
 
-// The log as the last run left it: the given records.
-std::string Log(const std::vector<std::pair<std::string, std::string>>& compiles,
+// Every object of the project as the run finds it: written at 09:58, empty.
+const EntryState kObjectState{At(9, 58), 0, 0};
+
+struct Compiled {
+  std::string object_file;
+  std::string command;
+  EntryState object_state = kObjectState;
+};
+
+// The log as the last run left it: the given records, in this order.
+std::string Log(const std::vector<Compiled>& compiles,
                 std::optional<std::pair<std::string, std::string>> link) {
   CommandLog log;
-  for (const auto& [object, command] : compiles) log.RecordCompile(object, command);
-  if (link) log.RecordLink("MAIN.EXE", link->first, link->second);
-  return SerializeCommandLog(log);
+  std::vector<std::string_view> order;
+  for (const Compiled& compiled : compiles) {
+    log.Apply(NewCompileRecord{compiled.object_file, compiled.command, compiled.object_state, {}});
+    order.push_back(compiled.object_file);
+  }
+  if (link) log.Apply(NewLinkRecord{"MAIN.EXE", link->first, link->second});
+  return SerializeCommandLog(log, order);
 }
 
 const std::string kCurrentLog =
@@ -101,6 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MAIN.BAS is newer than MAIN.OBJ.", "a module was compiled."},
                 {kMainCompile, kLink},
                 kCurrentLog},
+        // An object that is not as its compile left it was not made by the
+        // command its record keeps (a run ended while the compiler wrote
+        // it, another tool): of another size, or written again within the
+        // same two seconds; that comes before the command.
+        LogCase{"AnObjectOfAnotherSize",
+                "",
+                kCurrentLog,
+                [](FakeRun& run) { run.files.files["UTIL.OBJ"].contents = "half"; },
+                {"UTIL.OBJ was changed since velm built it.", "a module was compiled."},
+                {kUtilCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile, {At(9, 58), 0, 4}}},
+                    {{kLink, kResponse}})},
+        LogCase{"AnObjectWrittenAgainWithinItsStamp",
+                "",
+                kCurrentLog,
+                [](FakeRun& run) { run.files.files["MAIN.OBJ"].fine_time = 1; },
+                {"MAIN.OBJ was changed since velm built it.", "a module was compiled."},
+                {kMainCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile, {At(9, 58), 1, 0}}, {"UTIL.OBJ", kUtilCompile}},
+                    {{kLink, kResponse}})},
+        LogCase{"AnObjectChangedAndBuiltByAnotherCommand",
+                "",
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", "BC OLD"}}, {{kLink, kResponse}}),
+                [](FakeRun& run) { run.files.files["UTIL.OBJ"].stamp = At(9, 56); },
+                {"UTIL.OBJ was changed since velm built it.", "a module was compiled."},
+                {kUtilCompile, kLink},
+                Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile, {At(9, 56), 0, 0}}},
+                    {{kLink, kResponse}})},
         LogCase{"TheLinkerLineChanged",
                 "",
                 Log({{"MAIN.OBJ", kMainCompile}, {"UTIL.OBJ", kUtilCompile}},
@@ -125,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {},
                 Log({{"MAIN.OBJ", kMainCompile},
-                     {"OTHER.OBJ", "BC OTHER.BAS"},
-                     {"UTIL.OBJ", kUtilCompile}},
+                     {"UTIL.OBJ", kUtilCompile},
+                     {"OTHER.OBJ", "BC OTHER.BAS"}},
                     {{kLink, kResponse}})},
         // A failed compile leaves the record it had: the next run compiles
         // it again.
@@ -199,6 +241,72 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
   EXPECT_EQ(run.console.plain_output,
             "Error:  Cannot write .velm_log: No space left on device\r\n" +
                 test_blocks::CompletionReport("0"));
+}
+
+// What an earlier module of the run gave the log to keep counts for a later
+// one at once: two modules of one object, the second with other options,
+// compile the object for the second, though no log was there before.
+TEST(RememberedCommandsInTheRun, ALaterModuleSeesWhatAnEarlierOneKept) {
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main /W";
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "MAIN /X"}})), At(9, 50));
+  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+  run.files.AddFile("MAIN.EXE", "", At(10, 0));
+
+  EXPECT_EQ(run.Make(), 0);
+
+  EXPECT_EQ(ReasonLines(run.console.plain_output),
+            (std::vector<std::string>{"MAIN.OBJ was built by another command.",
+                                      "a module was compiled."}));
+  EXPECT_EQ(run.commands.Commands(),
+            (std::vector<std::string>{"BC MAIN.BAS, MAIN.OBJ /X;", kLink}));
+  EXPECT_EQ(run.files.files[kLogName].contents,
+            Log({{"MAIN.OBJ", "BC MAIN.BAS, MAIN.OBJ /X;"}},
+                {{kLink, "MAIN.OBJ+\r\nMAIN.OBJ\r\nMAIN.EXE \r\n;\r\n"}}));
+}
+
+// A file that does not begin with the version line (an older velm's log,
+// anything else of that name) counts as absent after its first bytes,
+// however large it is, and is written anew.
+TEST(RememberedCommandsFile, AnotherFileIsLeftAfterItsFirstLine) {
+  const std::string older =
+      "# velm command log 1\ncompile 8 23\nMAIN.OBJ\nBC MAIN.BAS, MAIN.OBJ ;\n";
+  for (const std::string& start : {older, std::string(1 << 20, 'x')}) {
+    SCOPED_TRACE(start.substr(0, 20));
+    FakeRun run;
+    run.console.plain_mode = true;
+    run.command_tail = "main";
+    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
+                      At(9, 50));
+    run.files.AddFile("UTIL.BAS", "", At(9, 50));
+    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+    run.files.AddFile("UTIL.OBJ", "", At(9, 58));
+    run.files.AddFile("MAIN.EXE", "", At(10, 0));
+    run.files.AddFile(kLogName, start + std::string(1 << 20, '\n'), At(10, 0));
+
+    EXPECT_EQ(run.Make(), 0);
+
+    EXPECT_LE(run.files.own_bytes_read, kCommandLogVersionLine.size());
+    EXPECT_EQ(run.commands.Commands(), std::vector<std::string>{});
+    EXPECT_EQ(run.files.files[kLogName].contents, kCurrentLog);
+  }
+}
+
+// The log's read starts beside the script's, on a thread of its own; a run
+// that ends before it needs the log never waits for it (the fake does side
+// work when it is waited for, so it reads nothing here).
+TEST(RememberedCommandsFile, IsReadBesideTheScriptAndWaitedForOnlyWhenWanted) {
+  FakeRun run;
+  run.console.plain_mode = true;
+  run.command_tail = "main";
+  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "GONE"}})), At(9, 50));
+  run.files.AddFile(kLogName, kCurrentLog, At(10, 0));
+
+  EXPECT_EQ(run.Make(), 1);
+
+  EXPECT_EQ(run.side_threads.started, 1);
+  EXPECT_EQ(std::count(run.files.lookups.begin(), run.files.lookups.end(), kLogName), 0);
 }
 
 }  // namespace

@@ -112,9 +112,10 @@ TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   EXPECT_EQ(project.make.Output(), shown);
   EXPECT_EQ(project.make.run.commands.Commands(), c.commands);
   // Every object is looked up as its module is decided, so the link stage
-  // need not look again.
-  EXPECT_EQ(project.Lookups("MAIN.OBJ"), 1);
-  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 1);
+  // need not look again; a compiled one once more when its compile has
+  // ended, for the log.
+  EXPECT_EQ(project.Lookups("MAIN.OBJ"), c.main_out_of_date ? 2 : 1);
+  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -458,9 +459,10 @@ TEST(MissingFileTest, BeepsAndEndsBeforeAnyCompile) {
   parts.sources = {"MAIN", "GONE"};
   Project read_only(parts);
   read_only.Touch("MAIN.BAS", At(10, 30));
-  ASSERT_FALSE(read_only.make.Read().stopped());
+  const OrStop<Script> read = read_only.make.Read();
+  ASSERT_FALSE(read.stopped());
   EXPECT_EQ(read_only.make.Output(), "Error:  Cannot find GONE.BAS\r\n");
-  EXPECT_TRUE(read_only.make.Lookup().ReportedMissing());
+  EXPECT_TRUE(read->reported_missing);
 
   Project project(parts);
   project.Touch("MAIN.BAS", At(10, 30));

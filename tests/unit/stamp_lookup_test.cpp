@@ -27,6 +27,12 @@ struct StampLookupTest : ::testing::Test {
                      false};
 };
 
+template <typename T>
+MaybeStop LookupStop(const OrStop<T>& looked) {
+  if (!looked.stopped()) return std::nullopt;
+  return looked.stop();
+}
+
 struct FoundCase {
   const char* name;
   FakeFile file;
@@ -54,14 +60,16 @@ TEST_F(StampLookupTest, FoundEntryGivesItsStampAndFineTime) {
     SCOPED_TRACE(c.name);
     files.files["ENTRY"] = c.file;
 
-    OrStop<FileTime> time = lookup.Named("ENTRY");
+    OrStop<ListedLookup> listed = lookup.LookUpListed("ENTRY");
 
-    ASSERT_FALSE(time.stopped());
-    EXPECT_EQ(time->stamp, c.stamp);
-    EXPECT_TRUE(time->Exists());
-    EXPECT_EQ(time->fine_time, c.file.fine_time);
+    ASSERT_FALSE(listed.stopped());
+    const EntryState& time = listed->state;
+    EXPECT_EQ(time.stamp, c.stamp);
+    EXPECT_TRUE(time.Exists());
+    EXPECT_EQ(time.fine_time, c.file.fine_time);
+    EXPECT_EQ(time.size, c.file.contents.size());
+    EXPECT_FALSE(listed->reported_missing);
   }
-  EXPECT_FALSE(lookup.ReportedMissing());
   EXPECT_EQ(console.plain_output, "");
 }
 
@@ -69,9 +77,9 @@ TEST_F(StampLookupTest, FilesWithinOneTwoSecondUnitHaveEqualStamps) {
   files.AddFile("A.BAS", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 0));
   files.AddFile("B.OBJ", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 1));
   files.AddFile("C.OBJ", "", FakeFiles::MakeStamp(1992, 4, 12, 10, 30, 2));
-  const FileStamp first = lookup.Named("A.BAS")->stamp;
-  EXPECT_EQ(lookup.Named("B.OBJ")->stamp, first);
-  EXPECT_GT(lookup.Named("C.OBJ")->stamp, first);
+  const FileStamp first = lookup.LookUpListed("A.BAS")->state.stamp;
+  EXPECT_EQ(lookup.LookUpListed("B.OBJ")->state.stamp, first);
+  EXPECT_GT(lookup.LookUpProduct("C.OBJ")->stamp, first);
 }
 
 struct MissingCase {
@@ -99,22 +107,30 @@ TEST(StampLookupMissingTest, ReportedTakenAsOldOrSilent) {
         files, [&console](const std::string& name) { PrintMissingFile(console, name); },
         c.missing_as_old);
 
-    OrStop<FileTime> time = c.named ? lookup.Named("lib\\Util.bas") : lookup.Made("lib\\Util.bas");
+    OrStop<EntryState> time = EntryState{};
+    bool reported = false;
+    if (c.named) {
+      OrStop<ListedLookup> listed = lookup.LookUpListed("lib\\Util.bas");
+      ASSERT_FALSE(listed.stopped());
+      time = listed->state;
+      reported = listed->reported_missing;
+    } else {
+      time = lookup.LookUpProduct("lib\\Util.bas");
+    }
 
     ASSERT_FALSE(time.stopped());
     EXPECT_EQ(time->stamp, 0);
     EXPECT_FALSE(time->Exists());
-    EXPECT_EQ(lookup.ReportedMissing(), c.reported);
+    EXPECT_EQ(reported, c.reported);
     EXPECT_EQ(console.plain_output, c.output);
   }
 }
 
-TEST_F(StampLookupTest, EveryMissingFileGetsALineAndStaysReported) {
+TEST_F(StampLookupTest, EveryMissingFileGetsALineAndSaysItWasReported) {
   files.AddFile("MAIN.BAS", "", FakeFiles::MakeStamp(1992, 4, 12, 9, 0, 0));
-  lookup.Named("UTIL.BAS");
-  lookup.Named("MAIN.BAS");
-  EXPECT_TRUE(lookup.ReportedMissing());
-  lookup.Named("EXTRA.OBJ");
+  EXPECT_TRUE(lookup.LookUpListed("UTIL.BAS")->reported_missing);
+  EXPECT_FALSE(lookup.LookUpListed("MAIN.BAS")->reported_missing);
+  EXPECT_TRUE(lookup.LookUpListed("EXTRA.OBJ")->reported_missing);
   EXPECT_EQ(console.plain_output,
             "Error:  Cannot find UTIL.BAS\r\nError:  Cannot find EXTRA.OBJ\r\n");
   EXPECT_EQ(files.lookups, (std::vector<std::string>{"UTIL.BAS", "MAIN.BAS", "EXTRA.OBJ"}));
@@ -126,12 +142,12 @@ TEST_F(StampLookupTest, LookupTheSystemCannotAnswerStopsTheRun) {
   files.failing_lookups["UTIL.OBJ"] = "Too many open files";
   for (const bool named : {true, false}) {
     SCOPED_TRACE(named ? "named" : "made");
-    OrStop<FileTime> time = named ? lookup.Named("UTIL.OBJ") : lookup.Made("UTIL.OBJ");
-    ASSERT_TRUE(time.stopped());
-    EXPECT_EQ(Shown(time.stop()),
+    const MaybeStop stop = named ? LookupStop(lookup.LookUpListed("UTIL.OBJ"))
+                                 : LookupStop(lookup.LookUpProduct("UTIL.OBJ"));
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(Shown(*stop),
               test_blocks::FatalStopLine("Cannot look up UTIL.OBJ: Too many open files"));
   }
-  EXPECT_FALSE(lookup.ReportedMissing());
   EXPECT_EQ(console.plain_output, "");
 }
 

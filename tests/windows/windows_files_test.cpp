@@ -22,9 +22,9 @@ using namespace windows_tests;
 
 bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }
 
-FineTime FineTimeOf(const FILETIME& time) {
-  return static_cast<FineTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
-                               time.dwLowDateTime);
+ModificationTime ModificationTimeOf(const FILETIME& time) {
+  return static_cast<ModificationTime>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                                       time.dwLowDateTime);
 }
 
 // Cases print as their label when a test fails.
@@ -54,7 +54,7 @@ TEST_P(StampTest, PacksTheLastWriteTimeAsDosWordsAndKeepsTheFineTime) {
 
   ASSERT_TRUE(Found(entry));
   EXPECT_EQ(entry.stamp, static_cast<FileStamp>(static_cast<std::uint32_t>(c.date) << 16 | c.time));
-  EXPECT_EQ(entry.fine_time, FineTimeOf(c.written));
+  EXPECT_EQ(entry.fine_time, ModificationTimeOf(c.written));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
     return;
   }
   ASSERT_TRUE(Found(entry));
-  EXPECT_EQ(entry.fine_time, FineTimeOf(TimeOfEntry(c.entry))) << "found another entry";
+  EXPECT_EQ(entry.fine_time, ModificationTimeOf(TimeOfEntry(c.entry))) << "found another entry";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,9 +157,9 @@ class InputFileTest : public testing::Test {
     WriteFile(folder_.Path("big.txt"), content_);
   }
 
-  std::string ReadNext(int count) {
+  static std::string ReadNext(InputFile& input, int count) {
     std::string piece(static_cast<std::size_t>(count), '\0');
-    const int got = platform_.files.ReadInput(piece.data(), count);
+    const int got = input.Read(piece.data(), count);
     piece.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return piece;
   }
@@ -170,26 +170,26 @@ class InputFileTest : public testing::Test {
 };
 
 TEST_F(InputFileTest, ReadsOfAnySizeContinueWhereTheLastEnded) {
-  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("BIG.TXT")));
+  std::unique_ptr<InputFile> input = platform_.files.OpenInputFile(folder_.Path("BIG.TXT"));
+  ASSERT_NE(input, nullptr);
   std::size_t position = 0;
   for (int count : {1, 65535, 131072, 10000, 128}) {
     const std::string expected = content_.substr(position, static_cast<std::size_t>(count));
-    EXPECT_EQ(ReadNext(count), expected) << "at " << position;
+    EXPECT_EQ(ReadNext(*input, count), expected) << "at " << position;
     position += expected.size();
   }
   EXPECT_EQ(position, content_.size());
 
   // Opening again starts at the first byte.
-  ASSERT_TRUE(platform_.files.OpenInputFile(folder_.Path("big.txt")));
-  EXPECT_EQ(ReadNext(300), content_.substr(0, 300));
+  input = platform_.files.OpenInputFile(folder_.Path("big.txt"));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(ReadNext(*input, 300), content_.substr(0, 300));
 }
 
 TEST_F(InputFileTest, OnlyARegularFileOpens) {
   MakeFolder(folder_.Path("dir.bas"));
-  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("none.txt")));
-  EXPECT_FALSE(platform_.files.OpenInputFile(folder_.Path("DIR.BAS")));
-  char buffer[16];
-  EXPECT_EQ(platform_.files.ReadInput(buffer, 16), -1);
+  EXPECT_EQ(platform_.files.OpenInputFile(folder_.Path("none.txt")), nullptr);
+  EXPECT_EQ(platform_.files.OpenInputFile(folder_.Path("DIR.BAS")), nullptr);
 }
 
 TEST(ReadFile, ReadsAFileAndRefusesAFolder) {
@@ -301,11 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"TheInputFile",
                                 [](const TempFolder& folder, SystemParts& platform) {
                                   WriteFile(folder.Path("velm.rsp"), "'begin make\r\n");
-                                  ASSERT_TRUE(
-                                      platform.files.OpenInputFile(folder.Path("velm.rsp")));
+                                  std::unique_ptr<InputFile> input =
+                                      platform.files.OpenInputFile(folder.Path("velm.rsp"));
+                                  ASSERT_NE(input, nullptr);
                                   char buffer[64];
-                                  platform.files.ReadInput(buffer, 64);
-                                  platform.files.CloseInputFile();
+                                  input->Read(buffer, 64);
                                 },
                                 "it is the script file"}),
     test_support::CaseName());

@@ -1,6 +1,7 @@
 #include "platform/parts/piece_reading.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -39,6 +40,25 @@ int ReadUpTo(char* buffer, int count, const ReadCall& read) {
     copied += static_cast<int>(got);
   }
   return copied;
+}
+
+std::optional<OwnFileBytes> ReadOwnBytes(std::uint64_t size, std::string_view first_bytes,
+                                         const ReadCall& read) {
+  if (size < first_bytes.size() || size > SIZE_MAX) return std::nullopt;
+  OwnFileBytes file{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)), 0};
+  // Read up to `until` bytes in all; false when a read failed.
+  const auto fill = [&](std::size_t until) {
+    while (file.size < until) {
+      const std::int64_t got = read(file.bytes.get() + file.size, until - file.size);
+      if (got < 0) return false;
+      if (got == 0) break;
+      file.size += static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  if (!fill(first_bytes.size()) || file.View() != first_bytes) return std::nullopt;
+  if (!fill(static_cast<std::size_t>(size))) return std::nullopt;
+  return file;
 }
 
 }  // namespace velm

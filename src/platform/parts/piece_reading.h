@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -23,5 +25,12 @@ bool ReadPieces(std::uint64_t size, const ReadCall& read, const FilePieces& take
 // a read fails after some bytes came. 0 at the end, -1 when the first read
 // failed.
 int ReadUpTo(char* buffer, int count, const ReadCall& read);
+
+// A file velm keeps for itself, of `size` bytes when it was opened, read
+// into one buffer of that size: first as many bytes as first_bytes holds,
+// and the rest only when they are first_bytes. None when they are not, or
+// a read fails; a file that shrank meanwhile gives what it still had.
+std::optional<OwnFileBytes> ReadOwnBytes(std::uint64_t size, std::string_view first_bytes,
+                                         const ReadCall& read);
 
 }  // namespace velm

@@ -29,9 +29,9 @@ class SystemFiles final : public Files {
   void LookAhead(std::span<const std::string_view> names) override;
   std::optional<std::string> RealPath(const std::string& name) override;
   FileRead ReadFile(const std::string& name, const FilePieces& take) override;
-  bool OpenInputFile(const std::string& name) override;
-  int ReadInput(char* buffer, int count) override;
-  void CloseInputFile() override;
+  std::optional<OwnFileBytes> ReadOwnFile(const std::string& name,
+                                          std::string_view first_bytes) override;
+  std::unique_ptr<InputFile> OpenInputFile(const std::string& name) override;
   FileWrite CreateOutputFile(const std::string& name) override;
   FileWrite WriteOutput(std::string_view bytes) override;
   FileWrite CloseOutputFile() override;

@@ -24,7 +24,7 @@ std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntr
     if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return ResolvedEntry{std::move(path), examined.mode, examined.modified};
+  return ResolvedEntry{std::move(path), examined.mode, examined.modified, examined.size};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -57,8 +57,8 @@ void StartHoldingSignals(const std::function<void()>& start) {
 
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};
-  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}};
-  return ExaminedEntry{0, status.st_mode, status.st_mtim};
+  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
+  return ExaminedEntry{0, status.st_mode, status.st_mtim, status.st_size};
 }
 
 DosDateTime LocalDosDateTime(std::time_t when) {
@@ -106,7 +106,8 @@ FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   const DosDateTime stamp = LocalDosDateTime(modified.tv_sec);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
-  lookup.fine_time = static_cast<FineTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+  lookup.fine_time = static_cast<ModificationTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+  lookup.size = static_cast<std::uint64_t>(location.entry->size);
   return lookup;
 }
 

@@ -21,6 +21,7 @@ struct ResolvedEntry {
   std::string path;  // the real path, in the letter case found on disk
   mode_t mode;
   timespec modified;
+  off_t size;
 };
 
 // What a name stands for: the entry, or why none could be told.
@@ -36,6 +37,7 @@ struct ExaminedEntry {
   int error = 0;  // 0: found
   mode_t mode = 0;
   timespec modified{};
+  off_t size = 0;
 };
 
 // A stat of the name as written, with the error it gave.

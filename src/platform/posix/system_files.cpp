@@ -73,28 +73,43 @@ FileRead ReadLocated(const Resolution& location, const FilePieces& take) {
   return file;
 }
 
+// The script, read at a position of its own. Each read goes straight into
+// the caller's memory: the caller reads in large blocks, so a buffer here
+// would only add a copy.
+class ScriptInput final : public InputFile {
+ public:
+  explicit ScriptInput(int fd) : fd_(fd) {}
+  ~ScriptInput() override { systemCalls.close(fd_); }
+  ScriptInput(const ScriptInput&) = delete;
+  ScriptInput& operator=(const ScriptInput&) = delete;
+
+  int Read(char* buffer, int count) override {
+    return ReadUpTo(buffer, count, [this](char* into, std::size_t wanted) -> std::int64_t {
+      for (;;) {
+        const ssize_t got = systemCalls.pread(fd_, into, wanted, position_);
+        if (got > 0) position_ += got;
+        if (got >= 0 || errno != EINTR) return got;
+      }
+    });
+  }
+
+ private:
+  int fd_;
+  off_t position_ = 0;
+};
+
 }  // namespace
 
 struct SystemFiles::State {
   // What the lookups keep: the letter-case fallback's listings, kept for the
   // whole run, and stats taken ahead, kept until anything changes.
   LookupMemory lookups;
-  // The script, read at a position of its own. Each read goes straight into
-  // the caller's memory: the caller reads in large blocks, so a buffer here
-  // would only add a copy.
-  int input = -1;
-  off_t input_position = 0;
-
-  void CloseInput() {
-    if (input >= 0) systemCalls.close(input);
-    input = -1;
-  }
 };
 
 SystemFiles::SystemFiles(std::function<void()> before_wait)
     : state_(std::make_unique<State>()), before_wait_(std::move(before_wait)) {}
 
-SystemFiles::~SystemFiles() { state_->CloseInput(); }
+SystemFiles::~SystemFiles() = default;
 
 FileLookup SystemFiles::FindEntry(const std::string& name) {
   return FindEntryOnDisk(name, state_->lookups);
@@ -119,39 +134,36 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
   return file;
 }
 
-bool SystemFiles::OpenInputFile(const std::string& name) {
-  state_->CloseInput();
+std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
+                                                     std::string_view first_bytes) {
+  if (name.find('\0') != std::string::npos) return std::nullopt;
+  const int fd = OpenForReading(name);
+  if (fd < 0) return std::nullopt;
+  std::optional<OwnFileBytes> file;
+  struct stat status {};
+  if (systemCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file = ReadOwnBytes(static_cast<std::uint64_t>(status.st_size), first_bytes, ReadFrom(fd));
+  }
+  systemCalls.close(fd);
+  return file;
+}
+
+std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
   input_identity_.reset();
   const Resolution location = LocateEntry(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
-  if (!location.entry || !S_ISREG(location.entry->mode)) return false;
+  if (!location.entry || !S_ISREG(location.entry->mode)) return nullptr;
   const int fd = OpenForReading(location.entry->path);
-  if (fd < 0) return false;
+  if (fd < 0) return nullptr;
   struct stat status {};
   if (systemCalls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     systemCalls.close(fd);
-    return false;
+    return nullptr;
   }
-  state_->input = fd;
-  state_->input_position = 0;
   input_identity_ = IdentityOf(status);
-  return true;
+  return std::make_unique<ScriptInput>(fd);
 }
-
-int SystemFiles::ReadInput(char* buffer, int count) {
-  State& state = *state_;
-  if (state.input < 0) return -1;
-  return ReadUpTo(buffer, count, [&state](char* into, std::size_t wanted) -> std::int64_t {
-    for (;;) {
-      const ssize_t got = systemCalls.pread(state.input, into, wanted, state.input_position);
-      if (got > 0) state.input_position += got;
-      if (got >= 0 || errno != EINTR) return got;
-    }
-  });
-}
-
-void SystemFiles::CloseInputFile() { state_->CloseInput(); }
 
 std::string SystemFiles::CurrentDirectory() {
   std::string path(256, '\0');

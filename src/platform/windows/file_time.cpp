@@ -21,9 +21,9 @@ DosDateTime LocalDosDateTime(const FILETIME& utc) {
   return PackDosDateTime(broken);
 }
 
-FineTime FineTimeOf(const FILETIME& utc) {
-  return static_cast<FineTime>(static_cast<std::uint64_t>(utc.dwHighDateTime) << 32 |
-                               utc.dwLowDateTime);
+ModificationTime ModificationTimeOf(const FILETIME& utc) {
+  return static_cast<ModificationTime>(static_cast<std::uint64_t>(utc.dwHighDateTime) << 32 |
+                                       utc.dwLowDateTime);
 }
 
 }  // namespace velm

@@ -14,6 +14,6 @@ namespace velm {
 DosDateTime LocalDosDateTime(const FILETIME& utc);
 
 // The same time to 100 nanoseconds, for deciding between equal stamps.
-FineTime FineTimeOf(const FILETIME& utc);
+ModificationTime ModificationTimeOf(const FILETIME& utc);
 
 }  // namespace velm

@@ -122,7 +122,8 @@ FileLookup LookupOf(const SearchResult& location) {
   const DosDateTime stamp = LocalDosDateTime(location.entry->lastWrite);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
-  lookup.fine_time = FineTimeOf(location.entry->lastWrite);
+  lookup.fine_time = ModificationTimeOf(location.entry->lastWrite);
+  lookup.size = location.entry->size;
   return lookup;
 }
 

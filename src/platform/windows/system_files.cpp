@@ -71,12 +71,24 @@ FileRead ReadLocated(const SearchResult& location, const FilePieces& take) {
   return file;
 }
 
+// The script, read from its first byte on. Each read goes straight into
+// the caller's memory: the caller reads in large blocks.
+class ScriptInput final : public InputFile {
+ public:
+  explicit ScriptInput(HANDLE handle) : handle_(handle) {}
+  ~ScriptInput() override { systemCalls.CloseHandle(handle_); }
+  ScriptInput(const ScriptInput&) = delete;
+  ScriptInput& operator=(const ScriptInput&) = delete;
+
+  int Read(char* buffer, int count) override { return ReadUpTo(buffer, count, ReadFrom(handle_)); }
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace
 
 struct SystemFiles::State {
-  // The script, read from its first byte on. Each read goes straight into
-  // the caller's memory: the caller reads in large blocks.
-  HANDLE input = INVALID_HANDLE_VALUE;
   // Lookups done ahead, until anything changes.
   EntriesAhead<SearchResult> ahead{ProcessorCount};
 
@@ -85,17 +97,12 @@ struct SystemFiles::State {
     if (const SearchResult* found = ahead.Take(name)) return *found;
     return LocateEntry(name);
   }
-
-  void CloseInput() {
-    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
-    input = INVALID_HANDLE_VALUE;
-  }
 };
 
 SystemFiles::SystemFiles(std::function<void()> before_wait)
     : state_(std::make_unique<State>()), before_wait_(std::move(before_wait)) {}
 
-SystemFiles::~SystemFiles() { state_->CloseInput(); }
+SystemFiles::~SystemFiles() = default;
 
 FileLookup SystemFiles::FindEntry(const std::string& name) {
   return LookupOf(state_->Locate(name));
@@ -103,6 +110,19 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
   state_->ahead.LookUp(names, [](const char* name) { return LocateEntry(name); });
+}
+
+std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
+                                                     std::string_view first_bytes) {
+  HANDLE handle = OpenForReading(WideFromUtf8(name));
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<OwnFileBytes> file;
+  LARGE_INTEGER size{};
+  if (RegularDiskFile(handle) && systemCalls.GetFileSizeEx(handle, &size)) {
+    file = ReadOwnBytes(static_cast<std::uint64_t>(size.QuadPart), first_bytes, ReadFrom(handle));
+  }
+  systemCalls.CloseHandle(handle);
+  return file;
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
@@ -119,30 +139,21 @@ FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) 
   return file;
 }
 
-bool SystemFiles::OpenInputFile(const std::string& name) {
-  state_->CloseInput();
+std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
   input_identity_.reset();
   const SearchResult location = state_->Locate(name);
-  if (!location.entry) return false;
+  if (!location.entry) return nullptr;
   HANDLE handle = OpenForReading(location.entry->path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   // A directory or device is refused.
   const std::optional<DiskFile> file = RegularDiskFile(handle);
   if (!file) {
     systemCalls.CloseHandle(handle);
-    return false;
+    return nullptr;
   }
-  state_->input = handle;
   input_identity_ = file->identity;
-  return true;
+  return std::make_unique<ScriptInput>(handle);
 }
-
-int SystemFiles::ReadInput(char* buffer, int count) {
-  if (state_->input == INVALID_HANDLE_VALUE) return -1;
-  return ReadUpTo(buffer, count, ReadFrom(state_->input));
-}
-
-void SystemFiles::CloseInputFile() { state_->CloseInput(); }
 
 std::string SystemFiles::CurrentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
