@@ -58,7 +58,7 @@ MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Sc
                          StampLookup& lookup, CommandLog& log, ProductLookAhead ahead,
                          RunTrace& trace) {
   KeptInLog keeper(log);
-  RebuildDecisions decisions(script, options, run.files, lookup, log, std::move(ahead));
+  RebuildDecisions decisions(script, options, run.files, lookup, log, ahead);
   LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
   if (!script.compiler_line.empty() && !options.link_only) {
     OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
@@ -104,7 +104,7 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options, RunTrace& 
     if (MaybeStop stop = UpdateCompileDatabase(*script, run.files)) return stop;
   }
   log_read->Wait();
-  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log, std::move(ahead), trace);
+  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log, ahead, trace);
   if (!options.dry_run) {
     if (const FileWrite written = WriteCommandLog(run.files, log, *script); !written.ok()) {
       PrintLine(run.console, kLogUnwritable + *written.failure);
