@@ -148,7 +148,7 @@ class TerminalWantingCompileTest : public testing::TestWithParam<TerminalWanting
 // A compile run beside others has no terminal: one that reads it, or writes
 // it under TOSTOP, is stopped by it and would never go on. velm ends its
 // group, and the compile fails with a line that says why.
-TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithinASecond) {
+TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithoutWaiting) {
   const TerminalWantingCase& c = GetParam();
   Project project(c.compiler);
   ScratchDir& dir = project.dir;
@@ -178,7 +178,10 @@ TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithinASecond) {
   screen.Feed(run.output);
 
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_LT(waited, std::chrono::seconds(1));
+  // About a tenth of a second here; the bound leaves room for a loaded
+  // machine and the sanitizers, and still tells a wait of its own from one
+  // for the run's time-out.
+  EXPECT_LT(waited, std::chrono::seconds(3));
   EXPECT_EQ(CountRowsStarting(screen, " Compiling:  Press ESC to abort."), 2);
   EXPECT_NE(FindRowStarting(screen, "Error:  MAIN.BAS wants the terminal: run it without /J"), 0);
   EXPECT_NE(FindRowStarting(screen, "Error:  UTIL.BAS wants the terminal: run it without /J"), 0);
