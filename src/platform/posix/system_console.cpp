@@ -1,5 +1,6 @@
 #include "platform/parts/system_console.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/stdout_buffer.h"
-#include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
 #include "platform/posix/system_calls.h"
 #include "platform/terminal/console_mode.h"
@@ -43,6 +43,24 @@ int QueryWindowColumns(int fd) {
 
 // Whether standard input is a terminal, asked at the first key poll.
 enum class Keyboard { kUnknown, kTerminal, kNone };
+
+void Survive(int) {}
+
+// A failed write of plain output must not stop the run: a SIGPIPE that
+// reaches velm (the reader of its output went away, as in `velm main | head`)
+// is caught and does nothing, so the write fails and is dropped, as a write
+// to a full disk is. A caught signal has its default action again in a
+// program velm starts, so the commands get SIGPIPE as velm was given it; a
+// velm started with SIGPIPE ignored leaves it ignored.
+void SurviveBrokenPipes() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction survive {};
+  survive.sa_handler = Survive;
+  survive.sa_flags = SA_RESTART;
+  sigemptyset(&survive.sa_mask);
+  sigaction(SIGPIPE, &survive, nullptr);
+}
 
 }  // namespace
 
