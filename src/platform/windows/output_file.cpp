@@ -1,15 +1,18 @@
 #include "platform/parts/output_file.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/parts/write_refusals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
-#include "platform/windows/file_owner.h"
 #include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
@@ -56,6 +59,42 @@ bool MarkForDeletion(HANDLE file) {
   disposition.DeleteFile = TRUE;
   return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                                 sizeof disposition) != 0;
+}
+
+// The user of the process's token; empty when it cannot be asked.
+std::vector<unsigned char> TokenUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  const bool known =
+      size > 0 && GetTokenInformation(token, ::TokenUser, user.data(), size, &size) != 0;
+  CloseHandle(token);
+  if (!known) return {};
+  return user;
+}
+
+// Whether the open file belongs to the user velm runs as: its owner is that
+// user, or a group the user is a member of (as Administrators owns what an
+// administrator makes). A file system that keeps no owners (FAT) counts as
+// the user's. The handle needs READ_CONTROL.
+bool OwnedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (systemCalls.GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                  nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return true;
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, LocalFree);
+  if (owner == nullptr) return true;
+  const std::vector<unsigned char> user = TokenUser();
+  if (!user.empty() &&
+      EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) {
+    return true;
+  }
+  BOOL member = FALSE;
+  return CheckTokenMembership(nullptr, owner, &member) && member;
 }
 
 // A new file, or the existing entry opened without following a link and
