@@ -1,12 +1,12 @@
 #include "platform/windows/find_entry.h"
 
+#include <ctime>
 #include <string_view>
 
 #include "base/dos_stamp.h"
 #include "base/path_names.h"
 #include "base/wildcard_match.h"
 #include "platform/windows/error_text.h"
-#include "platform/windows/file_time.h"
 #include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
@@ -31,6 +31,33 @@ class FindHandle {
  private:
   HANDLE handle_;
 };
+
+// A last-write time as the MS-DOS date and time words of local time. Local
+// time is taken with the offset in force now, as the system does for every
+// file alike, so two files keep their order across a change of summer time.
+// Before 1980 it is the first moment the words hold, after 2107 the last.
+DosDateTime LocalDosDateTime(const FILETIME& utc) {
+  FILETIME local{};
+  SYSTEMTIME fields{};
+  // Only a time past the year 30827 fails to convert.
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &fields)) {
+    return LastDosMoment();
+  }
+  std::tm broken{};
+  broken.tm_year = fields.wYear - 1900;
+  broken.tm_mon = fields.wMonth - 1;
+  broken.tm_mday = fields.wDay;
+  broken.tm_hour = fields.wHour;
+  broken.tm_min = fields.wMinute;
+  broken.tm_sec = fields.wSecond;
+  return PackDosDateTime(broken);
+}
+
+// The same time to 100 nanoseconds, for deciding between equal stamps.
+ModificationTime ModificationTimeOf(const FILETIME& utc) {
+  return static_cast<ModificationTime>(static_cast<std::uint64_t>(utc.dwHighDateTime) << 32 |
+                                       utc.dwLowDateTime);
+}
 
 bool IsDotEntry(std::wstring_view name) { return name == L"." || name == L".."; }
 
