@@ -7,7 +7,6 @@
 
 #include "base/wildcard_match.h"
 #include "platform/posix/name_resolution.h"
-#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -49,11 +48,6 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 }
 
 }  // namespace
-
-void StartHoldingSignals(const std::function<void()>& start) {
-  const SignalBlock block{SignalBlock::Every{}};
-  start();
-}
 
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};

@@ -8,6 +8,7 @@
 #include "platform/parts/entries_ahead.h"
 #include "platform/parts/interpreter.h"
 #include "platform/parts/piece_reading.h"
+#include "platform/parts/system_side_threads.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/find_entry.h"
@@ -90,7 +91,7 @@ class ScriptInput final : public InputFile {
 
 struct SystemFiles::State {
   // Lookups done ahead, until anything changes.
-  EntriesAhead<SearchResult> ahead{ProcessorCount};
+  EntriesAhead<SearchResult> ahead{ProcessorCount, StartHelperThread};
 
   // The name's location as found ahead, else as found now.
   SearchResult Locate(const std::string& name) {
