@@ -1,4 +1,4 @@
-#include "platform/parts/system_commands.h"
+#include "platform/system_commands.h"
 
 #include <utility>
 
