@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/parts/console_mode.h"
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/stdout_buffer.h"
 #include "platform/posix/key_poll.h"
 #include "platform/posix/system_calls.h"
-#include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/terminal_sequences.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/screen_cells.h"
+#include "platform/parts/console_mode.h"
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/stdout_buffer.h"
-#include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/windows/console_attribute.h"
 #include "platform/windows/environment.h"
