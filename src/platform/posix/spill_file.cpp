@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -33,16 +32,6 @@ int OpenUnnamed(const char* directory) {
 
 }  // namespace
 
-std::unique_ptr<SpillFile> SpillFile::Create() {
-  std::unique_ptr<SpillFile> spill(new SpillFile());
-  if (!spill->OpenNext()) return nullptr;
-  return spill;
-}
-
-SpillFile::~SpillFile() {
-  for (const Part& part : parts_) Close(part);
-}
-
 bool SpillFile::OpenNext() {
   while (next_folder_ < std::size(kFolders)) {
     const int fd = OpenUnnamed(kFolders[next_folder_++]);
@@ -52,15 +41,6 @@ bool SpillFile::OpenNext() {
     }
   }
   return false;
-}
-
-std::size_t SpillFile::Write(std::string_view bytes) {
-  std::size_t kept = 0;
-  for (;;) {
-    kept += WriteToLast(bytes.substr(kept));
-    // A folder whose disk is full hands on to the next.
-    if (kept == bytes.size() || !OpenNext()) return kept;
-  }
 }
 
 std::size_t SpillFile::WriteToLast(std::string_view bytes) {
@@ -75,18 +55,6 @@ std::size_t SpillFile::WriteToLast(std::string_view bytes) {
   }
   part.size += kept;
   return kept;
-}
-
-std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
-  for (const Part& part : parts_) {
-    if (offset < part.size) {
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, part.size - offset));
-      return ReadPart(part, offset, buffer, wanted);
-    }
-    offset -= part.size;
-  }
-  return 0;
 }
 
 std::int64_t SpillFile::ReadPart(const Part& part, std::uint64_t offset, char* buffer,

@@ -37,16 +37,6 @@ HANDLE OpenInTemporaryFolder() {
 
 }  // namespace
 
-std::unique_ptr<SpillFile> SpillFile::Create() {
-  std::unique_ptr<SpillFile> spill(new SpillFile());
-  if (!spill->OpenNext()) return nullptr;
-  return spill;
-}
-
-SpillFile::~SpillFile() {
-  for (const Part& part : parts_) Close(part);
-}
-
 // The temporary folder is the one folder a spill may use.
 bool SpillFile::OpenNext() {
   if (next_folder_++ > 0) return false;
@@ -54,14 +44,6 @@ bool SpillFile::OpenNext() {
   if (file == INVALID_HANDLE_VALUE) return false;
   parts_.push_back(Part{reinterpret_cast<std::intptr_t>(file)});
   return true;
-}
-
-std::size_t SpillFile::Write(std::string_view bytes) {
-  std::size_t kept = 0;
-  for (;;) {
-    kept += WriteToLast(bytes.substr(kept));
-    if (kept == bytes.size() || !OpenNext()) return kept;
-  }
 }
 
 std::size_t SpillFile::WriteToLast(std::string_view bytes) {
@@ -79,18 +61,6 @@ std::size_t SpillFile::WriteToLast(std::string_view bytes) {
     part.size += written;
   }
   return kept;
-}
-
-std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
-  for (const Part& part : parts_) {
-    if (offset < part.size) {
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, part.size - offset));
-      return ReadPart(part, offset, buffer, wanted);
-    }
-    offset -= part.size;
-  }
-  return 0;
 }
 
 std::int64_t SpillFile::ReadPart(const Part& part, std::uint64_t offset, char* buffer,
