@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <mutex>
 #include <random>
 
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -104,14 +104,7 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
   // Deletes the file on a failure below, once the lock is let go.
   std::unique_ptr<SystemArgumentFile> file(new SystemArgumentFile(Utf8FromWide(path)));
   std::lock_guard<std::mutex> held(armed.lock);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(armed.writing, bytes.data(), chunk, &written, nullptr)) {
-      return fail(GetLastError());
-    }
-    bytes.remove_prefix(written);
-  }
+  if (const DWORD error = WriteAll(armed.writing, bytes); error != 0) return fail(error);
   const bool closed = systemCalls.CloseHandle(armed.writing) != 0;
   armed.writing = INVALID_HANDLE_VALUE;
   if (!closed) return fail(GetLastError());

@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <winioctl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -35,18 +35,6 @@ std::wstring TemporaryName(const std::wstring& path) {
   static std::atomic<int> counter{0};
   return TemporaryPrefix(path) + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(counter++);
-}
-
-// 0, or the error of the write that failed.
-DWORD WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!systemCalls.WriteFile(file, bytes.data(), want, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    bytes.remove_prefix(written);
-  }
-  return 0;
 }
 
 // The layout of a symbolic link's reparse data, as FSCTL_GET_REPARSE_POINT

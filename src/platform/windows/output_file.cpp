@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -222,14 +222,7 @@ FileWrite OutputFile::Write(std::string_view bytes) {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   if (output.writing == INVALID_HANDLE_VALUE) return SystemFailure(ERROR_INVALID_HANDLE);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) {
-      return SystemFailure(GetLastError());
-    }
-    bytes.remove_prefix(written);
-  }
+  if (const DWORD error = WriteAll(output.writing, bytes); error != 0) return SystemFailure(error);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -29,17 +30,6 @@ DWORD WriteToConsole(HANDLE console, const std::wstring& text) {
   return 0;
 }
 
-DWORD WriteToFile(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    bytes.remove_prefix(written);
-  }
-  return 0;
-}
-
 // A pipe whose reader has gone away.
 bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE; }
 
@@ -50,12 +40,10 @@ void StandardOutput::Write(std::string_view bytes) {
   DWORD mode = 0;
   const DWORD failure = systemCalls.GetConsoleMode(handle, &mode)
                             ? WriteToConsole(handle, WideFromUtf8(bytes))
-                            : WriteToFile(handle, bytes);
+                            : WriteAll(handle, bytes);
   if (failure != 0 && !ReaderGone(failure) && !failure_) failure_ = SystemErrorText(failure);
 }
 
-void WriteStandardError(std::string_view bytes) {
-  WriteToFile(GetStdHandle(STD_ERROR_HANDLE), bytes);
-}
+void WriteStandardError(std::string_view bytes) { WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes); }
 
 }  // namespace velm
