@@ -2,16 +2,10 @@
 
 #include "platform/parts/command_refusal.h"
 #include "platform/windows/environment.h"
+#include "platform/windows/process_start.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {
-
-namespace {
-
-// CreateProcessW takes 32,767 characters, the terminating NUL included.
-constexpr std::size_t kLongestCommandLine = 32766;
-
-}  // namespace
 
 std::wstring SystemInterpreter() {
   std::wstring directory(MAX_PATH, L'\0');

@@ -2,9 +2,14 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace velm {
+
+// The longest command line CreateProcessW takes: 32,767 characters, the
+// terminating NUL included.
+inline constexpr std::size_t kLongestCommandLine = 32766;
 
 // How a program is started; what is not set is velm's own.
 struct ProcessStart {

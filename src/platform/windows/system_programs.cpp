@@ -21,9 +21,7 @@ namespace velm {
 
 namespace {
 
-// CreateProcessW takes 32,767 characters, the terminating NUL included;
-// cmd.exe reads a command of up to 8,191.
-constexpr std::size_t kLongestCommandLine = 32766;
+// cmd.exe reads a command of up to 8,191 characters.
 constexpr std::size_t kLongestBatchCommand = 8191;
 
 // Ctrl-C and Ctrl-Break reach the program through the console; it acts on
