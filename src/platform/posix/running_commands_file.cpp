@@ -1,4 +1,4 @@
-#include "platform/parts/running_commands_file.h"
+#include "platform/posix/running_commands_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -33,7 +33,8 @@ bool StillRunning(const RunningRecord& record) {
   return systemCalls.kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Set while this run's file exists, for the signal handler that ends velm.
+// Set while this run's file exists. Process-wide, not the file's own: the
+// signal handler that ends velm removes the file through it.
 volatile sig_atomic_t fileMade = 0;
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "platform/parts/running_commands_file.h"
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/running_commands_file.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_foreground.h"

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -59,13 +58,7 @@ void WriteAt(HANDLE file, std::size_t slot, const std::string& text) {
   systemCalls.WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, &at);
 }
 
-std::atomic<bool> fileMade{false};
-
 }  // namespace
-
-void RemoveRunningCommandsFile() {
-  if (fileMade.exchange(false)) systemCalls.DeleteFileW(FileName().c_str());
-}
 
 struct RunningCommandsFile::State {
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -83,7 +76,6 @@ int RunningCommandsFile::Add(std::uint64_t process) {
     state.file = systemCalls.CreateFileW(FileName().c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     state.unwritable = state.file == INVALID_HANDLE_VALUE;
-    fileMade = !state.unwritable;
   }
   std::size_t slot = 0;
   while (slot < state.taken.size() && state.taken[slot]) ++slot;
@@ -116,7 +108,7 @@ void RunningCommandsFile::Close() {
   if (state.file == INVALID_HANDLE_VALUE) return;
   systemCalls.CloseHandle(state.file);
   state.file = INVALID_HANDLE_VALUE;
-  RemoveRunningCommandsFile();
+  systemCalls.DeleteFileW(FileName().c_str());
 }
 
 bool CommandsOfAnEndedRunGoOn() {
