@@ -18,10 +18,6 @@ namespace velm {
 
 namespace {
 
-// A file of more than this is no file of velm's: 512 commands at most run
-// at once.
-constexpr std::size_t kLargestFile = 64 * 1024;
-
 // Whether the process of the record is still the one recorded and has not
 // ended. Where the system keeps no table of processes, its id alone tells.
 bool StillRunning(const RunningRecord& record) {
@@ -100,7 +96,7 @@ bool CommandsOfAnEndedRunGoOn() {
   struct stat status {};
   std::string bytes;
   if (systemCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<std::size_t>(status.st_size) <= kLargestFile) {
+      static_cast<std::size_t>(status.st_size) <= kLargestRunningCommandsFile) {
     bytes.resize(static_cast<std::size_t>(status.st_size));
     const ssize_t got = systemCalls.pread(fd, bytes.data(), bytes.size(), 0);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);

@@ -12,10 +12,6 @@ namespace velm {
 
 namespace {
 
-// A file of more than this is no file of velm's: 512 commands at most run
-// at once.
-constexpr DWORD kLargestFile = 64 * 1024;
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 const std::wstring& FileName() {
@@ -115,9 +111,10 @@ bool CommandsOfAnEndedRunGoOn() {
   HANDLE file = systemCalls.CreateFileW(FileName().c_str(), GENERIC_READ, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::string bytes(kLargestFile, '\0');
+  std::string bytes(kLargestRunningCommandsFile, '\0');
   DWORD got = 0;
-  if (!systemCalls.ReadFile(file, bytes.data(), kLargestFile, &got, nullptr)) got = 0;
+  if (!systemCalls.ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    got = 0;
   bytes.resize(got);
   systemCalls.CloseHandle(file);
   for (const RunningRecord& record : ParseRunningRecords(bytes)) {
