@@ -43,6 +43,7 @@ std::string TemporaryPrefix(const std::string& path) {
 }
 
 std::string TemporaryName(const std::string& path) {
+  // Of the process: no two writes of the run may draw the same name.
   static std::atomic<int> counter{0};
   return TemporaryPrefix(path) + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }

@@ -18,7 +18,9 @@ namespace {
 // for them; SIGTSTP and the rest stop or end it with the modes as they are.
 constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Set once, before any handler that reads them is installed.
+// Process-wide, not the console's own: the handler of a signal that ends
+// velm restores the user's modes through them. Set once, before any handler
+// that reads them is installed.
 termios userModes{};
 termios runModes{};
 volatile sig_atomic_t taken = 0;

@@ -15,12 +15,16 @@ namespace velm {
 
 namespace {
 
-// The handler may use nothing but these: a fixed buffer, no allocation.
+// Process-wide, not the output file's own: the handler of a signal that
+// ends velm deletes the file through them, and may use nothing but these (a
+// fixed buffer, no allocation).
 char armedPath[PATH_MAX];
 dev_t armedDevice;
 ino_t armedInode;
 volatile sig_atomic_t armed = 0;
 
+// The actions the cleanup took the place of, put back once nothing is
+// armed: a signal's action is the process's, whichever file armed it.
 std::array<struct sigaction, kOutputCleanupSignals.size()> previousActions;
 std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
 

@@ -19,8 +19,12 @@ namespace velm {
 
 namespace {
 
-// Room for every compile /J allows and the link. The handler may use
-// nothing but these: fixed tables, no allocation.
+// Room for every compile /J allows and the link. Process-wide, not the
+// commands' own: the relay's signal handler reaches the groups through
+// them, and may use nothing but these (fixed tables, no allocation). The
+// count of groups and the actions the relay took the place of belong with
+// them: the handler is the process's, installed by the first command in and
+// put back by the last one out, whichever part ran it.
 constexpr std::size_t kMostGroups = 512;
 volatile pid_t relayedGroups[kMostGroups];
 volatile int capturedOutputs[kMostGroups];

@@ -21,6 +21,7 @@ constexpr const char* kFolders[] = {".", "/tmp"};
 int OpenUnnamed(const char* directory) {
   const int fd = systemCalls.open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // Of the process: no two spills of the run may draw the same name.
   static std::atomic<int> counter{0};
   const std::string name = std::string(directory) + "/.velm-output-" + std::to_string(getpid()) +
                            "-" + std::to_string(counter++);

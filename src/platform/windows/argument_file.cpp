@@ -18,8 +18,9 @@ namespace {
 // costs another draw, and a few draws always find a free one.
 constexpr int kCreateAttempts = 16;
 
-// The file while it exists. The console event handler runs on a thread of
-// its own, so every change happens under the lock.
+// The file while it exists. Process-wide, not the argument file's own: the
+// console event handler deletes it, on a thread of its own, so every change
+// happens under the lock.
 struct ArmedFile {
   std::mutex lock;
   std::wstring path;  // empty: none

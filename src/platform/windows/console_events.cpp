@@ -11,6 +11,8 @@ namespace velm {
 
 namespace {
 
+// How many commands that share velm's console velm waits for now: a count
+// of the process's, as the handler that reads it is.
 std::atomic<int> foregroundCommands{0};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {

@@ -32,6 +32,7 @@ std::wstring TemporaryPrefix(const std::wstring& path) {
 }
 
 std::wstring TemporaryName(const std::wstring& path) {
+  // Of the process: no two writes of the run may draw the same name.
   static std::atomic<int> counter{0};
   return TemporaryPrefix(path) + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(counter++);

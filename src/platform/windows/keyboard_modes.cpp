@@ -12,7 +12,8 @@ namespace {
 
 constexpr DWORD kEchoAndLines = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT;
 
-// Set once, before the console event handler may read them.
+// Process-wide, not the console's own: the console event handler restores
+// the user's mode through them. Set once, before it may read them.
 DWORD userMode = 0;
 std::atomic<bool> taken{false};
 

@@ -32,8 +32,9 @@ std::string OpenFailure(DWORD error) {
   return error == ERROR_SHARING_VIOLATION ? kUsedByAnotherRun : SystemErrorText(error);
 }
 
-// The file while it exists. The console event handler runs on a thread of
-// its own, so every change happens under the lock.
+// The file while it exists. Process-wide, not the output file's own: the
+// console event handler deletes it, on a thread of its own, so every change
+// happens under the lock.
 struct ArmedOutput {
   std::mutex lock;
   bool armed = false;

@@ -28,6 +28,7 @@ HANDLE OpenInTemporaryFolder() {
   const DWORD length = systemCalls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length == 0 || length > folder.size()) return INVALID_HANDLE_VALUE;
   folder.resize(length);
+  // Of the process: no two spills of the run may draw the same name.
   static std::atomic<int> counter{0};
   const std::wstring name = folder + L"velm-output-" + std::to_wstring(GetCurrentProcessId()) +
                             L"-" + std::to_wstring(counter++) + L".tmp";

@@ -24,8 +24,9 @@ namespace velm {
 
 namespace {
 
-// The groups of the commands running, shared with the console event
-// handler's thread.
+// The groups of the commands running, and whether Ctrl-C has reached velm:
+// process-wide, not the started commands' own, since the console event
+// handler passes Ctrl-C on to the groups, on a thread of its own.
 struct InterruptTargets {
   std::mutex lock;
   bool anyStarted = false;
@@ -37,6 +38,7 @@ InterruptTargets& Targets() {
   return targets;
 }
 
+// Set by the console event handler as well as by the commands.
 std::atomic<bool> interruptSeen{false};
 
 // How often the pipe is looked at while the command runs and writes
