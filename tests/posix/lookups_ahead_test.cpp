@@ -178,7 +178,7 @@ TEST_P(SignalDuringLookAheadTest, ActsWithinATenthOfASecond) {
     signal(signal_number, SIG_DFL);  // as a run started from a shell has it
     lookAheadStarted = started[1];
     SystemParts platform;
-    systemCalls.stat = SlowStat;
+    system_calls.stat = SlowStat;
     platform.files.LookAhead(project.Views());
     _exit(0);  // the lookups ended before the signal acted
   }

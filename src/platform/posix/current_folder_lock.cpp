@@ -26,10 +26,10 @@ Files::FolderLockAnswer Unavailable(int error) {
 // folder's descriptor, opened at the first try and kept open.
 Files::FolderLockAnswer TryOnce(int& fd) {
   if (fd < 0) {
-    fd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    fd = system_calls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return Unavailable(errno);
   }
-  if (systemCalls.flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (system_calls.flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
   if (errno == EWOULDBLOCK || errno == EINTR) return {Files::FolderLock::kHeldByAnother, {}};
   return Unavailable(errno);
 }
@@ -43,7 +43,7 @@ struct CurrentFolderLock::Held {
 CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
 
 CurrentFolderLock::~CurrentFolderLock() {
-  if (held_->fd >= 0) systemCalls.close(held_->fd);
+  if (held_->fd >= 0) system_calls.close(held_->fd);
 }
 
 Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
@@ -58,7 +58,7 @@ Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
       return {Files::FolderLock::kHeldByAnother, {}};
     }
     const timespec pause{0, kRetryNanoseconds};
-    systemCalls.nanosleep(&pause, nullptr);
+    system_calls.nanosleep(&pause, nullptr);
   }
 }
 

@@ -16,18 +16,18 @@ unsigned char Folded(char c) { return static_cast<unsigned char>(UpperAscii(c));
 
 DirectoryListing ReadListing(const std::string& directory) {
   std::vector<std::string> names;
-  DIR* stream = systemCalls.opendir(directory.empty() ? "." : directory.c_str());
+  DIR* stream = system_calls.opendir(directory.empty() ? "." : directory.c_str());
   if (stream == nullptr) return DirectoryListing(std::move(names), errno);
   for (;;) {
     // readdir tells its end from a failure by errno alone.
     errno = 0;
-    const dirent* entry = systemCalls.readdir(stream);
+    const dirent* entry = system_calls.readdir(stream);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
   const int error = errno;
-  systemCalls.closedir(stream);
+  system_calls.closedir(stream);
   return DirectoryListing(std::move(names), error);
 }
 

@@ -51,7 +51,7 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};
-  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
+  if (system_calls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
   return ExaminedEntry{0, status.st_mode, status.st_mtim, status.st_size};
 }
 

@@ -44,23 +44,23 @@ void RestoreOnEndingSignals() {
 }  // namespace
 
 void TakeKeyboardModes() {
-  if (taken || !systemCalls.isatty(STDIN_FILENO)) return;
-  if (systemCalls.tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (taken || !system_calls.isatty(STDIN_FILENO)) return;
+  if (system_calls.tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   SignalBlock block(kEndingSignals);
-  if (systemCalls.tcgetattr(STDIN_FILENO, &userModes) != 0) return;
+  if (system_calls.tcgetattr(STDIN_FILENO, &userModes) != 0) return;
   runModes = userModes;
   runModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-  if (systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes) != 0) return;
+  if (system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes) != 0) return;
   taken = 1;
   RestoreOnEndingSignals();
 }
 
 void RestoreUserModes() {
-  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &userModes);
+  if (taken) system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &userModes);
 }
 
 void ResumeRunModes() {
-  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes);
+  if (taken) system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes);
 }
 
 }  // namespace velm

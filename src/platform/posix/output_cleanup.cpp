@@ -31,9 +31,9 @@ std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
 // Async-signal-safe: fstatat, unlink and raise only.
 void UnlinkIfStillOurs() {
   struct stat status {};
-  if (systemCalls.fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (system_calls.fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       status.st_dev == armedDevice && status.st_ino == armedInode) {
-    systemCalls.unlink(armedPath);
+    system_calls.unlink(armedPath);
   }
 }
 

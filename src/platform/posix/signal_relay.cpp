@@ -68,10 +68,10 @@ bool SendToGroups(int signal) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
     const pid_t group = relayedGroups[i];
     if (group <= 0) continue;
-    systemCalls.kill(-group, signal);
+    system_calls.kill(-group, signal);
     // A stopped command ends only once it goes on.
     if (signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && capturedOutputs[i] >= 0)) {
-      systemCalls.kill(-group, SIGCONT);
+      system_calls.kill(-group, SIGCONT);
     }
     sent = true;
   }
@@ -84,7 +84,7 @@ bool GroupEmptied(std::size_t slot) {
   const pid_t group = relayedGroups[slot];
   for (;;) {
     int status = 0;
-    const pid_t reaped = systemCalls.waitpid(-group, &status, WNOHANG);
+    const pid_t reaped = system_calls.waitpid(-group, &status, WNOHANG);
     if (reaped == group) {
       leaderReaped[slot] = true;
       leaderStatus[slot] = status;
@@ -116,10 +116,10 @@ void AwaitEmptyGroups() {
       pollSlots[watched++] = i;
     }
     if (!anyLeft) return;
-    if (systemCalls.poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
+    if (system_calls.poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
     for (nfds_t j = 0; j < watched; ++j) {
       if (outputPolls[j].revents == 0) continue;
-      const ssize_t got = systemCalls.read(outputPolls[j].fd, discarded, sizeof discarded);
+      const ssize_t got = system_calls.read(outputPolls[j].fd, discarded, sizeof discarded);
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
         outputEnded[pollSlots[j]] = true;
       }

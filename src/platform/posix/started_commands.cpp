@@ -85,7 +85,7 @@ struct Command {
 // Whether the interpreter itself is stopped, without taking the news.
 bool LeaderStopped(pid_t pid) {
   siginfo_t info{};
-  return systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
+  return system_calls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
              0 &&
          info.si_pid == pid && info.si_code == CLD_STOPPED;
 }
@@ -94,18 +94,18 @@ bool LeaderStopped(pid_t pid) {
 // gently first, for good should it be stopped again.
 void EndStopped(Command& command) {
   if (command.wantsTerminal) {
-    systemCalls.kill(-command.pid, SIGKILL);
+    system_calls.kill(-command.pid, SIGKILL);
     return;
   }
   command.wantsTerminal = true;
-  systemCalls.kill(-command.pid, SIGTERM);
-  systemCalls.kill(-command.pid, SIGCONT);
+  system_calls.kill(-command.pid, SIGTERM);
+  system_calls.kill(-command.pid, SIGCONT);
 }
 
 // Reads once from the pipe.
 void ReadOutput(Command& command) {
   char buffer[16384];
-  const ssize_t got = systemCalls.read(command.fd, buffer, sizeof buffer);
+  const ssize_t got = system_calls.read(command.fd, buffer, sizeof buffer);
   if (got > 0) {
     command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -118,11 +118,11 @@ void TakeHeldOutput(Command& command) {
   if (command.outputEnded) return;
   // No more than it holds now: a process left behind may go on writing.
   int held = 0;
-  if (systemCalls.ioctl(command.fd, FIONREAD, &held) != 0) return;
+  if (system_calls.ioctl(command.fd, FIONREAD, &held) != 0) return;
   char buffer[16384];
   while (held > 0) {
     const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
-    const ssize_t got = systemCalls.read(command.fd, buffer, wanted);
+    const ssize_t got = system_calls.read(command.fd, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
@@ -171,8 +171,8 @@ StartedCommands::StartedCommands(RunningCommandsFile& running)
 
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
-    systemCalls.close(command.fd);
-    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+    system_calls.close(command.fd);
+    if (command.exitFd >= 0) system_calls.close(command.exitFd);
   }
 }
 
@@ -183,10 +183,10 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   auto written = std::make_unique<WrittenFiles>(outputs);
   KeepCommandsWaitable();
   int ends[2];
-  if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
+  if (system_calls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
   // Once the command has ended, what its pipe holds is taken without
   // waiting for a process it left behind.
-  systemCalls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  system_calls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
   SpawnOptions options;
   options.own_process_group = true;
   options.output_fd = ends[1];
@@ -201,9 +201,9 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     error = Spawn(call.argv, options, pid);
     if (error == 0) RelayToCommandGroup(pid, ends[0], written.get());
   }
-  systemCalls.close(ends[1]);
+  system_calls.close(ends[1]);
   if (error != 0) {
-    systemCalls.close(ends[0]);
+    system_calls.close(ends[0]);
     return RefusedStart(error);
   }
   running_->commands.push_back(Command{id,
@@ -228,11 +228,11 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index, RunningCommand
     SignalBlock block(kRelayedSignals);
     ForgetCommandGroup(command.pid);
     // Closed only once the relay no longer reads it.
-    systemCalls.close(command.fd);
+    system_calls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
   file.Remove(command.runningSlot);
-  if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+  if (command.exitFd >= 0) system_calls.close(command.exitFd);
   CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
                                   : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
   if (command.wantsTerminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
@@ -267,7 +267,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
     }
     int wait = MillisecondsUntil(deadline);
     if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
-    const int ready = systemCalls.poll(watched.data(), watched.size(), wait);
+    const int ready = system_calls.poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     for (std::size_t i = 0; i < running.size(); ++i) {
       Command& command = running[i];
@@ -284,9 +284,9 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const Command& command : running_->commands) {
-    systemCalls.kill(-command.pid, SIGINT);
+    system_calls.kill(-command.pid, SIGINT);
     // A compile stopped by reading the terminal ends only once it goes on.
-    systemCalls.kill(-command.pid, SIGCONT);
+    system_calls.kill(-command.pid, SIGCONT);
   }
 }
 
@@ -296,8 +296,8 @@ void StartedCommands::EndAll() {
   for (Command& command : running_->commands) {
     ForgetCommandGroup(command.pid);
     running_file_.Remove(command.runningSlot);
-    systemCalls.close(command.fd);
-    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+    system_calls.close(command.fd);
+    if (command.exitFd >= 0) system_calls.close(command.exitFd);
   }
   running_->commands.clear();
 }

@@ -24,7 +24,7 @@ namespace {
 ScreenSize QueryScreenSize(int fd) {
   ScreenSize size;
   winsize window{};
-  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
+  if (system_calls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
     if (window.ws_row > 0) size.rows = window.ws_row;
     if (window.ws_col > 0) {
       size.visible_columns = std::min<int>(window.ws_col, kScreenColumns);
@@ -37,7 +37,7 @@ ScreenSize QueryScreenSize(int fd) {
 // an answer.
 int QueryWindowColumns(int fd) {
   winsize window{};
-  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) return window.ws_col;
+  if (system_calls.ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) return window.ws_col;
   return kScreenColumns;
 }
 
@@ -66,7 +66,7 @@ void SurviveBrokenPipes() {
 
 struct SystemConsole::State {
   StdoutBuffer out;
-  bool terminal = UsesTerminalMode(systemCalls.isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
+  bool terminal = UsesTerminalMode(system_calls.isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
   TerminalStyle style{
       ColoursWanted(std::getenv("NO_COLOR")),
       LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
@@ -135,7 +135,7 @@ int SystemConsole::KeyPoll() {
   // Polled after every module: a run without a keyboard asks only once.
   if (state_->keyboard == Keyboard::kUnknown) {
     state_->keyboard =
-        systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
+        system_calls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
   }
   return state_->keyboard == Keyboard::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }

@@ -61,7 +61,7 @@ std::string DefaultSearchPath() {
 // As exec searches PATH: an entry it cannot run is passed over.
 bool IsRunnable(const std::string& path) {
   struct stat status {};
-  return systemCalls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+  return system_calls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
          access(path.c_str(), X_OK) == 0;
 }
 
@@ -98,7 +98,7 @@ std::optional<std::string> SystemPrograms::FindProgram(const std::string& name) 
   if (name.find('/') != std::string::npos) {
     // Whatever stands there is run: what keeps it from running is told then.
     struct stat status {};
-    if (systemCalls.stat(name.c_str(), &status) != 0) return std::nullopt;
+    if (system_calls.stat(name.c_str(), &status) != 0) return std::nullopt;
     return name;
   }
   const char* path = std::getenv("PATH");

@@ -33,14 +33,14 @@ ArmedFile& Armed() {
 }
 
 void CloseIfOpen(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) system_calls.CloseHandle(handle);
   handle = INVALID_HANDLE_VALUE;
 }
 
 // Call under the lock.
 void RemoveArmed(ArmedFile& armed) {
   CloseIfOpen(armed.writing);
-  if (!armed.path.empty()) systemCalls.DeleteFileW(armed.path.c_str());
+  if (!armed.path.empty()) system_calls.DeleteFileW(armed.path.c_str());
   armed.path.clear();
 }
 
@@ -57,7 +57,7 @@ BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
 // The temporary folder without its closing backslash.
 std::wstring TemporaryFolder() {
   std::wstring folder(MAX_PATH + 1, L'\0');
-  const DWORD length = systemCalls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  const DWORD length = system_calls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   folder.resize(length <= MAX_PATH ? length : 0);
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   return folder;
@@ -93,9 +93,9 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
       path = folder + L"\\" + RandomName();
-      armed.writing =
-          systemCalls.CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      armed.writing = system_calls.CreateFileW(
+          path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       error = armed.writing == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     if (error != ERROR_SUCCESS) return fail(error);
@@ -106,7 +106,7 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
   std::unique_ptr<SystemArgumentFile> file(new SystemArgumentFile(Utf8FromWide(path)));
   std::lock_guard<std::mutex> held(armed.lock);
   if (const DWORD error = WriteAll(armed.writing, bytes); error != 0) return fail(error);
-  const bool closed = systemCalls.CloseHandle(armed.writing) != 0;
+  const bool closed = system_calls.CloseHandle(armed.writing) != 0;
   armed.writing = INVALID_HANDLE_VALUE;
   if (!closed) return fail(GetLastError());
   return file;

@@ -20,7 +20,7 @@ class FindHandle {
  public:
   explicit FindHandle(HANDLE handle) : handle_(handle) {}
   ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) systemCalls.FindClose(handle_);
+    if (handle_ != INVALID_HANDLE_VALUE) system_calls.FindClose(handle_);
   }
   FindHandle(const FindHandle&) = delete;
   FindHandle& operator=(const FindHandle&) = delete;
@@ -70,13 +70,13 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
 // What a symbolic link or junction leads to; nothing when it leads nowhere.
 std::optional<FoundEntry> FollowLink(FoundEntry entry) {
   HANDLE target =
-      systemCalls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      system_calls.CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool read = systemCalls.GetFileInformationByHandle(target, &info) != 0;
-  systemCalls.CloseHandle(target);
+  const bool read = system_calls.GetFileInformationByHandle(target, &info) != 0;
+  system_calls.CloseHandle(target);
   if (!read) return std::nullopt;
   entry.attributes = info.dwFileAttributes;
   entry.lastWrite = info.ftLastWriteTime;
@@ -90,12 +90,12 @@ std::optional<FoundEntry> FollowLink(FoundEntry entry) {
 std::optional<FoundEntry> OpenDirectly(const std::wstring& name) {
   std::optional<FoundEntry> entry = FollowLink(FoundEntry{name, 0, {}, 0});
   if (!entry) return entry;
-  HANDLE file = systemCalls.CreateFileW(
+  HANDLE file = system_calls.CreateFileW(
       name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     const std::wstring final_path = FinalPath(file);
-    systemCalls.CloseHandle(file);
+    system_calls.CloseHandle(file);
     const std::size_t last = final_path.find_last_of(L'\\');
     if (last != std::wstring::npos) entry->path = DirectoryPart(name) + final_path.substr(last + 1);
   }
@@ -112,8 +112,8 @@ SearchResult LocateEntry(const std::string& name) {
   const bool pattern = HasWildcard(LastComponent(name));
 
   WIN32_FIND_DATAW data{};
-  FindHandle search(systemCalls.FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
-                                                 FindExSearchNameMatch, nullptr, 0));
+  FindHandle search(system_calls.FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data,
+                                                  FindExSearchNameMatch, nullptr, 0));
   if (!search.valid()) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && !pattern) {
@@ -133,7 +133,7 @@ SearchResult LocateEntry(const std::string& name) {
       location.entry = std::move(entry);
       return location;
     }
-  } while (systemCalls.FindNextFileW(search.get(), &data));
+  } while (system_calls.FindNextFileW(search.get(), &data));
   return location;
 }
 

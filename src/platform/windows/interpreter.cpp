@@ -36,7 +36,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   const DWORD code = WaitForExitCode(started.hProcess);
   running.Remove(slot);
   ResumeRunModes();
-  systemCalls.CloseHandle(started.hProcess);
+  system_calls.CloseHandle(started.hProcess);
   const CommandOutcome outcome = OutcomeFromExitCode(code);
   if (!outcome.Succeeded()) written.RemoveIfChanged();
   return outcome;

@@ -41,15 +41,15 @@ int KeyOfEvent(WORD virtualKey, wchar_t character) {
 
 void WatchConsoleInput(HANDLE input) {
   DWORD mode = 0;
-  if (systemCalls.GetConsoleMode(input, &mode)) systemCalls.WaitForSingleObject(input, 0);
+  if (system_calls.GetConsoleMode(input, &mode)) system_calls.WaitForSingleObject(input, 0);
 }
 
 int PollConsoleKey(HANDLE input) {
   DWORD waiting = 0;
-  while (systemCalls.GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+  while (system_calls.GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
     INPUT_RECORD record{};
     DWORD read = 0;
-    if (!systemCalls.ReadConsoleInputW(input, &record, 1, &read) || read == 0) return 0;
+    if (!system_calls.ReadConsoleInputW(input, &record, 1, &read) || read == 0) return 0;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const int key =
         KeyOfEvent(record.Event.KeyEvent.wVirtualKeyCode, record.Event.KeyEvent.uChar.UnicodeChar);

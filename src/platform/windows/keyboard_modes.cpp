@@ -22,16 +22,16 @@ std::atomic<bool> taken{false};
 void TakeKeyboardModes() {
   if (taken) return;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!systemCalls.GetConsoleMode(input, &userMode)) return;
-  if (systemCalls.SetConsoleMode(input, userMode & ~kEchoAndLines)) taken = true;
+  if (!system_calls.GetConsoleMode(input, &userMode)) return;
+  if (system_calls.SetConsoleMode(input, userMode & ~kEchoAndLines)) taken = true;
 }
 
 void RestoreUserModes() {
-  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode);
+  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode);
 }
 
 void ResumeRunModes() {
-  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode & ~kEchoAndLines);
+  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode & ~kEchoAndLines);
 }
 
 }  // namespace velm

@@ -51,15 +51,15 @@ ArmedOutput& Armed() {
 }
 
 void CloseIfOpen(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) system_calls.CloseHandle(handle);
   handle = INVALID_HANDLE_VALUE;
 }
 
 bool MarkForDeletion(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                                sizeof disposition) != 0;
+  return system_calls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                 sizeof disposition) != 0;
 }
 
 // The user of the process's token; empty when it cannot be asked.
@@ -83,8 +83,8 @@ std::vector<unsigned char> TokenUser() {
 bool OwnedByThisUser(HANDLE file) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (systemCalls.GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                                  nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (system_calls.GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                   nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
     return true;
   }
   const std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, LocalFree);
@@ -104,7 +104,7 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
   constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
   HANDLE file =
-      systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+      system_calls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
   if (file != INVALID_HANDLE_VALUE) return file;
   if (GetLastError() != ERROR_FILE_EXISTS) {
     why = OpenFailure(GetLastError());
@@ -113,13 +113,13 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   // Something is there. A search shows a link as what it is; a link that
   // leads nowhere may not show up at all, and is refused too.
   WIN32_FIND_DATAW data{};
-  HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = system_calls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
+                                                FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     why = kIsSymbolicLink;
     return INVALID_HANDLE_VALUE;
   }
-  systemCalls.FindClose(search);
+  system_calls.FindClose(search);
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     why = kIsSymbolicLink;
     return INVALID_HANDLE_VALUE;
@@ -130,17 +130,18 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   }
   // Someone else's file is never opened for writing: asked with a handle
   // that may only read its owner.
-  HANDLE asked = systemCalls.CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE asked = system_calls.CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (asked != INVALID_HANDLE_VALUE) {
     const bool ours = OwnedByThisUser(asked);
-    systemCalls.CloseHandle(asked);
+    system_calls.CloseHandle(asked);
     if (!ours) {
       why = kBelongsToAnotherUser;
       return INVALID_HANDLE_VALUE;
     }
   }
-  file = systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  file =
+      system_calls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) why = OpenFailure(GetLastError());
   return file;
 }
@@ -165,12 +166,12 @@ void RemoveArmed(ArmedOutput& output) {
     MarkForDeletion(output.writing);
   } else {
     HANDLE file =
-        systemCalls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        system_calls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::optional<DiskFile> found = RegularDiskFile(file);
       if (found && found->identity == output.identity) MarkForDeletion(file);
-      systemCalls.CloseHandle(file);
+      system_calls.CloseHandle(file);
     }
   }
   CloseIfOpen(output.writing);
@@ -202,7 +203,7 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
   HANDLE file = OpenWithoutFollowing(wide, why);
   if (file == INVALID_HANDLE_VALUE) return FileWrite::Failed(why);
   if (std::optional<std::string> refusal = RefusalOf(file, wide, input)) {
-    systemCalls.CloseHandle(file);
+    system_calls.CloseHandle(file);
     return FileWrite::Failed(*refusal);
   }
   output.armed = true;
@@ -211,7 +212,7 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
   output.identity = RegularDiskFile(file)->identity;
   output.writing = file;
   // Emptied only now that the entry is known to be ours to write.
-  if (!systemCalls.SetEndOfFile(file)) {
+  if (!system_calls.SetEndOfFile(file)) {
     const DWORD error = GetLastError();
     RemoveArmed(output);
     return SystemFailure(error);
@@ -231,11 +232,11 @@ FileWrite OutputFile::Close() {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   if (output.writing == INVALID_HANDLE_VALUE) return {};
-  const bool closed = systemCalls.CloseHandle(output.writing) != 0;
+  const bool closed = system_calls.CloseHandle(output.writing) != 0;
   const DWORD close_error = closed ? 0 : GetLastError();
   output.writing = INVALID_HANDLE_VALUE;
-  output.holding = systemCalls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  output.holding = system_calls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (output.holding == INVALID_HANDLE_VALUE) return SystemFailure(GetLastError());
   if (!closed) return SystemFailure(close_error);
   const std::optional<DiskFile> found = RegularDiskFile(output.holding);

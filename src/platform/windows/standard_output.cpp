@@ -21,7 +21,7 @@ DWORD WriteToConsole(HANDLE console, const std::wstring& text) {
   for (std::size_t done = 0; done < text.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min(text.size() - done, kConsoleChunk));
     DWORD written = 0;
-    if (!systemCalls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr)) {
+    if (!system_calls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr)) {
       return GetLastError();
     }
     if (written == 0) return ERROR_WRITE_FAULT;
@@ -38,7 +38,7 @@ bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_B
 void StandardOutput::Write(std::string_view bytes) {
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  const DWORD failure = systemCalls.GetConsoleMode(handle, &mode)
+  const DWORD failure = system_calls.GetConsoleMode(handle, &mode)
                             ? WriteToConsole(handle, WideFromUtf8(bytes))
                             : WriteAll(handle, bytes);
   if (failure != 0 && !ReaderGone(failure) && !failure_) failure_ = SystemErrorText(failure);

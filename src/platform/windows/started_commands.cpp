@@ -54,12 +54,12 @@ constexpr DWORD kPipeBytes = 65536;
 // no writer left.
 bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
   DWORD held = 0;
-  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0)
+  if (!system_calls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0)
     return false;
   char buffer[16384];
   while (held > 0) {
     DWORD got = 0;
-    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) ||
+    if (!system_calls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) ||
         got == 0) {
       break;
     }
@@ -84,8 +84,8 @@ void Forget(DWORD group) {
 
 HANDLE OpenNulForReading() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &attributes, OPEN_EXISTING, 0, nullptr);
+  return system_calls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &attributes, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ bool PassInterruptToStartedCommands() {
   std::lock_guard<std::mutex> held(targets.lock);
   if (!targets.anyStarted) return false;
   interruptSeen = true;
-  for (DWORD group : targets.groups) systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  for (DWORD group : targets.groups) system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
   return true;
 }
 
@@ -135,10 +135,10 @@ StartedCommands::StartedCommands(RunningCommandsFile& running)
 StartedCommands::~StartedCommands() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     command->reader.join();
-    systemCalls.CloseHandle(command->process);
+    system_calls.CloseHandle(command->process);
     Forget(command->group);
   }
-  if (running_->job != nullptr) systemCalls.CloseHandle(running_->job);
+  if (running_->job != nullptr) system_calls.CloseHandle(running_->job);
 }
 
 namespace {
@@ -176,9 +176,9 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   HANDLE writeEnd = nullptr;
   HANDLE input = OpenNulForReading();
   if (input == INVALID_HANDLE_VALUE ||
-      !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+      !system_calls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
-    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
+    if (input != INVALID_HANDLE_VALUE) system_calls.CloseHandle(input);
     return RefusedStart(error);
   }
   ProcessStart start;
@@ -188,14 +188,14 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   start.output = writeEnd;
   // Ctrl-C from the keyboard reaches velm alone, which passes it on.
   start.creationFlags = CREATE_NEW_PROCESS_GROUP;
-  if (running_->job == nullptr) running_->job = systemCalls.CreateJobObjectW(nullptr, nullptr);
+  if (running_->job == nullptr) running_->job = system_calls.CreateJobObjectW(nullptr, nullptr);
   start.job = running_->job;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
-  systemCalls.CloseHandle(writeEnd);
-  systemCalls.CloseHandle(input);
+  system_calls.CloseHandle(writeEnd);
+  system_calls.CloseHandle(input);
   if (error != 0) {
-    systemCalls.CloseHandle(readEnd);
+    system_calls.CloseHandle(readEnd);
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
@@ -215,12 +215,12 @@ void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
     // wrote is in the pipe.
-    const bool ended = systemCalls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    const bool ended = system_calls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     const bool took = TakeHeldOutput(pipe, output);
     if (ended) break;
-    if (!took) systemCalls.WaitForSingleObject(process, kPipeCheckMilliseconds);
+    if (!took) system_calls.WaitForSingleObject(process, kPipeCheckMilliseconds);
   }
-  systemCalls.CloseHandle(pipe);
+  system_calls.CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
   std::lock_guard<std::mutex> held(lock);
   finished.push_back(FinishedCommand{id, outcome, output.Take()});
@@ -243,7 +243,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
                                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
   running_file_.Remove((*ended)->running_slot);
-  systemCalls.CloseHandle((*ended)->process);
+  system_calls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
   if (!finished.outcome.Succeeded()) (*ended)->written->RemoveIfChanged();
   running.commands.erase(ended);
@@ -252,32 +252,32 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+    system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
 }
 
 void StartedCommands::EndAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+    system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
   // What does not end by Ctrl-Break in a while is ended outright, with
   // everything it started; the threads that collect the output end with
   // the processes.
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
+    system_calls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
   }
   const auto ended = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
-  if (running_->job != nullptr) systemCalls.TerminateJobObject(running_->job, ended);
+  if (running_->job != nullptr) system_calls.TerminateJobObject(running_->job, ended);
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.TerminateProcess(command->process, ended);
-    systemCalls.WaitForSingleObject(command->process, INFINITE);
+    system_calls.TerminateProcess(command->process, ended);
+    system_calls.WaitForSingleObject(command->process, INFINITE);
   }
   // What the ended commands left half written goes; one that had just
   // succeeded keeps what it made.
   for (const std::unique_ptr<Command>& command : running_->commands) {
     running_file_.Remove(command->running_slot);
     DWORD code = 0;
-    if (!systemCalls.GetExitCodeProcess(command->process, &code) || code != 0) {
+    if (!system_calls.GetExitCodeProcess(command->process, &code) || code != 0) {
       command->written->RemoveIfChanged();
     }
   }

@@ -37,7 +37,7 @@ ProgramOutcome NotRun(DWORD error, std::string reason) {
 ProgramOutcome NotRun(DWORD error) { return NotRun(error, SystemErrorText(error)); }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = systemCalls.GetFileAttributesW(WideFromUtf8(path).c_str());
+  const DWORD attributes = system_calls.GetFileAttributesW(WideFromUtf8(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -143,7 +143,7 @@ ProgramOutcome SystemPrograms::RunProgram(const std::string& program,
     outcome = NotRun(error);
   } else {
     const DWORD code = WaitForExitCode(started.hProcess);
-    systemCalls.CloseHandle(started.hProcess);
+    system_calls.CloseHandle(started.hProcess);
     outcome = code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                   ? ProgramOutcome{ProgramOutcome::Kind::kInterrupted, SIGINT}
                   : ProgramOutcome{ProgramOutcome::Kind::kExited, static_cast<int>(code)};

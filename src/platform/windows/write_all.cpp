@@ -11,7 +11,8 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!systemCalls.WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (!system_calls.WriteFile(file, bytes.data(), chunk, &written, nullptr))
+      return GetLastError();
     if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
