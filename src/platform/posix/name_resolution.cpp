@@ -163,13 +163,13 @@ bool IsLiteralComponent(std::string_view component) {
 struct SplitName {
   std::vector<std::string_view> components;
   bool absolute = false;
-  bool trailingSlash = false;
+  bool trailing_slash = false;
 };
 
 SplitName Split(std::string_view path) {
   SplitName split;
   split.absolute = path.front() == '/';
-  split.trailingSlash = path.size() > 1 && path.back() == '/';
+  split.trailing_slash = path.size() > 1 && path.back() == '/';
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   std::size_t start = 0;
   for (;;) {
@@ -202,7 +202,7 @@ std::vector<std::string> CandidatePaths(const std::string& name, DirectoryListin
   std::vector<std::string> candidates{name};
 
   const SplitName split = Split(name);
-  const std::string suffix = split.trailingSlash ? "/" : "";
+  const std::string suffix = split.trailing_slash ? "/" : "";
   std::string directory = split.absolute ? "/" : "";
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     std::string_view component = split.components[i];

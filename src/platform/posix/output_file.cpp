@@ -55,7 +55,7 @@ std::optional<std::string> RefusalOf(const struct stat& entry, std::optional<Fil
 
 struct OutputFile::State {
   int fd = -1;          // for the writes, until Close
-  int lockFd = -1;      // holds the lock until the file is deleted
+  int lock_fd = -1;     // holds the lock until the file is deleted
   bool armed = false;   // the cleanup stands for this file
   std::string pending;  // written at the close, in one call
 
@@ -92,11 +92,11 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
 
   ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
   state_->armed = true;
-  state_->lockFd = system_calls.dup(state_->fd);
+  state_->lock_fd = system_calls.dup(state_->fd);
   // Emptying a file makes some file systems (ext4) write it to the disk at
   // its close, a wait longer than the whole of a no-op run: a new file is
   // empty already.
-  if (state_->lockFd < 0 || (!empty && system_calls.ftruncate(state_->fd, 0) != 0)) {
+  if (state_->lock_fd < 0 || (!empty && system_calls.ftruncate(state_->fd, 0) != 0)) {
     const int error = errno;
     Discard();
     return SystemFailure(error);
@@ -198,7 +198,7 @@ void OutputFile::Discard() {
   // run may take the file over, and it must not lose it then.
   if (state_->armed) RemoveArmedOutput();
   state_->armed = false;
-  CloseQuietly(state_->lockFd);
+  CloseQuietly(state_->lock_fd);
 }
 
 }  // namespace velm
