@@ -56,11 +56,11 @@ struct KeyStarts {
   }
 };
 
-// Whether the size bytes from block on hold one that the line feeds cannot
+// Whether the kSize bytes from block on hold one that the line feeds cannot
 // account for: a Ctrl-Z, a carriage return that no line feed follows, or a
 // place where the key may begin. Bytes up to key.last_offset (at least one)
 // behind them are read.
-template <std::size_t size>
+template <std::size_t kSize>
 bool HoldsUnusual(const unsigned char* block, const KeyStarts& key) {
   const KeyByte first = key.first;
   const KeyByte next_to_last = key.next_to_last;
@@ -68,7 +68,7 @@ bool HoldsUnusual(const unsigned char* block, const KeyStarts& key) {
   const unsigned char* const at_next_to_last = block + key.next_to_last_offset;
   const unsigned char* const at_last = block + key.last_offset;
   unsigned char unusual = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < kSize; ++i) {
     const unsigned char byte = block[i];
     unusual |= (byte == kCtrlZ) | ((byte == kCarriageReturn) & (block[i + 1] != kLineFeed)) |
                (((byte | first.fold_bit) == first.folded) &

@@ -49,14 +49,14 @@ bool DirectoryListing::FoldedEqual::operator()(std::string_view a, std::string_v
 }
 
 DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
-    : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), error_(error) {
+    : names_(std::move(names)), next_in_group_(names_.size(), kNoMore), error_(error) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     Group* group = groups_.Find(names_[i]);
     if (group == nullptr) {
       groups_.Add(names_[i], Group{i, i});
       continue;
     }
-    nextInGroup_[i] = group->head;
+    next_in_group_[i] = group->head;
     group->head = i;
     // std::string orders by unsigned byte value.
     if (names_[i] < names_[group->first]) group->first = i;
@@ -66,7 +66,7 @@ DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
 bool DirectoryListing::Contains(std::string_view name) const {
   const Group* group = groups_.Find(name);
   if (group == nullptr) return false;
-  for (std::size_t i = group->head; i != kNoMore; i = nextInGroup_[i]) {
+  for (std::size_t i = group->head; i != kNoMore; i = next_in_group_[i]) {
     if (names_[i] == name) return true;
   }
   return false;

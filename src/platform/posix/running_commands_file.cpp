@@ -31,13 +31,13 @@ bool StillRunning(const RunningRecord& record) {
 
 // Set while this run's file exists. Process-wide, not the file's own: the
 // signal handler that ends velm removes the file through it.
-volatile sig_atomic_t fileMade = 0;
+volatile sig_atomic_t file_made = 0;
 
 }  // namespace
 
 void RemoveRunningCommandsFile() {
-  if (fileMade) system_calls.unlink(kRunningCommandsFile);
-  fileMade = 0;
+  if (file_made) system_calls.unlink(kRunningCommandsFile);
+  file_made = 0;
 }
 
 struct RunningCommandsFile::State {
@@ -56,7 +56,7 @@ int RunningCommandsFile::Add(std::uint64_t process) {
     state.fd = system_calls.open(kRunningCommandsFile,
                                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     state.unwritable = state.fd < 0;
-    fileMade = state.fd >= 0;
+    file_made = state.fd >= 0;
   }
   std::size_t slot = 0;
   while (slot < state.taken.size() && state.taken[slot]) ++slot;

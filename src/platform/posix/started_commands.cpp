@@ -71,15 +71,15 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 struct Command {
   CommandId id;
   pid_t pid;
-  int fd;            // the read end of its pipe, not blocking; open until reaped
-  int exitFd;        // OpenExitWatch's, or -1
-  bool outputEnded;  // every writer has closed the pipe
+  int fd;             // the read end of its pipe, not blocking; open until reaped
+  int exit_fd;        // OpenExitWatch's, or -1
+  bool output_ended;  // every writer has closed the pipe
   OutputCollector output;
   // What it writes, as it stood before it started; in place for the relay.
   std::unique_ptr<WrittenFiles> written;
   // The terminal stopped a process of its group, and velm ended the group.
-  bool wantsTerminal = false;
-  int runningSlot = -1;  // in the file of running commands
+  bool wants_terminal = false;
+  int running_slot = -1;  // in the file of running commands
 };
 
 // Whether the interpreter itself is stopped, without taking the news.
@@ -93,11 +93,11 @@ bool LeaderStopped(pid_t pid) {
 // A compile the terminal stopped would never go on: its group is ended,
 // gently first, for good should it be stopped again.
 void EndStopped(Command& command) {
-  if (command.wantsTerminal) {
+  if (command.wants_terminal) {
     system_calls.kill(-command.pid, SIGKILL);
     return;
   }
-  command.wantsTerminal = true;
+  command.wants_terminal = true;
   system_calls.kill(-command.pid, SIGTERM);
   system_calls.kill(-command.pid, SIGCONT);
 }
@@ -109,13 +109,13 @@ void ReadOutput(Command& command) {
   if (got > 0) {
     command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    command.outputEnded = true;
+    command.output_ended = true;
   }
 }
 
 // Takes what the pipe holds, without waiting for more.
 void TakeHeldOutput(Command& command) {
-  if (command.outputEnded) return;
+  if (command.output_ended) return;
   // No more than it holds now: a process left behind may go on writing.
   int held = 0;
   if (system_calls.ioctl(command.fd, FIONREAD, &held) != 0) return;
@@ -172,7 +172,7 @@ StartedCommands::StartedCommands(RunningCommandsFile& running)
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
     system_calls.close(command.fd);
-    if (command.exitFd >= 0) system_calls.close(command.exitFd);
+    if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   }
 }
 
@@ -231,11 +231,11 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index, RunningCommand
     system_calls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
-  file.Remove(command.runningSlot);
-  if (command.exitFd >= 0) system_calls.close(command.exitFd);
+  file.Remove(command.running_slot);
+  if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
                                   : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
-  if (command.wantsTerminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
+  if (command.wants_terminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
   if (!outcome.Succeeded()) command.written->RemoveIfChanged();
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
@@ -248,33 +248,33 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   std::vector<std::pair<int, int>> slots;
   while (!running.empty()) {
     running_->EndStoppedCommands();
-    bool unwatchedExit = false;
+    bool unwatched_exit = false;
     watched.clear();
     slots.clear();
     for (const Command& command : running) {
       std::pair<int, int> slot{-1, -1};
-      if (!command.outputEnded) {
+      if (!command.output_ended) {
         slot.first = static_cast<int>(watched.size());
         watched.push_back({command.fd, POLLIN, 0});
       }
-      if (command.exitFd >= 0) {
+      if (command.exit_fd >= 0) {
         slot.second = static_cast<int>(watched.size());
-        watched.push_back({command.exitFd, POLLIN, 0});
+        watched.push_back({command.exit_fd, POLLIN, 0});
       } else {
-        unwatchedExit = true;
+        unwatched_exit = true;
       }
       slots.push_back(slot);
     }
     int wait = MillisecondsUntil(deadline);
-    if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
+    if (unwatched_exit) wait = std::min(wait, kExitCheckMilliseconds);
     const int ready = system_calls.poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     for (std::size_t i = 0; i < running.size(); ++i) {
       Command& command = running[i];
-      const auto [pipeSlot, exitSlot] = slots[i];
-      if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
+      const auto [pipe_slot, exit_slot] = slots[i];
+      if (ready > 0 && pipe_slot >= 0 && watched[pipe_slot].revents != 0) ReadOutput(command);
       const bool ended =
-          exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0 : HasEnded(command.pid);
+          exit_slot >= 0 ? ready > 0 && watched[exit_slot].revents != 0 : HasEnded(command.pid);
       if (ended) return running_->Reap(i, running_file_);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
@@ -295,9 +295,9 @@ void StartedCommands::EndAll() {
   // Every group is gone: what the pipes hold is read no more.
   for (Command& command : running_->commands) {
     ForgetCommandGroup(command.pid);
-    running_file_.Remove(command.runningSlot);
+    running_file_.Remove(command.running_slot);
     system_calls.close(command.fd);
-    if (command.exitFd >= 0) system_calls.close(command.exitFd);
+    if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   }
   running_->commands.clear();
 }

@@ -164,8 +164,8 @@ void SystemPrograms::EndAs(const ProgramOutcome& outcome) {
   if (outcome.kind == ProgramOutcome::Kind::kExited) std::exit(outcome.code);
   if (outcome.kind == ProgramOutcome::Kind::kNotRun) std::exit(EXIT_FAILURE);
   const int signal = outcome.code;
-  const struct rlimit noCore = {0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
+  const struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   SetAction(signal, SIG_DFL, nullptr);
   sigset_t only;
   sigemptyset(&only);

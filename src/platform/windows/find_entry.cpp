@@ -79,7 +79,7 @@ std::optional<FoundEntry> FollowLink(FoundEntry entry) {
   system_calls.CloseHandle(target);
   if (!read) return std::nullopt;
   entry.attributes = info.dwFileAttributes;
-  entry.lastWrite = info.ftLastWriteTime;
+  entry.last_write = info.ftLastWriteTime;
   entry.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
   return entry;
 }
@@ -146,10 +146,10 @@ FileLookup LookupOf(const SearchResult& location) {
     }
     return lookup;
   }
-  const DosDateTime stamp = LocalDosDateTime(location.entry->lastWrite);
+  const DosDateTime stamp = LocalDosDateTime(location.entry->last_write);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
-  lookup.fine_time = ModificationTimeOf(location.entry->lastWrite);
+  lookup.fine_time = ModificationTimeOf(location.entry->last_write);
   lookup.size = location.entry->size;
   return lookup;
 }

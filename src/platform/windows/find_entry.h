@@ -14,7 +14,7 @@ struct FoundEntry {
   std::wstring path;  // the directory part as given, the name as on disk
   // What the entry is; for a symbolic link or junction, what it leads to.
   DWORD attributes = 0;
-  FILETIME lastWrite{};
+  FILETIME last_write{};
   std::uint64_t size = 0;
 };
 

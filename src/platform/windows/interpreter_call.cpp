@@ -22,8 +22,8 @@ std::wstring InterpreterFile() {
 InterpreterCall CallInterpreter(const std::string& command) {
   InterpreterCall call;
   call.application = InterpreterFile();
-  call.commandLine = L"\"" + call.application + L"\" /C " + WideFromUtf8(command);
-  call.refused = RefusedCommand(command, call.commandLine.size(), kLongestCommandLine,
+  call.command_line = L"\"" + call.application + L"\" /C " + WideFromUtf8(command);
+  call.refused = RefusedCommand(command, call.command_line.size(), kLongestCommandLine,
                                 {ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_PARAMETER});
   return call;
 }

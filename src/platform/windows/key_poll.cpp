@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kEscape = 27;
 
-bool IsModifier(WORD virtualKey) {
-  switch (virtualKey) {
+bool IsModifier(WORD virtual_key) {
+  switch (virtual_key) {
     case VK_SHIFT:
     case VK_CONTROL:
     case VK_MENU:
@@ -32,11 +32,11 @@ bool IsModifier(WORD virtualKey) {
 
 }  // namespace
 
-int KeyOfEvent(WORD virtualKey, wchar_t character) {
-  if (virtualKey == VK_ESCAPE) return kEscape;
+int KeyOfEvent(WORD virtual_key, wchar_t character) {
+  if (virtual_key == VK_ESCAPE) return kEscape;
   if (character != 0) return character;
-  if (IsModifier(virtualKey) || virtualKey == 0) return 0;
-  return -static_cast<int>(virtualKey);
+  if (IsModifier(virtual_key) || virtual_key == 0) return 0;
+  return -static_cast<int>(virtual_key);
 }
 
 void WatchConsoleInput(HANDLE input) {

@@ -14,7 +14,7 @@ constexpr DWORD kEchoAndLines = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT;
 
 // Process-wide, not the console's own: the console event handler restores
 // the user's mode through them. Set once, before it may read them.
-DWORD userMode = 0;
+DWORD user_mode = 0;
 std::atomic<bool> taken{false};
 
 }  // namespace
@@ -22,16 +22,17 @@ std::atomic<bool> taken{false};
 void TakeKeyboardModes() {
   if (taken) return;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!system_calls.GetConsoleMode(input, &userMode)) return;
-  if (system_calls.SetConsoleMode(input, userMode & ~kEchoAndLines)) taken = true;
+  if (!system_calls.GetConsoleMode(input, &user_mode)) return;
+  if (system_calls.SetConsoleMode(input, user_mode & ~kEchoAndLines)) taken = true;
 }
 
 void RestoreUserModes() {
-  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode);
+  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), user_mode);
 }
 
 void ResumeRunModes() {
-  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode & ~kEchoAndLines);
+  if (taken)
+    system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), user_mode & ~kEchoAndLines);
 }
 
 }  // namespace velm

@@ -48,12 +48,12 @@ DWORD StartProcess(const ProcessStart& start, PROCESS_INFORMATION& started) {
   startup.hStdOutput = output.get();
   startup.hStdError = error.get();
   // CreateProcessW may write into the command line.
-  std::vector<wchar_t> line(start.commandLine.begin(), start.commandLine.end());
+  std::vector<wchar_t> line(start.command_line.begin(), start.command_line.end());
   line.push_back(L'\0');
   started = PROCESS_INFORMATION{};
   // Inheritance is on for the three copies; velm opens every other handle
   // without it, so nothing else is passed on.
-  const DWORD flags = start.creationFlags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
+  const DWORD flags = start.creation_flags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
   if (!system_calls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE, flags,
                                    nullptr, nullptr, &startup, &started)) {
     return GetLastError();

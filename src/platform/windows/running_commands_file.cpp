@@ -15,10 +15,10 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 const std::wstring& FileName() {
-  static const std::wstring name(
+  static const std::wstring kName(
       kRunningCommandsFile,
       kRunningCommandsFile + std::char_traits<char>::length(kRunningCommandsFile));
-  return name;
+  return kName;
 }
 
 std::uint64_t Ticks(const FILETIME& time) {

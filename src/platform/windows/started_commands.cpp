@@ -29,7 +29,7 @@ namespace {
 // handler passes Ctrl-C on to the groups, on a thread of its own.
 struct InterruptTargets {
   std::mutex lock;
-  bool anyStarted = false;
+  bool any_started = false;
   std::vector<DWORD> groups;
 };
 
@@ -39,7 +39,7 @@ InterruptTargets& Targets() {
 }
 
 // Set by the console event handler as well as by the commands.
-std::atomic<bool> interruptSeen{false};
+std::atomic<bool> interrupt_seen{false};
 
 // How often the pipe is looked at while the command runs and writes
 // nothing. A read is never left waiting on the pipe: a process the command
@@ -72,7 +72,7 @@ bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
 void Remember(DWORD group) {
   InterruptTargets& targets = Targets();
   std::lock_guard<std::mutex> held(targets.lock);
-  targets.anyStarted = true;
+  targets.any_started = true;
   targets.groups.push_back(group);
 }
 
@@ -93,13 +93,13 @@ HANDLE OpenNulForReading() {
 bool PassInterruptToStartedCommands() {
   InterruptTargets& targets = Targets();
   std::lock_guard<std::mutex> held(targets.lock);
-  if (!targets.anyStarted) return false;
-  interruptSeen = true;
+  if (!targets.any_started) return false;
+  interrupt_seen = true;
   for (DWORD group : targets.groups) system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
   return true;
 }
 
-void NoteInterruptReceived() { interruptSeen = true; }
+void NoteInterruptReceived() { interrupt_seen = true; }
 
 namespace {
 
@@ -123,7 +123,7 @@ struct StartedCommands::Running {
   // ended at once; created with the first command.
   HANDLE job = nullptr;
   std::mutex lock;
-  std::condition_variable finishedChanged;
+  std::condition_variable finished_changed;
   std::deque<FinishedCommand> finished;  // under lock
 
   void Collect(CommandId id, HANDLE process, HANDLE pipe);
@@ -172,30 +172,30 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   if (call.refused) return call.refused;
   auto written = std::make_unique<WrittenFiles>(outputs);
   InstallConsoleEventHandler();
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
   HANDLE input = OpenNulForReading();
   if (input == INVALID_HANDLE_VALUE ||
-      !system_calls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+      !system_calls.CreatePipe(&read_end, &write_end, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
     if (input != INVALID_HANDLE_VALUE) system_calls.CloseHandle(input);
     return RefusedStart(error);
   }
   ProcessStart start;
   start.application = call.application.c_str();
-  start.commandLine = call.commandLine;
+  start.command_line = call.command_line;
   start.input = input;
-  start.output = writeEnd;
+  start.output = write_end;
   // Ctrl-C from the keyboard reaches velm alone, which passes it on.
-  start.creationFlags = CREATE_NEW_PROCESS_GROUP;
+  start.creation_flags = CREATE_NEW_PROCESS_GROUP;
   if (running_->job == nullptr) running_->job = system_calls.CreateJobObjectW(nullptr, nullptr);
   start.job = running_->job;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
-  system_calls.CloseHandle(writeEnd);
+  system_calls.CloseHandle(write_end);
   system_calls.CloseHandle(input);
   if (error != 0) {
-    system_calls.CloseHandle(readEnd);
+    system_calls.CloseHandle(read_end);
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
@@ -205,7 +205,7 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
                                                    {},
                                                    std::move(written),
                                                    running_file_.Add(started.dwProcessId)});
-  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
+  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, read_end);
   running_->commands.push_back(std::move(running));
   return std::nullopt;
 }
@@ -224,15 +224,15 @@ void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
   std::lock_guard<std::mutex> held(lock);
   finished.push_back(FinishedCommand{id, outcome, output.Take()});
-  finishedChanged.notify_all();
+  finished_changed.notify_all();
 }
 
 std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   Running& running = *running_;
   if (running.commands.empty()) return std::nullopt;
   std::unique_lock<std::mutex> held(running.lock);
-  if (!running.finishedChanged.wait_for(held, std::chrono::milliseconds(timeout_ms),
-                                        [&running] { return !running.finished.empty(); })) {
+  if (!running.finished_changed.wait_for(held, std::chrono::milliseconds(timeout_ms),
+                                         [&running] { return !running.finished.empty(); })) {
     return std::nullopt;
   }
   FinishedCommand finished = std::move(running.finished.front());
@@ -283,6 +283,6 @@ void StartedCommands::EndAll() {
   }
 }
 
-bool StartedCommands::InterruptReceived() const { return interruptSeen; }
+bool StartedCommands::InterruptReceived() const { return interrupt_seen; }
 
 }  // namespace velm

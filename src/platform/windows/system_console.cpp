@@ -89,8 +89,8 @@ struct SystemConsole::State {
     const std::wstring shown = WideFromUtf8(ShownText(text, true));
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.columns));
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const bool inText = i + 1 < cells.size() && i < shown.size();
-      cells[i].Char.UnicodeChar = inText ? shown[i] : L' ';
+      const bool in_text = i + 1 < cells.size() && i < shown.size();
+      cells[i].Char.UnicodeChar = in_text ? shown[i] : L' ';
       cells[i].Attributes = own;
     }
     WriteRowCells(handle, info.dwCursorPosition.Y, window.left, cells);
@@ -153,11 +153,11 @@ void SystemConsole::SetCursor(int row, int column) {
   const Window window = WindowOf(info);
   // Like a terminal, the console keeps the cursor on the screen.
   const CursorCell cursor = WrappedCursor(row, column);
-  const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
-  const int cellColumn = std::min(cursor.column, window.size.visible_columns);
+  const auto cell_row = std::min<long long>(cursor.row, window.size.rows);
+  const int cell_column = std::min(cursor.column, window.size.visible_columns);
   system_calls.SetConsoleCursorPosition(state_->handle,
-                                        COORD{static_cast<SHORT>(window.left + cellColumn - 1),
-                                              static_cast<SHORT>(window.top + cellRow - 1)});
+                                        COORD{static_cast<SHORT>(window.left + cell_column - 1),
+                                              static_cast<SHORT>(window.top + cell_row - 1)});
 }
 
 void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {

@@ -132,9 +132,9 @@ ProgramOutcome SystemPrograms::RunProgram(const std::string& program,
   if (IsBatchFile(program)) {
     BatchCall call = BatchCallOf(program, argv);
     if (call.refusal) return NotRun(ERROR_INVALID_PARAMETER, *call.refusal);
-    start.commandLine = std::move(call.command_line);
+    start.command_line = std::move(call.command_line);
   } else {
-    start.commandLine = ExeCommandLine(program, argv);
+    start.command_line = ExeCommandLine(program, argv);
   }
   SetConsoleCtrlHandler(LeaveInterruptToProgram, TRUE);
   PROCESS_INFORMATION started{};
