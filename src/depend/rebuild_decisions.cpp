@@ -13,7 +13,7 @@ RebuildDecisions::RebuildDecisions(const Script& script, const Options& options,
                                    StampLookup& lookup, const CommandLog& log,
                                    ProductLookAhead ahead)
     : script_(script), options_(options), files_(files), lookup_(lookup), log_(log),
-      prerequisites_(files, log), ahead_(std::move(ahead)) {
+      prerequisites_(files, log), ahead_(ahead) {
   if (script.exe_time.stamp == 0) MeetLinkCause(script.exe_file + " does not exist.");
   for (const auto* section : {&script.objects, &script.libraries}) {
     for (const ListedFile& entry : *section) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 #include "console/banner_screen.h"
 #include "console/print.h"
@@ -17,9 +16,9 @@
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
 #include "driver/trace_file.h"
+#include "make/build_command.h"
 #include "make/compile_database_file.h"
 #include "make/compile_stage.h"
-#include "make/build_command.h"
 #include "make/link_stage.h"
 #include "make/run_trace.h"
 #include "script/parser.h"
@@ -58,7 +57,7 @@ MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Sc
                          StampLookup& lookup, CommandLog& log, ProductLookAhead ahead,
                          RunTrace& trace) {
   KeptInLog keeper(log);
-  RebuildDecisions decisions(script, options, run.files, lookup, log, std::move(ahead));
+  RebuildDecisions decisions(script, options, run.files, lookup, log, ahead);
   LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
   if (!script.compiler_line.empty() && !options.link_only) {
     OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
@@ -104,7 +103,7 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options, RunTrace& 
     if (MaybeStop stop = UpdateCompileDatabase(*script, run.files)) return stop;
   }
   log_read->Wait();
-  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log, std::move(ahead), trace);
+  MaybeStop stop = CompileAndLink(run, options, *script, lookup, log, ahead, trace);
   if (!options.dry_run) {
     if (const FileWrite written = WriteCommandLog(run.files, log, *script); !written.ok()) {
       PrintLine(run.console, kLogUnwritable + *written.failure);

@@ -38,7 +38,7 @@ CommandOutcome RunBuildCommand(Console& console, Commands& commands, RunTrace& t
                                const std::string& command, const CommandOutputs& outputs,
                                const std::string& name, TraceCategory category) {
   const TraceStart traced = trace.Begin();
-  const CommandOutcome outcome = commands.RunCommand(command, outputs);
+  CommandOutcome outcome = commands.RunCommand(command, outputs);
   trace.End(traced, name, category, command, outcome);
   const std::string start_failure = CommandStartFailure(commands, outcome);
   if (!start_failure.empty()) PrintLine(console, start_failure);

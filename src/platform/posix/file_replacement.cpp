@@ -11,7 +11,9 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/parts/write_refusals.h"
@@ -62,7 +64,8 @@ int FollowLinks(std::string& path) {
     // A link that grew since it was looked at is read again.
     if (static_cast<std::size_t>(length) == target.size()) continue;
     target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+    if (target.front() != '/') target.insert(0, DirectoryOf(path));
+    path = std::move(target);
   }
   return ELOOP;
 }

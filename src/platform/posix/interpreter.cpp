@@ -81,7 +81,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   running.Remove(slot);
   if (!ended) return {CommandOutcome::Kind::kCouldNotStart, wait_error};
   if (terminal >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) NoteInterruptTyped();
-  const CommandOutcome outcome = OutcomeFromWaitStatus(status);
+  CommandOutcome outcome = OutcomeFromWaitStatus(status);
   if (!outcome.Succeeded()) written.RemoveIfChanged();
   return outcome;
 }

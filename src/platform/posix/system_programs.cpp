@@ -108,7 +108,9 @@ std::optional<std::string> SystemPrograms::FindProgram(const std::string& name) 
     const std::size_t end = std::min(folders.find(':', begin), folders.size());
     // An empty entry stands for the current folder.
     const std::string folder = end == begin ? "." : folders.substr(begin, end - begin);
-    std::string candidate = folder.back() == '/' ? folder + name : folder + "/" + name;
+    std::string candidate = folder;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
     if (IsRunnable(candidate)) return candidate;
     if (end == folders.size()) return std::nullopt;
     begin = end + 1;

@@ -37,7 +37,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   running.Remove(slot);
   ResumeRunModes();
   system_calls.CloseHandle(started.hProcess);
-  const CommandOutcome outcome = OutcomeFromExitCode(code);
+  CommandOutcome outcome = OutcomeFromExitCode(code);
   if (!outcome.Succeeded()) written.RemoveIfChanged();
   return outcome;
 }

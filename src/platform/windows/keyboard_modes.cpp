@@ -21,7 +21,7 @@ std::atomic<bool> taken{false};
 
 void TakeKeyboardModes() {
   if (taken) return;
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!system_calls.GetConsoleMode(input, &user_mode)) return;
   if (system_calls.SetConsoleMode(input, user_mode & ~kEchoAndLines)) taken = true;
 }

@@ -12,6 +12,9 @@ namespace velm {
 
 namespace {
 
+// A part keeps its handle as an integer, so that the shared header needs no
+// system's header.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the integer was made from a HANDLE
 HANDLE FileOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // Every write and read names its offset, so neither moves the other.

@@ -36,7 +36,7 @@ bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_B
 }  // namespace
 
 void StandardOutput::Write(std::string_view bytes) {
-  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   const DWORD failure = system_calls.GetConsoleMode(handle, &mode)
                             ? WriteToConsole(handle, WideFromUtf8(bytes))

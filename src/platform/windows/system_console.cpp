@@ -117,7 +117,7 @@ void SystemConsole::WriteBytes(std::string_view bytes) { state_->out.Append(byte
 void SystemConsole::ClearScreen() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!state_->ScreenInfo(info)) return;
-  const HANDLE handle = state_->handle;
+  HANDLE handle = state_->handle;
   // The whole buffer, as cls clears it; the window follows the cursor home.
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   DWORD done = 0;
