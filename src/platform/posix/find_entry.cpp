@@ -63,7 +63,7 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
+Resolution ResolveName(const std::string& name, LookupMemory& memory) {
   Resolution location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
@@ -88,7 +88,7 @@ Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
 
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   FileLookup lookup;
-  const Resolution location = LocateEntry(name, memory);
+  const Resolution location = ResolveName(name, memory);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;

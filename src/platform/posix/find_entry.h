@@ -60,12 +60,12 @@ struct LookupMemory {
 // kind of entry counts. A symbolic link counts as what it points to; a
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
-Resolution LocateEntry(const std::string& name, LookupMemory& memory);
+Resolution ResolveName(const std::string& name, LookupMemory& memory);
 
 // A moment as the MS-DOS date and time words of local time.
 DosDateTime LocalDosDateTime(std::time_t when);
 
-// LocateEntry as a lookup: the modification time as packed local date and
+// ResolveName as a lookup: the modification time as packed local date and
 // time and to the nanosecond.
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory);
 

@@ -121,13 +121,13 @@ void SystemFiles::LookAhead(std::span<const std::string_view> names) {
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  Resolution location = LocateEntry(name, state_->lookups);
+  Resolution location = ResolveName(name, state_->lookups);
   if (!location.entry) return std::nullopt;
   return std::move(location.entry->path);
 }
 
 FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
-  FileRead file = ReadLocated(LocateEntry(name, state_->lookups), take);
+  FileRead file = ReadLocated(ResolveName(name, state_->lookups), take);
   if (file.status != FileRead::Status::kRead && file.failure.empty()) {
     file.failure = std::strerror(file.error);
   }
@@ -150,7 +150,7 @@ std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
 
 std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
   input_identity_.reset();
-  const Resolution location = LocateEntry(name, state_->lookups);
+  const Resolution location = ResolveName(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
   if (!location.entry || !S_ISREG(location.entry->mode)) return nullptr;

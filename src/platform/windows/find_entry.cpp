@@ -104,7 +104,7 @@ std::optional<FoundEntry> OpenDirectly(const std::wstring& name) {
 
 }  // namespace
 
-SearchResult LocateEntry(const std::string& name) {
+SearchResult SearchName(const std::string& name) {
   SearchResult location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.empty() || name.find('\0') != std::string::npos) return location;

@@ -30,7 +30,7 @@ struct SearchResult {
 // system matches the letter case and the wildcards '*' and '?' in the last
 // component; '.' and '..' never match a wildcard. A symbolic link counts as
 // what it leads to; one that leads nowhere is missing.
-SearchResult LocateEntry(const std::string& name);
+SearchResult SearchName(const std::string& name);
 
 // A location as a lookup: the last-write time as packed local date and
 // time and to 100 nanoseconds.

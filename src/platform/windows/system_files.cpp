@@ -96,7 +96,7 @@ struct SystemFiles::State {
   // The name's location as found ahead, else as found now.
   SearchResult Locate(const std::string& name) {
     if (const SearchResult* found = ahead.Take(name)) return *found;
-    return LocateEntry(name);
+    return SearchName(name);
   }
 };
 
@@ -110,7 +110,7 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 }
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
-  state_->ahead.LookUp(names, [](const char* name) { return LocateEntry(name); });
+  state_->ahead.LookUp(names, [](const char* name) { return SearchName(name); });
 }
 
 std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
