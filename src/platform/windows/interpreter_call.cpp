@@ -15,7 +15,7 @@ std::wstring SystemInterpreter() {
 }
 
 std::wstring InterpreterFile() {
-  const std::optional<std::wstring> comspec = EnvironmentValue(L"COMSPEC");
+  const std::optional<std::wstring> comspec = WideEnvironmentValue(L"COMSPEC");
   return comspec && !comspec->empty() ? *comspec : SystemInterpreter();
 }
 

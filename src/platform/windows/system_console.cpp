@@ -65,7 +65,8 @@ struct SystemConsole::State {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   bool console = IsConsole(handle);
-  bool colour = ColoursWanted(Utf8FromWide(EnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
+  bool colour =
+      ColoursWanted(Utf8FromWide(WideEnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
   WORD own = OwnColours(handle);  // the console's colours when velm started
   StdoutBuffer out;
   bool progress_shown = false;

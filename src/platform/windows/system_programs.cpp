@@ -82,7 +82,7 @@ SystemPrograms::SystemPrograms(std::function<void()> files_changed)
     : files_changed_(std::move(files_changed)) {}
 
 std::optional<std::string> SystemPrograms::EnvironmentValue(const std::string& name) {
-  const std::optional<std::wstring> value = velm::EnvironmentValue(WideFromUtf8(name).c_str());
+  const std::optional<std::wstring> value = WideEnvironmentValue(WideFromUtf8(name).c_str());
   if (!value) return std::nullopt;
   return Utf8FromWide(*value);
 }
