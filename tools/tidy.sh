@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks of .clang-tidy, and of tests/.clang-tidy for the
 # tests) over every file of src/ and tests/ in the release build's compile
-# database, several files at a time, and fails on any warning. A naming
-# warning that tools/naming_todo.txt lists (a name still to be renamed) is
-# shown but does not fail the run.
+# database, several files at a time, and fails on any warning.
 #
 # Usage: tools/tidy.sh    (TIDY_JOBS=N sets how many run at a time)
 set -euo pipefail
@@ -14,7 +12,6 @@ cmake --preset release >/dev/null
 jobs="${TIDY_JOBS:-$(nproc)}"
 tidy="$(command -v clang-tidy-14 || command -v clang-tidy)"
 runner="$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)"
-todo=tools/naming_todo.txt
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -37,38 +34,9 @@ fi
 # Each finding once (a header's are told for every file that includes it),
 # with the tree's own paths and no colours.
 sed -e 's/\x1b\[[0-9;]*m//g' -e "s|^$PWD/||" "$work/output" |
-  grep -E '^([^ ]+: )?(warning|error): ' | sort -u >"$work/findings" || true
-
-# "path name" pairs of the list; a finding is listed when it is a naming
-# warning for that name in that file.
-grep -v '^#' "$todo" 2>/dev/null | awk 'NF == 2' >"$work/todo" || true
-awk -v todo="$work/todo" -v listed_out="$work/listed" -v stale_out="$work/stale" '
-  BEGIN { while ((getline line < todo) > 0) { split(line, f, " "); listed[f[1] " " f[2]] = 1 } }
-  {
-    path = $0; sub(/:.*/, "", path)
-    name = ""
-    if ($0 ~ /\[readability-identifier-naming\]$/ && match($0, /'\''[^'\'']*'\''/)) {
-      name = substr($0, RSTART + 1, RLENGTH - 2)
-    }
-    if (name != "" && (path " " name) in listed) {
-      print > listed_out
-      seen[path " " name] = 1
-    } else {
-      print
-    }
-  }
-  END { for (pair in listed) if (!(pair in seen)) print pair > stale_out }
-' "$work/findings" >"$work/failing"
+  grep -E '^([^ ]+: )?(warning|error): ' | sort -u >"$work/failing" || true
 cp "$work/output" "$build/clang-tidy.log"
 
-if [ -s "$work/listed" ]; then
-  echo "-- names still to rename ($todo), not failing the run:"
-  cat "$work/listed"
-fi
-if [ -s "$work/stale" ]; then
-  echo "-- listed in $todo but no longer found (the entry can go):"
-  sort "$work/stale"
-fi
 if [ -s "$work/failing" ]; then
   cat "$work/failing"
   echo "clang-tidy: $(wc -l <"$work/failing") findings; all it said is in $build/clang-tidy.log"

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 #include "console/banner_screen.h"
 #include "console/print.h"

@@ -1,15 +1,29 @@
 #include "make/compile_database_file.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "make/compile_database.h"
-#include "platform/file_bytes.h"
 
 namespace velm {
 
 namespace {
 
 constexpr const char* kDatabaseName = "compile_commands.json";
+
+// The bytes of the database as it stands, read whole; none when it is
+// missing or cannot be read.
+std::optional<std::string> ReadWholeFile(Files& files, const std::string& name) {
+  std::string bytes;
+  const FileRead read = files.ReadFile(name, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  if (read.status != FileRead::Status::kRead) return std::nullopt;
+  return bytes;
+}
 
 }  // namespace
 

@@ -44,13 +44,13 @@ constexpr int kAnswerCount = 4;
 // One answer: a line, or a list of lines joined by "+" at their ends. Each
 // entry is a line's text without the blanks around it and its "+" or ";".
 struct Answer {
-  int firstLine = 0;
+  int first_line = 0;
   std::vector<std::string> entries;
 };
 
 struct Answers {
   std::vector<Answer> list;
-  bool endedBySemicolon = false;
+  bool ended_by_semicolon = false;
 };
 
 bool EndsWith(std::string_view text, char last) { return !text.empty() && text.back() == last; }
@@ -107,7 +107,7 @@ std::string ReadAnswers(std::string_view bytes, Answers& answers) {
     if (continued) text = WithoutLast(text);
     answers.list.back().entries.emplace_back(text);
     if (semicolon) {
-      answers.endedBySemicolon = true;
+      answers.ended_by_semicolon = true;
       return {};
     }
   }
@@ -154,7 +154,7 @@ std::string ReadRunFileLine(const std::string& text, int number, LinkRequest& re
 // The run-file and the map-file answer are one line each.
 std::string SingleLine(const Answer& answer, const char* role, std::string& text) {
   if (answer.entries.size() > 1) {
-    return LineFault(answer.firstLine, "is the ") + role + " line but ends with \"+\"";
+    return LineFault(answer.first_line, "is the ") + role + " line but ends with \"+\"";
   }
   text = answer.entries.front();
   return {};
@@ -170,12 +170,12 @@ ParsedResponse ParseResponseFile(std::string_view bytes) {
 
   const int count = static_cast<int>(answers.list.size());
   if (count > kAnswerCount) {
-    parsed.error = LineFault(answers.list[kAnswerCount].firstLine, "follows the library list");
+    parsed.error = LineFault(answers.list[kAnswerCount].first_line, "follows the library list");
     return parsed;
   }
   // velm ends the file with the map-file line and ";" when there are no
   // libraries, and leaves the object list out when there are no objects.
-  const bool libraries = !answers.endedBySemicolon || count == kAnswerCount;
+  const bool libraries = !answers.ended_by_semicolon || count == kAnswerCount;
   const int map = count - (libraries ? 2 : 1);
   const int run = map - 1;
   if (run < 0) {
@@ -185,10 +185,10 @@ ParsedResponse ParseResponseFile(std::string_view bytes) {
 
   LinkRequest& request = parsed.request;
   if (run > kObjectAnswer) AppendEntries(answers.list[kObjectAnswer], request.objects);
-  std::string runLine;
-  parsed.error = SingleLine(answers.list[run], "run-file", runLine);
+  std::string run_line;
+  parsed.error = SingleLine(answers.list[run], "run-file", run_line);
   if (parsed.error.empty()) {
-    parsed.error = ReadRunFileLine(runLine, answers.list[run].firstLine, request);
+    parsed.error = ReadRunFileLine(run_line, answers.list[run].first_line, request);
   }
   if (parsed.error.empty()) {
     parsed.error = SingleLine(answers.list[map], "map-file", request.map_file);

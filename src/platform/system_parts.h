@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/parts/system_clock.h"
-#include "platform/parts/system_commands.h"
 #include "platform/parts/system_console.h"
 #include "platform/parts/system_files.h"
 #include "platform/parts/system_side_threads.h"
+#include "platform/system_commands.h"
 
 namespace velm {
 

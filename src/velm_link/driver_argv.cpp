@@ -25,8 +25,8 @@ std::vector<std::string> CommandWords(std::string_view value) {
   return words;
 }
 
-std::vector<std::string> DriverCommand(const char* ccValue, const std::string& fallback) {
-  std::vector<std::string> words = CommandWords(ccValue != nullptr ? ccValue : "");
+std::vector<std::string> DriverCommand(const char* cc_value, const std::string& fallback) {
+  std::vector<std::string> words = CommandWords(cc_value != nullptr ? cc_value : "");
   if (words.empty()) words.push_back(fallback);
   return words;
 }

@@ -14,7 +14,7 @@ std::vector<std::string> CommandWords(std::string_view value);
 
 // The C compiler driver that links: the words of CC, or the fallback when
 // CC is unset or names no word.
-std::vector<std::string> DriverCommand(const char* ccValue, const std::string& fallback);
+std::vector<std::string> DriverCommand(const char* cc_value, const std::string& fallback);
 
 // The driver's argument vector for a request whose names are final: the
 // objects, then the libraries, "-o" and the run file, the map request when

@@ -22,7 +22,7 @@ class ScopedSystemCalls {
   ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
 
   // The system's own calls from here on, whatever the test changed.
-  void Restore() { systemCalls = kSystemCalls; }
+  void Restore() { system_calls = kSystemCalls; }
 };
 
 }  // namespace velm::test_support

@@ -72,7 +72,7 @@ TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) 
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
   unnamed_opens = 0;
-  systemCalls.open = [](const char* path, int flags, mode_t mode) {
+  system_calls.open = [](const char* path, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE) ++unnamed_opens;
     return kSystemCalls.open(path, flags, mode);
   };
@@ -126,7 +126,7 @@ TEST_P(SpillFaultTest, KeepsWhatThereIsRoomFor) {
   spill_writes = 0;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  GetParam().fault(systemCalls);
+  GetParam().fault(system_calls);
 
   const std::string output = CapturedCat(dir, "big.out");
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first and the last 64 KiB and no more: 32 MiB of output cost no more
 // than a few times that.
 TEST_F(CapturedOutputTest, MemoryStaysBoundedWithoutASpill) {
-  systemCalls.open = [](const char* path, int flags, mode_t mode) {
+  system_calls.open = [](const char* path, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE ||
         std::string(path).find("/.velm-output-") != std::string::npos) {
       errno = ENOSPC;

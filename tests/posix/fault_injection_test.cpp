@@ -61,7 +61,7 @@ TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
   const RefusedStartCase& c = GetParam();
   SystemParts platform;
   const int before = OpenDescriptors();
-  c.fault(systemCalls);
+  c.fault(system_calls);
 
   const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
@@ -125,7 +125,7 @@ class PipeReadTest : public FaultTest, public testing::Test {};
 
 TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
   SystemParts platform;
-  systemCalls.read = InterruptedOrShortRead;
+  system_calls.read = InterruptedOrShortRead;
   reads = 0;
   // More than the pipe holds at once, so some bytes come while it runs and
   // the rest once it has ended.
@@ -155,7 +155,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   const std::string path = dir.Path("compile_commands.json");
   WriteFile(path, "old");
   SystemParts platform;
-  GetParam().fault(systemCalls);
+  GetParam().fault(system_calls);
 
   EXPECT_FALSE(
       platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
@@ -206,12 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
 
 // A run ended by SIGKILL while it writes a large log: the write is held
 // until the test has ended the run.
-int heldWriteNotice = -1;
+int held_write_notice = -1;
 
 ssize_t HeldWrite(int fd, const void* bytes, std::size_t count) {
-  if (fd == heldWriteNotice) return ::write(fd, bytes, count);
+  if (fd == held_write_notice) return ::write(fd, bytes, count);
   const char in_write = 'w';
-  ::write(heldWriteNotice, &in_write, 1);
+  ::write(held_write_notice, &in_write, 1);
   for (;;) pause();
 }
 
@@ -233,11 +233,11 @@ void KillWhileWritingTheLog(const std::string& path, bool unnamed_files) {
   const pid_t child = fork();
   if (child == 0) {
     close(notice[0]);
-    heldWriteNotice = notice[1];
+    held_write_notice = notice[1];
     SystemParts platform;
-    systemCalls.write = HeldWrite;
+    system_calls.write = HeldWrite;
     if (!unnamed_files) {
-      systemCalls.open = [](const char* name, int flags, mode_t mode) {
+      system_calls.open = [](const char* name, int flags, mode_t mode) {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
           errno = EOPNOTSUPP;
           return -1;
@@ -285,7 +285,7 @@ TEST_F(KilledWriteTest, TheNextRunRemovesTheTemporaryWhereTheSystemHasNone) {
   KillWhileWritingTheLog(path, false);
   ASSERT_EQ(NamesIn(dir.path()).size(), 3u) << "the killed run left no temporary";
   SystemParts next;
-  systemCalls.open = [](const char* name, int flags, mode_t mode) {
+  system_calls.open = [](const char* name, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE) {
       errno = EOPNOTSUPP;
       return -1;
@@ -310,7 +310,7 @@ TEST_P(LookupFailureTest, TellsTheSystemsReasonNotAMissingFile) {
   TempDir dir;
   WriteFile(dir.Path("program.c"), "int main;\n");
   SystemParts platform;
-  GetParam().fault(systemCalls);
+  GetParam().fault(system_calls);
 
   const FileLookup lookup = platform.files.FindEntry(dir.Path(GetParam().written));
   const FileRead read =
@@ -357,7 +357,7 @@ TEST_F(SpelledLookupTest, OpensNoDirectory) {
   }
   WriteFile(dir.Path("main.c"), "int main;\n");
   SystemParts platform;
-  systemCalls.opendir = [](const char*) -> DIR* {
+  system_calls.opendir = [](const char*) -> DIR* {
     errno = EMFILE;
     return nullptr;
   };

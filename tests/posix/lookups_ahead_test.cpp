@@ -148,14 +148,14 @@ TEST(LookupsAheadTest, HelperThreadsHoldEverySignalBack) {
 // A file system that takes 20 ms a lookup (a slow network share): the
 // lookups ahead of a large project take seconds, and a signal that comes
 // meanwhile must not wait for them.
-// The first helper to stat tells the test that the look-ahead has begun.
+// Taken by the first helper thread to look a name up.
 std::atomic<int> look_ahead_started{-1};
 
 int SlowStat(const char* path, struct stat* status) {
-  if (const int told = look_ahead_started.exchange(-1); told >= 0) {
+  if (const int started_fd = look_ahead_started.exchange(-1); started_fd >= 0) {
     const char started = 's';
-    ::write(told, &started, 1);
-    close(told);
+    ::write(started_fd, &started, 1);
+    close(started_fd);
   }
   const timespec pause{0, 20 * 1000 * 1000};
   nanosleep(&pause, nullptr);
@@ -180,7 +180,7 @@ TEST_P(SignalDuringLookAheadTest, ActsWithinATenthOfASecond) {
     signal(signal_number, SIG_DFL);  // as a run started from a shell has it
     look_ahead_started = started[1];
     SystemParts platform;
-    systemCalls.stat = SlowStat;
+    system_calls.stat = SlowStat;
     platform.files.LookAhead(project.Views());
     _exit(0);  // the lookups ended before the signal acted
   }

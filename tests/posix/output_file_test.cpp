@@ -150,7 +150,7 @@ int CloseThenSecondRun(int fd) {
 
 TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
   second_run_path = path_;
-  systemCalls.close = CloseThenSecondRun;
+  system_calls.close = CloseThenSecondRun;
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   ASSERT_TRUE(platform.files.WriteOutput("FIRST\r\n").ok());
@@ -183,7 +183,7 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   raced_path = path_;
   deletions_before_lock = 1;
   lock_calls = 0;
-  systemCalls.flock = LockAfterTheNameMoved;
+  system_calls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
@@ -206,7 +206,7 @@ TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   raced_path = path_;
   deletions_before_lock = 1000;
   lock_calls = 0;
-  systemCalls.flock = LockAfterTheNameMoved;
+  system_calls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
   EXPECT_FALSE(platform.files.CreateOutputFile(path_).ok());
@@ -279,7 +279,7 @@ ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
 
 TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
   write_calls = 0;
-  systemCalls.write = CountedWrite;
+  system_calls.write = CountedWrite;
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
@@ -331,7 +331,7 @@ class OutputWriteTest : public OutputFileTest, public testing::WithParamInterfac
 TEST_P(OutputWriteTest, CloseReportsWhetherTheFileIsWhole) {
   write_case = &GetParam();
   write_number = 0;
-  systemCalls.write = ScriptedWrite;
+  system_calls.write = ScriptedWrite;
   const std::string content = "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n";
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
@@ -377,7 +377,7 @@ class OutputCallFailureTest : public OutputFileTest,
 TEST_P(OutputCallFailureTest, StopsWithNothingWritten) {
   const CallCase& c = GetParam();
   if (!c.leftover.empty()) WriteFile(path_, c.leftover);
-  c.fail(systemCalls);
+  c.fail(system_calls);
   SystemParts platform;
 
   EXPECT_EQ(platform.files.CreateOutputFile(path_).ok(), c.created);

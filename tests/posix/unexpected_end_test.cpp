@@ -39,7 +39,7 @@ TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
     system.commands().StartCommand("sleep 60 & echo $! >sleeper.pid; wait", {});
     while (ReadFile("sleeper.pid").value_or("").empty()) usleep(10000);
     // The part fails in the middle of a lookup, as when memory runs out.
-    systemCalls.stat = [](const char*, struct stat*) -> int { throw std::bad_alloc(); };
+    system_calls.stat = [](const char*, struct stat*) -> int { throw std::bad_alloc(); };
     try {
       system.files().FindEntry("main.c");
     } catch (const std::bad_alloc&) {

@@ -22,14 +22,14 @@ namespace velm {
 namespace {
 
 // Another run's hold on the file, while a case lasts.
-int heldByAnotherRun = -1;
+int held_by_another_run = -1;
 
 // Puts the system's own calls back, whatever a case changed.
 class WriteReasonTest {
  protected:
   ~WriteReasonTest() {
-    systemCalls = kSystemCalls;
-    if (heldByAnotherRun >= 0) close(std::exchange(heldByAnotherRun, -1));
+    system_calls = kSystemCalls;
+    if (held_by_another_run >= 0) close(std::exchange(held_by_another_run, -1));
   }
   TempDir dir_;
 };
@@ -103,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                    std::strerror(EMLINK)},
         OutputCase{"HeldByAnotherRun",
                    [](const std::string& path, SystemParts&) {
-                     heldByAnotherRun = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                     ASSERT_EQ(flock(heldByAnotherRun, LOCK_EX), 0);
+                     held_by_another_run = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                     ASSERT_EQ(flock(held_by_another_run, LOCK_EX), 0);
                    },
                    "another velm run is using it"},
         OutputCase{"FolderRefusesTheFile",
                    [](const std::string&, SystemParts&) {
-                     systemCalls.open = [](const char*, int, mode_t) {
+                     system_calls.open = [](const char*, int, mode_t) {
                        errno = EACCES;
                        return -1;
                      };
@@ -117,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                    std::strerror(EACCES)},
         OutputCase{
             "DiskFull",
-            [](const std::string&, SystemParts&) { systemCalls.write = FailingWrite<ENOSPC>; },
+            [](const std::string&, SystemParts&) { system_calls.write = FailingWrite<ENOSPC>; },
             "No space left on device"},
         OutputCase{
             "FileSizeLimit",
-            [](const std::string&, SystemParts&) { systemCalls.write = FailingWrite<EFBIG>; },
+            [](const std::string&, SystemParts&) { system_calls.write = FailingWrite<EFBIG>; },
             "File too large"},
         OutputCase{"CloseFails",
-                   [](const std::string&, SystemParts&) { systemCalls.close = FailingClose<EIO>; },
+                   [](const std::string&, SystemParts&) { system_calls.close = FailingClose<EIO>; },
                    std::strerror(EIO)}),
     test_support::CaseName());
 
@@ -171,16 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
                     "it is not a regular file"},
         ReplaceCase{"DiskFull",
-                    [](const std::string&) { systemCalls.write = FailingWrite<ENOSPC>; },
+                    [](const std::string&) { system_calls.write = FailingWrite<ENOSPC>; },
                     "No space left on device"},
         ReplaceCase{"FileSizeLimit",
-                    [](const std::string&) { systemCalls.write = FailingWrite<EFBIG>; },
+                    [](const std::string&) { system_calls.write = FailingWrite<EFBIG>; },
                     "File too large"},
-        ReplaceCase{"CloseFails", [](const std::string&) { systemCalls.close = FailingClose<EIO>; },
+        ReplaceCase{"CloseFails",
+                    [](const std::string&) { system_calls.close = FailingClose<EIO>; },
                     std::strerror(EIO)},
         ReplaceCase{"RenameRefused",
                     [](const std::string&) {
-                      systemCalls.rename = [](const char*, const char*) {
+                      system_calls.rename = [](const char*, const char*) {
                         errno = EXDEV;
                         return -1;
                       };

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/labelled_cases.h"
+#include "platform/parts/console_mode.h"
 #include "platform/parts/running_records.h"
 #include "platform/parts/tick_clock.h"
-#include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/sgr_sequence.h"
 #include "platform/terminal/terminal_sequences.h"

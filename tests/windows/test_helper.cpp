@@ -158,8 +158,8 @@ int UnexpectedEnd() {
   for (DWORD waited = 0; !Exists(L"started.pid") && waited < kWaitForTheEnd; waited += 10)
     Sleep(10);
   Sleep(100);
-  velm::systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
-                                          LPVOID, DWORD) -> HANDLE { throw std::bad_alloc(); };
+  velm::system_calls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS,
+                                           LPVOID, DWORD) -> HANDLE { throw std::bad_alloc(); };
   try {
     system.files().FindEntry("main.c");
   } catch (const std::bad_alloc&) {

@@ -48,14 +48,14 @@ TEST(CapturedOutput, WithoutATemporaryFileKeepsTheFirstAndTheLast) {
   const std::string bytes = LargeOutput();
   WriteFile(folder.Path("big.txt"), bytes);
   SystemParts platform;
-  systemCalls.GetTempPathW = [](DWORD, LPWSTR) -> DWORD {
+  system_calls.GetTempPathW = [](DWORD, LPWSTR) -> DWORD {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return 0;
   };
 
   platform.commands.StartCommand("type \"" + folder.Path("big.txt") + "\"", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
-  systemCalls = kSystemCalls;
+  system_calls = kSystemCalls;
 
   const std::size_t kept = OutputCollector::kHeldBytes;
   const std::string expected = bytes.substr(0, kept) + (bytes[kept - 1] == '\n' ? "" : "\r\n") +

@@ -47,7 +47,7 @@ class RefusedStartTest : public FaultTest, public testing::TestWithParam<Refused
 TEST_P(RefusedStartTest, IsDeliveredWithItsCause) {
   const RefusedStartCase& c = GetParam();
   SystemParts platform;
-  c.fault(systemCalls);
+  c.fault(system_calls);
 
   const CommandId id = platform.commands.StartCommand("echo never", {});
   const FinishedCommand finished = test_support::NextFinished(platform.commands);
@@ -117,7 +117,7 @@ class PipeReadTest : public FaultTest, public testing::Test {};
 
 TEST_F(PipeReadTest, ShortReadsLoseNoByte) {
   SystemParts platform;
-  systemCalls.ReadFile = ShortRead;
+  system_calls.ReadFile = ShortRead;
   reads = 0;
 
   platform.commands.StartCommand("echo first line& echo second line& echo third line", {});
@@ -162,7 +162,7 @@ TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
   const std::string path = folder.Path("compile_commands.json");
   WriteFile(path, "old");
   SystemParts platform;
-  GetParam().fault(systemCalls);
+  GetParam().fault(system_calls);
 
   EXPECT_FALSE(
       platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
@@ -196,7 +196,7 @@ TEST_F(ResponseFileFaultTest, FailedWriteIsToldAndTheFileGoes) {
   const std::string path = folder.Path("VELM.RSP");
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
-  systemCalls.WriteFile = FullDisk;
+  system_calls.WriteFile = FullDisk;
 
   EXPECT_FALSE(platform.files.WriteOutput("MAIN.OBJ\r\n").ok());
 
@@ -222,19 +222,19 @@ TEST_F(ResponseFileFaultTest, AFileOfAnotherUserIsLeftAlone) {
   const std::string path = folder.Path("VELM.RSP");
   WriteFile(path, "planted");
   SystemParts platform;
-  systemCalls.GetSecurityInfo = OwnedByAnother;
+  system_calls.GetSecurityInfo = OwnedByAnother;
 
   EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "it belongs to another user");
   platform.files.RemoveOutputFile(path);
 
-  systemCalls = kSystemCalls;
+  system_calls = kSystemCalls;
   EXPECT_EQ(ReadFile(path), "planted");
 }
 
 TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
   TempFolder folder;
   SystemParts platform;
-  systemCalls.WriteFile = FullDisk;
+  system_calls.WriteFile = FullDisk;
 
   const FileWrite created = platform.files.CreateOutputFile(folder.Path("VELM.RSP"));
   const FileWrite written = platform.files.WriteOutput("MAIN.OBJ\r\n");
@@ -244,7 +244,7 @@ TEST_F(ResponseFileFaultTest, ADiskFullIsToldInTheSystemsWords) {
   EXPECT_TRUE(created.ok());
   EXPECT_EQ(written.failure, SystemErrorText(ERROR_DISK_FULL));
   EXPECT_EQ(replaced.failure, SystemErrorText(ERROR_DISK_FULL));
-  systemCalls = kSystemCalls;
+  system_calls = kSystemCalls;
   platform.files.CloseOutputFile();
   platform.files.RemoveOutputFile(folder.Path("VELM.RSP"));
 }
@@ -257,8 +257,8 @@ TEST_F(LookupFaultTest, ANameInAFolderThatMayNotBeListedIsOpenedDirectly) {
   TempFolder folder;
   WriteFile(folder.Path("main.c"), "int main;\n");
   SystemParts platform;
-  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
-                                    DWORD) -> HANDLE {
+  system_calls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
+                                     DWORD) -> HANDLE {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   };
@@ -276,8 +276,8 @@ TEST_F(LookupFaultTest, OutOfHandlesIsTheSystemsReasonNotAMissingFile) {
   TempFolder folder;
   WriteFile(folder.Path("main.c"), "int main;\n");
   SystemParts platform;
-  systemCalls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
-                                    DWORD) -> HANDLE {
+  system_calls.FindFirstFileExW = [](LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID,
+                                     DWORD) -> HANDLE {
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   };

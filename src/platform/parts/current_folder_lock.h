@@ -24,9 +24,6 @@ class CurrentFolderLock {
   Files::FolderLockAnswer Take(int wait_ms);
 
  private:
-  // One try of the lock, not waiting.
-  Files::FolderLockAnswer TryOnce();
-
   // What the lock stands on, open until velm ends.
   struct Held;
   std::unique_ptr<Held> held_;

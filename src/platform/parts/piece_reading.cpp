@@ -16,12 +16,12 @@ constexpr std::uint64_t kPieceSize = 64 * 1024;
 }  // namespace
 
 bool ReadPieces(std::uint64_t size, const ReadCall& read, const FilePieces& take) {
-  const auto bufferSize = static_cast<std::size_t>(std::min(kPieceSize, size + 1));
-  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+  const auto buffer_size = static_cast<std::size_t>(std::min(kPieceSize, size + 1));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::uint64_t left = size;
   while (left > 0) {
     const std::int64_t got =
-        read(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, left)));
+        read(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size, left)));
     if (got < 0) return false;
     if (got == 0) break;
     left -= static_cast<std::uint64_t>(got);

@@ -28,10 +28,6 @@ class RunningCommandsFile {
   std::unique_ptr<State> state_;
 };
 
-// For the signal that ends velm once its commands have ended: removes the
-// file this run made, if any. POSIX: async-signal-safe.
-void RemoveRunningCommandsFile();
-
 // Whether a command that an earlier run left running in the current folder
 // still runs (its interpreter process has not ended); once none does, the
 // file goes. A process that a command left behind (a compiler server) is no

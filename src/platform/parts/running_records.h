@@ -28,6 +28,10 @@ struct RunningRecord {
 // at most, a blank between them and a line feed after.
 inline constexpr std::size_t kRunningRecordSize = 42;
 
+// A file of more than this is no file of velm's: 512 commands at most run
+// at once.
+inline constexpr std::size_t kLargestRunningCommandsFile = 64 * 1024;
+
 // The record's text, kRunningRecordSize bytes; a free slot is blanks and a
 // line feed.
 std::string RunningRecordText(const RunningRecord& record);

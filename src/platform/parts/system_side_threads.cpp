@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace velm {
@@ -13,7 +14,7 @@ class ThreadWork final : public SideWork {
  public:
   explicit ThreadWork(std::function<void()> work) : work_(std::move(work)) {
     try {
-      thread_ = StartHelperThread([this] { Do(); });
+      StartHelperThread([this] { thread_ = std::thread([this] { Do(); }); });
     } catch (const std::system_error&) {
       // Done on the run's own thread when it is waited for.
     }

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/side_threads.h"
 
@@ -15,8 +14,11 @@ class SystemSideThreads final : public SideThreads {
   std::unique_ptr<SideWork> Start(std::function<void()> work) override;
 };
 
-// A thread as the system wants the run's helpers started: on POSIX with
-// every signal held back, so that only the run's own thread takes them.
-std::thread StartHelperThread(std::function<void()> body);
+// How the system wants a thread of the run's helpers started, as a
+// HelperThreads::Starter: start, which starts the thread, runs on POSIX with
+// every signal held back, which the new thread keeps, so that the signals
+// meant for the run go to the run's own thread, which stays free to take
+// them however long the helpers' work takes.
+void StartHelperThread(const std::function<void()>& start);
 
 }  // namespace velm

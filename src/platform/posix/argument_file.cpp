@@ -43,7 +43,8 @@ std::string RandomName() {
 // O_EXCL makes a new file or fails: no entry under the name, a symbolic
 // link included, is ever opened.
 int CreateExclusively(const std::string& path) {
-  return systemCalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return system_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
 }
 
 }  // namespace
@@ -68,10 +69,10 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
       fd = CreateExclusively(path);
     }
     struct stat created {};
-    if (fd >= 0 && systemCalls.fstat(fd, &created) != 0) {
+    if (fd >= 0 && system_calls.fstat(fd, &created) != 0) {
       const int error = errno;
-      systemCalls.close(fd);
-      systemCalls.unlink(path.c_str());
+      system_calls.close(fd);
+      system_calls.unlink(path.c_str());
       errno = error;
       fd = -1;
     }
@@ -85,7 +86,7 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
   // A file-size limit must fail the write rather than end the process.
   const ScopedSignalAction ignored(SIGXFSZ, SIG_IGN);
   int error = WriteAll(fd, bytes);
-  if (systemCalls.close(fd) != 0 && error == 0) error = errno;
+  if (system_calls.close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     failure = folder + ": " + std::strerror(error);
     return nullptr;

@@ -14,14 +14,14 @@ namespace velm {
 namespace {
 
 void StopBesideCommand(pid_t pid, int terminal) {
-  if (systemCalls.tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
+  if (system_calls.tcgetpgrp(terminal) == pid) TakeTerminalForeground(terminal);
   // velm's own group stops, as it would have from the key had the command
   // not had the terminal: the shell above sees its job stopped and takes
   // the terminal. A group without job control above it (orphaned, or with
   // SIGTSTP ignored) goes straight on.
-  systemCalls.kill(0, SIGTSTP);
-  if (HoldsTerminalForeground(terminal)) systemCalls.tcsetpgrp(terminal, pid);
-  systemCalls.kill(-pid, SIGCONT);
+  system_calls.kill(0, SIGTSTP);
+  if (HoldsTerminalForeground(terminal)) system_calls.tcsetpgrp(terminal, pid);
+  system_calls.kill(-pid, SIGCONT);
 }
 
 }  // namespace
@@ -30,20 +30,20 @@ bool AwaitEnd(pid_t pid, int terminal) {
   const int flags = WEXITED | WNOWAIT | (terminal >= 0 ? WSTOPPED : 0);
   for (;;) {
     siginfo_t info{};
-    if (systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
+    if (system_calls.waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (info.si_code != CLD_STOPPED) return true;
     // Taken, so that the next wait does not report the same stop again.
-    systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);
+    system_calls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);
     StopBesideCommand(pid, terminal);
   }
 }
 
 bool HasEnded(pid_t pid) {
   siginfo_t info{};
-  if (systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+  if (system_calls.waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno != EINTR;
   }
   return info.si_pid == pid;
@@ -51,7 +51,7 @@ bool HasEnded(pid_t pid) {
 
 int OpenExitWatch(pid_t pid) {
   // A process descriptor (Linux 5.3); the C library may not wrap it.
-  return systemCalls.pidfd_open(pid);
+  return system_calls.pidfd_open(pid);
 }
 
 }  // namespace velm

@@ -22,6 +22,18 @@ Files::FolderLockAnswer Unavailable(int error) {
   return {Files::FolderLock::kUnavailable, std::strerror(error)};
 }
 
+// One try of the lock on the current folder, not waiting; fd is the
+// folder's descriptor, opened at the first try and kept open.
+Files::FolderLockAnswer TryOnce(int& fd) {
+  if (fd < 0) {
+    fd = system_calls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return Unavailable(errno);
+  }
+  if (system_calls.flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+  if (errno == EWOULDBLOCK || errno == EINTR) return {Files::FolderLock::kHeldByAnother, {}};
+  return Unavailable(errno);
+}
+
 }  // namespace
 
 struct CurrentFolderLock::Held {
@@ -31,12 +43,12 @@ struct CurrentFolderLock::Held {
 CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
 
 CurrentFolderLock::~CurrentFolderLock() {
-  if (held_->fd >= 0) systemCalls.close(held_->fd);
+  if (held_->fd >= 0) system_calls.close(held_->fd);
 }
 
 Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
   for (long waited = 0;; waited += kRetryNanoseconds) {
-    const Files::FolderLockAnswer answer = TryOnce();
+    Files::FolderLockAnswer answer = TryOnce(held_->fd);
     // A run that SIGKILL ended freed the lock, but its compiles may still
     // write their objects: they are waited for as that run would be.
     if (answer.lock != Files::FolderLock::kHeldByAnother && !CommandsOfAnEndedRunGoOn()) {
@@ -46,18 +58,8 @@ Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
       return {Files::FolderLock::kHeldByAnother, {}};
     }
     const timespec pause{0, kRetryNanoseconds};
-    systemCalls.nanosleep(&pause, nullptr);
+    system_calls.nanosleep(&pause, nullptr);
   }
-}
-
-Files::FolderLockAnswer CurrentFolderLock::TryOnce() {
-  if (held_->fd < 0) {
-    held_->fd = systemCalls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (held_->fd < 0) return Unavailable(errno);
-  }
-  if (systemCalls.flock(held_->fd, LOCK_EX | LOCK_NB) == 0) return {};
-  if (errno == EWOULDBLOCK || errno == EINTR) return {Files::FolderLock::kHeldByAnother, {}};
-  return Unavailable(errno);
 }
 
 }  // namespace velm

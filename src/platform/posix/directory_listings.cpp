@@ -16,18 +16,18 @@ unsigned char Folded(char c) { return static_cast<unsigned char>(UpperAscii(c));
 
 DirectoryListing ReadListing(const std::string& directory) {
   std::vector<std::string> names;
-  DIR* stream = systemCalls.opendir(directory.empty() ? "." : directory.c_str());
+  DIR* stream = system_calls.opendir(directory.empty() ? "." : directory.c_str());
   if (stream == nullptr) return DirectoryListing(std::move(names), errno);
   for (;;) {
     // readdir tells its end from a failure by errno alone.
     errno = 0;
-    const dirent* entry = systemCalls.readdir(stream);
+    const dirent* entry = system_calls.readdir(stream);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
   const int error = errno;
-  systemCalls.closedir(stream);
+  system_calls.closedir(stream);
   return DirectoryListing(std::move(names), error);
 }
 
@@ -49,14 +49,14 @@ bool DirectoryListing::FoldedEqual::operator()(std::string_view a, std::string_v
 }
 
 DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
-    : names_(std::move(names)), nextInGroup_(names_.size(), kNoMore), error_(error) {
+    : names_(std::move(names)), next_in_group_(names_.size(), kNoMore), error_(error) {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     Group* group = groups_.Find(names_[i]);
     if (group == nullptr) {
       groups_.Add(names_[i], Group{i, i});
       continue;
     }
-    nextInGroup_[i] = group->head;
+    next_in_group_[i] = group->head;
     group->head = i;
     // std::string orders by unsigned byte value.
     if (names_[i] < names_[group->first]) group->first = i;
@@ -66,7 +66,7 @@ DirectoryListing::DirectoryListing(std::vector<std::string> names, int error)
 bool DirectoryListing::Contains(std::string_view name) const {
   const Group* group = groups_.Find(name);
   if (group == nullptr) return false;
-  for (std::size_t i = group->head; i != kNoMore; i = nextInGroup_[i]) {
+  for (std::size_t i = group->head; i != kNoMore; i = next_in_group_[i]) {
     if (names_[i] == name) return true;
   }
   return false;

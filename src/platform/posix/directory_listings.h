@@ -38,7 +38,7 @@ class DirectoryListing {
   static constexpr std::size_t kNoMore = static_cast<std::size_t>(-1);
 
   // The names equal without regard to letter case: a chain through
-  // nextInGroup_ from head, and the one first in byte order.
+  // next_in_group_ from head, and the one first in byte order.
   struct Group {
     std::size_t head;
     std::size_t first;
@@ -53,7 +53,7 @@ class DirectoryListing {
   // A vector's elements stay in place when it is moved, so the views of
   // names_ that key groups_ outlive a move of the listing.
   std::vector<std::string> names_;
-  std::vector<std::size_t> nextInGroup_;
+  std::vector<std::size_t> next_in_group_;
   NameTable<Group, FoldedHash, FoldedEqual> groups_;
   int error_;
 };

@@ -11,7 +11,9 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/parts/write_refusals.h"
@@ -43,6 +45,7 @@ std::string TemporaryPrefix(const std::string& path) {
 }
 
 std::string TemporaryName(const std::string& path) {
+  // Of the process: no two writes of the run may draw the same name.
   static std::atomic<int> counter{0};
   return TemporaryPrefix(path) + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
@@ -53,15 +56,16 @@ std::string TemporaryName(const std::string& path) {
 int FollowLinks(std::string& path) {
   for (int followed = 0; followed <= kMostLinks; ++followed) {
     struct stat entry {};
-    if (systemCalls.lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? 0 : errno;
+    if (system_calls.lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(entry.st_mode)) return 0;
     std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
-    const ssize_t length = systemCalls.readlink(path.c_str(), target.data(), target.size());
+    const ssize_t length = system_calls.readlink(path.c_str(), target.data(), target.size());
     if (length < 0) return errno;
     // A link that grew since it was looked at is read again.
     if (static_cast<std::size_t>(length) == target.size()) continue;
     target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+    if (target.front() != '/') target.insert(0, DirectoryOf(path));
+    path = std::move(target);
   }
   return ELOOP;
 }
@@ -81,28 +85,28 @@ void RemoveTemporariesOfEndedRuns(const std::string& path) {
   const std::string prefix = TemporaryPrefix(path);
   const std::string directory = DirectoryOf(path);
   const std::string_view start = std::string_view(prefix).substr(directory.size());
-  DIR* stream = systemCalls.opendir(directory.empty() ? "." : directory.c_str());
+  DIR* stream = system_calls.opendir(directory.empty() ? "." : directory.c_str());
   if (stream == nullptr) return;
   std::vector<std::string> ended;
-  while (const dirent* entry = systemCalls.readdir(stream)) {
+  while (const dirent* entry = system_calls.readdir(stream)) {
     const std::string_view name = entry->d_name;
     if (!name.starts_with(start)) continue;
     const std::string_view rest = name.substr(start.size());
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (error != std::errc() || end == rest.data() || *end != '-' || pid <= 0) continue;
-    if (systemCalls.kill(pid, 0) != 0 && errno == ESRCH)
+    if (system_calls.kill(pid, 0) != 0 && errno == ESRCH)
       ended.push_back(directory + std::string(name));
   }
-  systemCalls.closedir(stream);
-  for (const std::string& name : ended) systemCalls.unlink(name.c_str());
+  system_calls.closedir(stream);
+  for (const std::string& name : ended) system_calls.unlink(name.c_str());
 }
 
 // The permission bits of the file replaced, whatever the umask made of
 // them at the creation; a new file keeps what the umask left. 0, or the
 // error.
 int KeepMode(int fd, std::optional<mode_t> kept) {
-  if (!kept || systemCalls.fchmod(fd, *kept) == 0) return 0;
+  if (!kept || system_calls.fchmod(fd, *kept) == 0) return 0;
   return errno;
 }
 
@@ -111,8 +115,8 @@ int KeepMode(int fd, std::optional<mode_t> kept) {
 // behind. -1 with errno EOPNOTSUPP where the file system has no such files.
 int WriteUnnamed(const std::string& directory, const std::string& temporary,
                  std::optional<mode_t> kept, std::string_view bytes) {
-  const int fd = systemCalls.open(directory.empty() ? "." : directory.c_str(),
-                                  O_TMPFILE | O_WRONLY | O_CLOEXEC, kept.value_or(0666));
+  const int fd = system_calls.open(directory.empty() ? "." : directory.c_str(),
+                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, kept.value_or(0666));
   if (fd < 0) {
     if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;
     return -1;
@@ -121,15 +125,15 @@ int WriteUnnamed(const std::string& directory, const std::string& temporary,
   if (error == 0) error = WriteAll(fd, bytes);
   if (error == 0) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (systemCalls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
-                           AT_SYMLINK_FOLLOW) != 0) {
+    if (system_calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(),
+                            AT_SYMLINK_FOLLOW) != 0) {
       // Without /proc the file cannot be named: the named way is taken.
       error = errno == ENOENT ? EOPNOTSUPP : errno;
     }
   }
-  if (systemCalls.close(fd) != 0 && error == 0) {
+  if (system_calls.close(fd) != 0 && error == 0) {
     error = errno;
-    systemCalls.unlink(temporary.c_str());
+    system_calls.unlink(temporary.c_str());
   }
   errno = error;
   return error == 0 ? 0 : -1;
@@ -137,13 +141,13 @@ int WriteUnnamed(const std::string& directory, const std::string& temporary,
 
 // The bytes in a file of the temporary's name, made for them.
 int WriteNamed(const std::string& temporary, std::optional<mode_t> kept, std::string_view bytes) {
-  const int fd = systemCalls.open(
+  const int fd = system_calls.open(
       temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kept.value_or(0666));
   if (fd < 0) return -1;
   int error = KeepMode(fd, kept);
   if (error == 0) error = WriteAll(fd, bytes);
-  if (systemCalls.close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) systemCalls.unlink(temporary.c_str());
+  if (system_calls.close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) system_calls.unlink(temporary.c_str());
   errno = error;
   return error == 0 ? 0 : -1;
 }
@@ -157,7 +161,7 @@ FileWrite ReplaceFileAtomically(const std::string& name, std::string_view bytes,
     if (const int error = FollowLinks(path); error != 0) return SystemFailure(error);
   }
   struct stat existing {};
-  const bool exists = systemCalls.lstat(path.c_str(), &existing) == 0;
+  const bool exists = system_calls.lstat(path.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     return FileWrite::Failed(S_ISLNK(existing.st_mode) ? kIsSymbolicLink : kIsNotRegularFile);
   }
@@ -179,9 +183,9 @@ FileWrite ReplaceFileAtomically(const std::string& name, std::string_view bytes,
     written = WriteNamed(temporary, kept, bytes);
   }
   if (written != 0) return SystemFailure(errno);
-  if (systemCalls.rename(temporary.c_str(), path.c_str()) != 0) {
+  if (system_calls.rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
-    systemCalls.unlink(temporary.c_str());
+    system_calls.unlink(temporary.c_str());
     return SystemFailure(error);
   }
   return {};

@@ -7,7 +7,6 @@
 
 #include "base/wildcard_match.h"
 #include "platform/posix/name_resolution.h"
-#include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 
 namespace velm {
@@ -50,14 +49,9 @@ Listed WhatListingTells(const std::string& name, const DirectoryListings& listin
 
 }  // namespace
 
-void StartHoldingSignals(const std::function<void()>& start) {
-  const SignalBlock block{SignalBlock::Every{}};
-  start();
-}
-
 ExaminedEntry ExamineAsWritten(const char* name) {
   struct stat status {};
-  if (systemCalls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
+  if (system_calls.stat(name, &status) != 0) return ExaminedEntry{errno, 0, {}, 0};
   return ExaminedEntry{0, status.st_mode, status.st_mtim, status.st_size};
 }
 
@@ -69,7 +63,7 @@ DosDateTime LocalDosDateTime(std::time_t when) {
   return PackDosDateTime(local);
 }
 
-Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
+Resolution ResolveName(const std::string& name, LookupMemory& memory) {
   Resolution location;
   // A name cut short at a NUL byte would stand for another file.
   if (name.find('\0') != std::string::npos) return location;
@@ -94,7 +88,7 @@ Resolution LocateEntry(const std::string& name, LookupMemory& memory) {
 
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
   FileLookup lookup;
-  const Resolution location = LocateEntry(name, memory);
+  const Resolution location = ResolveName(name, memory);
   if (!location.entry) {
     if (location.failure != 0) {
       lookup.result = FileLookup::Result::kFailed;

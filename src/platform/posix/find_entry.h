@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/parts/entries_ahead.h"
 #include "platform/parts/interpreter.h"
+#include "platform/parts/system_side_threads.h"
 #include "platform/posix/directory_listings.h"
 
 namespace velm {
@@ -43,16 +43,11 @@ struct ExaminedEntry {
 // A stat of the name as written, with the error it gave.
 ExaminedEntry ExamineAsWritten(const char* name);
 
-// Starts a helper thread of the lookups ahead with every signal held back,
-// which it keeps: the signals meant for the run go to the thread that
-// handles them, which stays free to, however slow the file system.
-void StartHoldingSignals(const std::function<void()>& start);
-
 // What lookups keep between them: the listings the letter-case fallback
 // read and the stats taken ahead.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead{ProcessorCount, StartHoldingSignals};
+  EntriesAhead<ExaminedEntry> ahead{ProcessorCount, StartHelperThread};
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {
@@ -65,12 +60,12 @@ struct LookupMemory {
 // kind of entry counts. A symbolic link counts as what it points to; a
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
-Resolution LocateEntry(const std::string& name, LookupMemory& memory);
+Resolution ResolveName(const std::string& name, LookupMemory& memory);
 
 // A moment as the MS-DOS date and time words of local time.
 DosDateTime LocalDosDateTime(std::time_t when);
 
-// LocateEntry as a lookup: the modification time as packed local date and
+// ResolveName as a lookup: the modification time as packed local date and
 // time and to the nanosecond.
 FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory);
 

@@ -33,7 +33,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
 
   // With SIGCHLD ignored the child would be reaped unseen and its outcome
   // lost.
-  ScopedSignalAction reapChild(SIGCHLD, SIG_DFL);
+  ScopedSignalAction reap_child(SIGCHLD, SIG_DFL);
 
   // The command leads a process group of its own; with velm in the
   // terminal's foreground, the terminal is the command's while it runs.
@@ -67,7 +67,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   const int slot = running.Add(static_cast<std::uint64_t>(child));
 
   const bool ended = AwaitEnd(child, terminal);
-  const int waitError = errno;
+  const int wait_error = errno;
   int status = 0;
   {
     SignalBlock block(kRelayedSignals);
@@ -79,9 +79,9 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
     if (ended) WaitForExit(child, status);
   }
   running.Remove(slot);
-  if (!ended) return {CommandOutcome::Kind::kCouldNotStart, waitError};
+  if (!ended) return {CommandOutcome::Kind::kCouldNotStart, wait_error};
   if (terminal >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) NoteInterruptTyped();
-  const CommandOutcome outcome = OutcomeFromWaitStatus(status);
+  CommandOutcome outcome = OutcomeFromWaitStatus(status);
   if (!outcome.Succeeded()) written.RemoveIfChanged();
   return outcome;
 }
@@ -89,11 +89,11 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
 // Read once a run: each read opens and reads a file under /sys, and the
 // count is asked for wherever work is shared out.
 int ProcessorCount() {
-  static const int count = [] {
+  static const int kCount = [] {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
   }();
-  return count;
+  return kCount;
 }
 
 }  // namespace velm

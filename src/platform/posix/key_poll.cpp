@@ -22,7 +22,7 @@ constexpr int kHeldDuringPoll[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 // Nothing waits when the terminal holds no more bytes (VMIN = VTIME = 0).
 bool ReadWaitingByte(int fd, unsigned char& byte) {
   for (;;) {
-    ssize_t got = systemCalls.read(fd, &byte, 1);
+    ssize_t got = system_calls.read(fd, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) continue;
     return false;
@@ -66,10 +66,10 @@ int ReadKey(int fd) {
 int PollKey(int fd) {
   // Fails on anything but a terminal, before anything is read.
   termios saved{};
-  if (systemCalls.tcgetattr(fd, &saved) != 0) return 0;
+  if (system_calls.tcgetattr(fd, &saved) != 0) return 0;
   // Changing the modes of the controlling terminal from the background
   // would stop velm with SIGTTOU; a background run reads no keys.
-  pid_t foreground = systemCalls.tcgetpgrp(fd);
+  pid_t foreground = system_calls.tcgetpgrp(fd);
   if (foreground != -1 && foreground != getpgrp()) return 0;
 
   termios polling = saved;
@@ -79,9 +79,9 @@ int PollKey(int fd) {
 
   // Held back so that no signal leaves the terminal without echo.
   SignalBlock block(kHeldDuringPoll);
-  if (systemCalls.tcsetattr(fd, TCSANOW, &polling) != 0) return 0;
+  if (system_calls.tcsetattr(fd, TCSANOW, &polling) != 0) return 0;
   int key = ReadKey(fd);
-  systemCalls.tcsetattr(fd, TCSANOW, &saved);
+  system_calls.tcsetattr(fd, TCSANOW, &saved);
   return key;
 }
 

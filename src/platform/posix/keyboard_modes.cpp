@@ -18,9 +18,11 @@ namespace {
 // for them; SIGTSTP and the rest stop or end it with the modes as they are.
 constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Set once, before any handler that reads them is installed.
-termios userModes{};
-termios runModes{};
+// Process-wide, not the console's own: the handler of a signal that ends
+// velm restores the user's modes through them. Set once, before any handler
+// that reads them is installed.
+termios user_modes{};
+termios run_modes{};
 volatile sig_atomic_t taken = 0;
 
 void RestoreAndEnd(int signal) { RemoveOutputAndEndBy(signal); }
@@ -42,23 +44,23 @@ void RestoreOnEndingSignals() {
 }  // namespace
 
 void TakeKeyboardModes() {
-  if (taken || !systemCalls.isatty(STDIN_FILENO)) return;
-  if (systemCalls.tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (taken || !system_calls.isatty(STDIN_FILENO)) return;
+  if (system_calls.tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   SignalBlock block(kEndingSignals);
-  if (systemCalls.tcgetattr(STDIN_FILENO, &userModes) != 0) return;
-  runModes = userModes;
-  runModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-  if (systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes) != 0) return;
+  if (system_calls.tcgetattr(STDIN_FILENO, &user_modes) != 0) return;
+  run_modes = user_modes;
+  run_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  if (system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &run_modes) != 0) return;
   taken = 1;
   RestoreOnEndingSignals();
 }
 
 void RestoreUserModes() {
-  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &userModes);
+  if (taken) system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &user_modes);
 }
 
 void ResumeRunModes() {
-  if (taken) systemCalls.tcsetattr(STDIN_FILENO, TCSANOW, &runModes);
+  if (taken) system_calls.tcsetattr(STDIN_FILENO, TCSANOW, &run_modes);
 }
 
 }  // namespace velm

@@ -28,7 +28,7 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 
 bool EntryExists(const std::string& path) {
   struct stat status {};
-  return systemCalls.lstat(path.c_str(), &status) == 0;
+  return system_calls.lstat(path.c_str(), &status) == 0;
 }
 
 // The listing of the directory, read when none is kept; failure tells why
@@ -54,7 +54,7 @@ constexpr off_t kLargeDirectoryBytes = 64 * 1024;
 
 bool IsLargeDirectory(const std::string& directory) {
   struct stat status {};
-  return systemCalls.stat(directory.empty() ? "." : directory.c_str(), &status) == 0 &&
+  return system_calls.stat(directory.empty() ? "." : directory.c_str(), &status) == 0 &&
          S_ISDIR(status.st_mode) && status.st_size >= kLargeDirectoryBytes;
 }
 
@@ -107,7 +107,7 @@ std::optional<std::optional<std::string>> MatchBySpelling(
   for (const std::string& spelling : spellings) {
     const std::string path = JoinPath(directory, spelling);
     struct stat status {};
-    if (systemCalls.lstat(path.c_str(), &status) == 0) return std::optional<std::string>(path);
+    if (system_calls.lstat(path.c_str(), &status) == 0) return std::optional<std::string>(path);
     if (errno != ENOENT) return std::nullopt;
   }
   return std::optional<std::string>();
@@ -163,13 +163,13 @@ bool IsLiteralComponent(std::string_view component) {
 struct SplitName {
   std::vector<std::string_view> components;
   bool absolute = false;
-  bool trailingSlash = false;
+  bool trailing_slash = false;
 };
 
 SplitName Split(std::string_view path) {
   SplitName split;
   split.absolute = path.front() == '/';
-  split.trailingSlash = path.size() > 1 && path.back() == '/';
+  split.trailing_slash = path.size() > 1 && path.back() == '/';
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   std::size_t start = 0;
   for (;;) {
@@ -202,7 +202,7 @@ std::vector<std::string> CandidatePaths(const std::string& name, DirectoryListin
   std::vector<std::string> candidates{name};
 
   const SplitName split = Split(name);
-  const std::string suffix = split.trailingSlash ? "/" : "";
+  const std::string suffix = split.trailing_slash ? "/" : "";
   std::string directory = split.absolute ? "/" : "";
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     std::string_view component = split.components[i];

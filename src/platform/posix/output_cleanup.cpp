@@ -15,21 +15,25 @@ namespace velm {
 
 namespace {
 
-// The handler may use nothing but these: a fixed buffer, no allocation.
-char armedPath[PATH_MAX];
-dev_t armedDevice;
-ino_t armedInode;
+// Process-wide, not the output file's own: the handler of a signal that
+// ends velm deletes the file through them, and may use nothing but these (a
+// fixed buffer, no allocation).
+char armed_path[PATH_MAX];
+dev_t armed_device;
+ino_t armed_inode;
 volatile sig_atomic_t armed = 0;
 
-std::array<struct sigaction, kOutputCleanupSignals.size()> previousActions;
-std::array<bool, kOutputCleanupSignals.size()> handlerInstalled;
+// The actions the cleanup took the place of, put back once nothing is
+// armed: a signal's action is the process's, whichever file armed it.
+std::array<struct sigaction, kOutputCleanupSignals.size()> previous_actions;
+std::array<bool, kOutputCleanupSignals.size()> handler_installed;
 
 // Async-signal-safe: fstatat, unlink and raise only.
 void UnlinkIfStillOurs() {
   struct stat status {};
-  if (systemCalls.fstatat(AT_FDCWD, armedPath, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      status.st_dev == armedDevice && status.st_ino == armedInode) {
-    systemCalls.unlink(armedPath);
+  if (system_calls.fstatat(AT_FDCWD, armed_path, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      status.st_dev == armed_device && status.st_ino == armed_inode) {
+    system_calls.unlink(armed_path);
   }
 }
 
@@ -54,14 +58,14 @@ void RemoveOutputAndEndBy(int signal) {
 }
 
 bool FitsOutputCleanup(const std::string& path) {
-  return path.size() < sizeof armedPath && path.find('\0') == std::string::npos;
+  return path.size() < sizeof armed_path && path.find('\0') == std::string::npos;
 }
 
 void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode) {
   RemoveArmedOutput();
-  std::memcpy(armedPath, path.c_str(), path.size() + 1);
-  armedDevice = device;
-  armedInode = inode;
+  std::memcpy(armed_path, path.c_str(), path.size() + 1);
+  armed_device = device;
+  armed_inode = inode;
   armed = 1;
 
   struct sigaction cleanup {};
@@ -76,10 +80,10 @@ void ArmOutputCleanup(const std::string& path, dev_t device, ino_t inode) {
   // on its way out as this one does.
   for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
     const int signal = kOutputCleanupSignals[i];
-    handlerInstalled[i] = sigaction(signal, &cleanup, &previousActions[i]) == 0;
-    if (handlerInstalled[i] && previousActions[i].sa_handler != SIG_DFL) {
-      sigaction(signal, &previousActions[i], nullptr);
-      handlerInstalled[i] = false;
+    handler_installed[i] = sigaction(signal, &cleanup, &previous_actions[i]) == 0;
+    if (handler_installed[i] && previous_actions[i].sa_handler != SIG_DFL) {
+      sigaction(signal, &previous_actions[i], nullptr);
+      handler_installed[i] = false;
     }
   }
 }
@@ -90,13 +94,13 @@ void RemoveArmedOutput() {
   UnlinkIfStillOurs();
   armed = 0;
   for (std::size_t i = 0; i < kOutputCleanupSignals.size(); ++i) {
-    if (handlerInstalled[i]) {
-      sigaction(kOutputCleanupSignals[i], &previousActions[i], nullptr);
+    if (handler_installed[i]) {
+      sigaction(kOutputCleanupSignals[i], &previous_actions[i], nullptr);
     }
-    handlerInstalled[i] = false;
+    handler_installed[i] = false;
   }
 }
 
-std::string ArmedOutputPath() { return armed ? armedPath : ""; }
+std::string ArmedOutputPath() { return armed ? armed_path : ""; }
 
 }  // namespace velm

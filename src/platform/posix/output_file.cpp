@@ -29,7 +29,7 @@ constexpr int kOpenAttempts = 8;
 
 void CloseQuietly(int& fd) {
   if (fd < 0) return;
-  systemCalls.close(fd);
+  system_calls.close(fd);
   fd = -1;
 }
 
@@ -55,7 +55,7 @@ std::optional<std::string> RefusalOf(const struct stat& entry, std::optional<Fil
 
 struct OutputFile::State {
   int fd = -1;          // for the writes, until Close
-  int lockFd = -1;      // holds the lock until the file is deleted
+  int lock_fd = -1;     // holds the lock until the file is deleted
   bool armed = false;   // the cleanup stands for this file
   std::string pending;  // written at the close, in one call
 
@@ -92,11 +92,11 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
 
   ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
   state_->armed = true;
-  state_->lockFd = systemCalls.dup(state_->fd);
+  state_->lock_fd = system_calls.dup(state_->fd);
   // Emptying a file makes some file systems (ext4) write it to the disk at
   // its close, a wait longer than the whole of a no-op run: a new file is
   // empty already.
-  if (state_->lockFd < 0 || (!empty && systemCalls.ftruncate(state_->fd, 0) != 0)) {
+  if (state_->lock_fd < 0 || (!empty && system_calls.ftruncate(state_->fd, 0) != 0)) {
     const int error = errno;
     Discard();
     return SystemFailure(error);
@@ -109,7 +109,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
   // A device or FIFO under the name is not even opened: some act on open.
   // The input file is not opened either: its bytes stay as they are.
   struct stat existing {};
-  if (systemCalls.lstat(path.c_str(), &existing) == 0) {
+  if (system_calls.lstat(path.c_str(), &existing) == 0) {
     if (std::optional<std::string> refusal = RefusalOf(existing, input)) {
       why = std::move(*refusal);
       return Opening::kRefused;
@@ -117,7 +117,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
   }
   // No O_TRUNC: the entry is checked before anything in it changes.
   // O_NONBLOCK keeps a FIFO under the name from hanging the open.
-  int file = systemCalls.open(
+  int file = system_calls.open(
       path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (file < 0) {
     // A link planted since the look: O_NOFOLLOW refuses it.
@@ -125,7 +125,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
     return Opening::kRefused;
   }
   struct stat opened {};
-  if (systemCalls.fstat(file, &opened) != 0) {
+  if (system_calls.fstat(file, &opened) != 0) {
     why = std::strerror(errno);
     CloseQuietly(file);
     return Opening::kRefused;
@@ -136,7 +136,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
     return Opening::kRefused;
   }
   // Not waiting: a run that holds the lock holds it through its link.
-  if (opened.st_nlink == 0 || systemCalls.flock(file, LOCK_EX | LOCK_NB) != 0) {
+  if (opened.st_nlink == 0 || system_calls.flock(file, LOCK_EX | LOCK_NB) != 0) {
     const bool deleted_meanwhile = opened.st_nlink == 0;
     why = errno == EWOULDBLOCK ? kUsedByAnotherRun : std::strerror(errno);
     CloseQuietly(file);
@@ -145,7 +145,7 @@ Opening OutputFile::State::OpenLocked(const std::string& path, std::optional<Fil
   // The run that held the file may have deleted it between the open and the
   // lock, and a third may have created another under the name since.
   struct stat named {};
-  if (systemCalls.lstat(path.c_str(), &named) != 0 || IdentityOf(named) != IdentityOf(opened)) {
+  if (system_calls.lstat(path.c_str(), &named) != 0 || IdentityOf(named) != IdentityOf(opened)) {
     CloseQuietly(file);
     return Opening::kNameMoved;
   }
@@ -170,7 +170,7 @@ FileWrite OutputFile::Write(std::string_view bytes) {
 FileWrite OutputFile::Close() {
   if (state_->fd < 0) return {};
   const int write_error = state_->WritePending();
-  const int close_error = systemCalls.close(state_->fd) == 0 ? 0 : errno;
+  const int close_error = system_calls.close(state_->fd) == 0 ? 0 : errno;
   state_->fd = -1;
   if (write_error != 0) return SystemFailure(write_error);
   if (close_error != 0) return SystemFailure(close_error);
@@ -198,7 +198,7 @@ void OutputFile::Discard() {
   // run may take the file over, and it must not lose it then.
   if (state_->armed) RemoveArmedOutput();
   state_->armed = false;
-  CloseQuietly(state_->lockFd);
+  CloseQuietly(state_->lock_fd);
 }
 
 }  // namespace velm

@@ -30,14 +30,14 @@ bool ParseNumber(std::string_view text, Number& number) {
 
 std::optional<ProcessEntry> ReadProcessEntry(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  const int fd = system_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   char line[1024];
   ssize_t got = 0;
   do {
-    got = systemCalls.read(fd, line, sizeof line);
+    got = system_calls.read(fd, line, sizeof line);
   } while (got < 0 && errno == EINTR);
-  systemCalls.close(fd);
+  system_calls.close(fd);
   if (got <= 0) return std::nullopt;
   // "PID (NAME) STATE ...": the name may hold any byte, so the fields are
   // sought after its last ')'.
@@ -60,17 +60,17 @@ std::optional<ProcessEntry> ReadProcessEntry(pid_t pid) {
 }
 
 bool HasControllingTerminal() {
-  const int fd = systemCalls.open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+  const int fd = system_calls.open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
-  systemCalls.close(fd);
+  system_calls.close(fd);
   return true;
 }
 
 std::vector<pid_t> StoppedGroups(std::span<const pid_t> groups) {
   std::vector<pid_t> stopped;
-  DIR* processes = systemCalls.opendir("/proc");
+  DIR* processes = system_calls.opendir("/proc");
   if (processes == nullptr) return stopped;
-  while (const dirent* entry = systemCalls.readdir(processes)) {
+  while (const dirent* entry = system_calls.readdir(processes)) {
     pid_t pid = 0;
     const std::string_view name = entry->d_name;
     if (name.find_first_not_of("0123456789") != std::string_view::npos || !ParseNumber(name, pid)) {
@@ -83,7 +83,7 @@ std::vector<pid_t> StoppedGroups(std::span<const pid_t> groups) {
       stopped.push_back(process->group);
     }
   }
-  systemCalls.closedir(processes);
+  system_calls.closedir(processes);
   return stopped;
 }
 

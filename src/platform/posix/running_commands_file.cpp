@@ -1,4 +1,4 @@
-#include "platform/parts/running_commands_file.h"
+#include "platform/posix/running_commands_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,10 +18,6 @@ namespace velm {
 
 namespace {
 
-// A file of more than this is no file of velm's: 512 commands at most run
-// at once.
-constexpr std::size_t kLargestFile = 64 * 1024;
-
 // Whether the process of the record is still the one recorded and has not
 // ended. Where the system keeps no table of processes, its id alone tells.
 bool StillRunning(const RunningRecord& record) {
@@ -30,17 +26,18 @@ bool StillRunning(const RunningRecord& record) {
     return entry->state != 'Z' && (record.start == 0 || entry->start == record.start);
   }
   if (ReadProcessEntry(getpid())) return false;
-  return systemCalls.kill(pid, 0) == 0 || errno == EPERM;
+  return system_calls.kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Set while this run's file exists, for the signal handler that ends velm.
-volatile sig_atomic_t fileMade = 0;
+// Set while this run's file exists. Process-wide, not the file's own: the
+// signal handler that ends velm removes the file through it.
+volatile sig_atomic_t file_made = 0;
 
 }  // namespace
 
 void RemoveRunningCommandsFile() {
-  if (fileMade) systemCalls.unlink(kRunningCommandsFile);
-  fileMade = 0;
+  if (file_made) system_calls.unlink(kRunningCommandsFile);
+  file_made = 0;
 }
 
 struct RunningCommandsFile::State {
@@ -56,10 +53,10 @@ RunningCommandsFile::~RunningCommandsFile() { Close(); }
 int RunningCommandsFile::Add(std::uint64_t process) {
   State& state = *state_;
   if (state.fd < 0 && !state.unwritable) {
-    state.fd = systemCalls.open(kRunningCommandsFile,
-                                O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    state.fd = system_calls.open(kRunningCommandsFile,
+                                 O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     state.unwritable = state.fd < 0;
-    fileMade = state.fd >= 0;
+    file_made = state.fd >= 0;
   }
   std::size_t slot = 0;
   while (slot < state.taken.size() && state.taken[slot]) ++slot;
@@ -68,8 +65,8 @@ int RunningCommandsFile::Add(std::uint64_t process) {
   if (state.fd >= 0) {
     const std::optional<ProcessEntry> entry = ReadProcessEntry(static_cast<pid_t>(process));
     const std::string text = RunningRecordText({process, entry ? entry->start : 0});
-    systemCalls.pwrite(state.fd, text.data(), text.size(),
-                       static_cast<off_t>(slot * kRunningRecordSize));
+    system_calls.pwrite(state.fd, text.data(), text.size(),
+                        static_cast<off_t>(slot * kRunningRecordSize));
   }
   return static_cast<int>(slot);
 }
@@ -80,35 +77,35 @@ void RunningCommandsFile::Remove(int slot) {
   state.taken[static_cast<std::size_t>(slot)] = false;
   if (state.fd < 0) return;
   const std::string text = FreeRunningSlotText();
-  systemCalls.pwrite(state.fd, text.data(), text.size(),
-                     static_cast<off_t>(static_cast<std::size_t>(slot) * kRunningRecordSize));
+  system_calls.pwrite(state.fd, text.data(), text.size(),
+                      static_cast<off_t>(static_cast<std::size_t>(slot) * kRunningRecordSize));
 }
 
 void RunningCommandsFile::Close() {
   State& state = *state_;
   if (state.fd < 0) return;
-  systemCalls.close(state.fd);
+  system_calls.close(state.fd);
   state.fd = -1;
   RemoveRunningCommandsFile();
 }
 
 bool CommandsOfAnEndedRunGoOn() {
   const int fd =
-      systemCalls.open(kRunningCommandsFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+      system_calls.open(kRunningCommandsFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat status {};
   std::string bytes;
-  if (systemCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<std::size_t>(status.st_size) <= kLargestFile) {
+  if (system_calls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::size_t>(status.st_size) <= kLargestRunningCommandsFile) {
     bytes.resize(static_cast<std::size_t>(status.st_size));
-    const ssize_t got = systemCalls.pread(fd, bytes.data(), bytes.size(), 0);
+    const ssize_t got = system_calls.pread(fd, bytes.data(), bytes.size(), 0);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   }
-  systemCalls.close(fd);
+  system_calls.close(fd);
   for (const RunningRecord& record : ParseRunningRecords(bytes)) {
     if (StillRunning(record)) return true;
   }
-  if (S_ISREG(status.st_mode)) systemCalls.unlink(kRunningCommandsFile);
+  if (S_ISREG(status.st_mode)) system_calls.unlink(kRunningCommandsFile);
   return false;
 }
 

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "platform/parts/running_commands_file.h"
 #include "platform/posix/output_cleanup.h"
+#include "platform/posix/running_commands_file.h"
 #include "platform/posix/signal_block.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_foreground.h"
@@ -19,31 +19,35 @@ namespace velm {
 
 namespace {
 
-// Room for every compile /J allows and the link. The handler may use
-// nothing but these: fixed tables, no allocation.
+// Room for every compile /J allows and the link. Process-wide, not the
+// commands' own: the relay's signal handler reaches the groups through
+// them, and may use nothing but these (fixed tables, no allocation). The
+// count of groups and the actions the relay took the place of belong with
+// them: the handler is the process's, installed by the first command in and
+// put back by the last one out, whichever part ran it.
 constexpr std::size_t kMostGroups = 512;
-volatile pid_t relayedGroups[kMostGroups];
-volatile int capturedOutputs[kMostGroups];
-const WrittenFiles* volatile writtenFiles[kMostGroups];
-std::size_t groupCount = 0;
-volatile sig_atomic_t interruptRelayed = 0;
-volatile sig_atomic_t interruptTyped = 0;
-volatile sig_atomic_t terminalHandedOn = -1;
+volatile pid_t relayed_groups[kMostGroups];
+volatile int captured_outputs[kMostGroups];
+const WrittenFiles* volatile written_files[kMostGroups];
+std::size_t group_count = 0;
+volatile sig_atomic_t interrupt_relayed = 0;
+volatile sig_atomic_t interrupt_typed = 0;
+volatile sig_atomic_t terminal_handed_on = -1;
 
-std::array<struct sigaction, kRelayedSignals.size()> previousActions;
-std::array<bool, kRelayedSignals.size()> handlerInstalled;
+std::array<struct sigaction, kRelayedSignals.size()> previous_actions;
+std::array<bool, kRelayedSignals.size()> handler_installed;
 
 // How often velm looks whether the groups it waits for have emptied, when
 // no output wakes it first.
 constexpr int kGroupCheckMilliseconds = 10;
 
 // For the wait before velm ends, in the handler.
-pollfd outputPolls[kMostGroups];
-std::size_t pollSlots[kMostGroups];  // the table entry of each poll
-bool outputEnded[kMostGroups];
+pollfd output_polls[kMostGroups];
+std::size_t poll_slots[kMostGroups];  // the table entry of each poll
+bool output_ended[kMostGroups];
 // How each group's leader ended, once the wait reaped it.
-bool leaderReaped[kMostGroups];
-int leaderStatus[kMostGroups];
+bool leader_reaped[kMostGroups];
+int leader_status[kMostGroups];
 char discarded[16384];
 
 // A process whose parent ends is handed to the nearest subreaper among its
@@ -62,12 +66,12 @@ void AdoptOrphans() {
 bool SendToGroups(int signal) {
   bool sent = false;
   for (std::size_t i = 0; i < kMostGroups; ++i) {
-    const pid_t group = relayedGroups[i];
+    const pid_t group = relayed_groups[i];
     if (group <= 0) continue;
-    systemCalls.kill(-group, signal);
+    system_calls.kill(-group, signal);
     // A stopped command ends only once it goes on.
-    if (signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && capturedOutputs[i] >= 0)) {
-      systemCalls.kill(-group, SIGCONT);
+    if (signal == SIGTERM || signal == SIGHUP || (signal == SIGINT && captured_outputs[i] >= 0)) {
+      system_calls.kill(-group, SIGCONT);
     }
     sent = true;
   }
@@ -77,13 +81,13 @@ bool SendToGroups(int signal) {
 // Reaps what has ended in the group, noting how its leader ended; true once
 // velm has no child left in it.
 bool GroupEmptied(std::size_t slot) {
-  const pid_t group = relayedGroups[slot];
+  const pid_t group = relayed_groups[slot];
   for (;;) {
     int status = 0;
-    const pid_t reaped = systemCalls.waitpid(-group, &status, WNOHANG);
+    const pid_t reaped = system_calls.waitpid(-group, &status, WNOHANG);
     if (reaped == group) {
-      leaderReaped[slot] = true;
-      leaderStatus[slot] = status;
+      leader_reaped[slot] = true;
+      leader_status[slot] = status;
     }
     if (reaped > 0) continue;
     if (reaped == 0) return false;
@@ -96,28 +100,28 @@ bool GroupEmptied(std::size_t slot) {
 // pipe.
 void AwaitEmptyGroups() {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
-    outputEnded[i] = false;
-    leaderReaped[i] = false;
+    output_ended[i] = false;
+    leader_reaped[i] = false;
   }
   for (;;) {
-    bool anyLeft = false;
+    bool any_left = false;
     nfds_t watched = 0;
     for (std::size_t i = 0; i < kMostGroups; ++i) {
-      const pid_t group = relayedGroups[i];
+      const pid_t group = relayed_groups[i];
       if (group <= 0 || GroupEmptied(i)) continue;
-      anyLeft = true;
-      const int output = capturedOutputs[i];
-      if (output < 0 || outputEnded[i]) continue;
-      outputPolls[watched] = {output, POLLIN, 0};
-      pollSlots[watched++] = i;
+      any_left = true;
+      const int output = captured_outputs[i];
+      if (output < 0 || output_ended[i]) continue;
+      output_polls[watched] = {output, POLLIN, 0};
+      poll_slots[watched++] = i;
     }
-    if (!anyLeft) return;
-    if (systemCalls.poll(outputPolls, watched, kGroupCheckMilliseconds) <= 0) continue;
+    if (!any_left) return;
+    if (system_calls.poll(output_polls, watched, kGroupCheckMilliseconds) <= 0) continue;
     for (nfds_t j = 0; j < watched; ++j) {
-      if (outputPolls[j].revents == 0) continue;
-      const ssize_t got = systemCalls.read(outputPolls[j].fd, discarded, sizeof discarded);
+      if (output_polls[j].revents == 0) continue;
+      const ssize_t got = system_calls.read(output_polls[j].fd, discarded, sizeof discarded);
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-        outputEnded[pollSlots[j]] = true;
+        output_ended[poll_slots[j]] = true;
       }
     }
   }
@@ -127,10 +131,10 @@ void AwaitEmptyGroups() {
 // not exit with 0 are deleted where a partial one stands. Async-signal-safe.
 void RemovePartialOutputs() {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
-    const WrittenFiles* written = writtenFiles[i];
-    if (relayedGroups[i] <= 0 || written == nullptr) continue;
-    const int status = leaderStatus[i];
-    if (leaderReaped[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+    const WrittenFiles* written = written_files[i];
+    if (relayed_groups[i] <= 0 || written == nullptr) continue;
+    const int status = leader_status[i];
+    if (leader_reaped[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
     written->RemoveIfChanged();
   }
 }
@@ -138,11 +142,11 @@ void RemovePartialOutputs() {
 // Async-signal-safe: prctl, kill, waitpid, poll, read, stat, unlink,
 // tcsetpgrp and what RemoveOutputAndEndBy does.
 void RelaySignal(int signal) {
-  const int savedErrno = errno;
+  const int saved_errno = errno;
   if (signal == SIGINT || signal == SIGQUIT) {
     if (SendToGroups(signal)) {
-      if (signal == SIGINT) interruptRelayed = 1;
-      errno = savedErrno;
+      if (signal == SIGINT) interrupt_relayed = 1;
+      errno = saved_errno;
       return;
     }
   } else {
@@ -154,7 +158,7 @@ void RelaySignal(int signal) {
   RemovePartialOutputs();
   // Nothing of velm's runs any more.
   RemoveRunningCommandsFile();
-  if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
+  if (terminal_handed_on >= 0) TakeTerminalForeground(terminal_handed_on);
   RemoveOutputAndEndBy(signal);
 }
 
@@ -168,19 +172,19 @@ void InstallRelay() {
   for (int signal : kRelayedSignals) sigaddset(&relay.sa_mask, signal);
   sigaddset(&relay.sa_mask, SIGTTOU);
   for (std::size_t i = 0; i < kRelayedSignals.size(); ++i) {
-    handlerInstalled[i] = false;
-    if (sigaction(kRelayedSignals[i], nullptr, &previousActions[i]) != 0 ||
-        previousActions[i].sa_handler == SIG_IGN) {
+    handler_installed[i] = false;
+    if (sigaction(kRelayedSignals[i], nullptr, &previous_actions[i]) != 0 ||
+        previous_actions[i].sa_handler == SIG_IGN) {
       continue;
     }
-    handlerInstalled[i] = sigaction(kRelayedSignals[i], &relay, nullptr) == 0;
+    handler_installed[i] = sigaction(kRelayedSignals[i], &relay, nullptr) == 0;
   }
 }
 
 void RemoveRelay() {
   for (std::size_t i = 0; i < kRelayedSignals.size(); ++i) {
-    if (handlerInstalled[i]) sigaction(kRelayedSignals[i], &previousActions[i], nullptr);
-    handlerInstalled[i] = false;
+    if (handler_installed[i]) sigaction(kRelayedSignals[i], &previous_actions[i], nullptr);
+    handler_installed[i] = false;
   }
 }
 
@@ -188,22 +192,22 @@ void RemoveRelay() {
 
 void RelayToCommandGroup(pid_t leader, int captured_output, const WrittenFiles* written) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
-    if (relayedGroups[i] != 0) continue;
-    capturedOutputs[i] = captured_output;
-    writtenFiles[i] = written;
-    relayedGroups[i] = leader;
-    if (groupCount++ == 0) InstallRelay();
+    if (relayed_groups[i] != 0) continue;
+    captured_outputs[i] = captured_output;
+    written_files[i] = written;
+    relayed_groups[i] = leader;
+    if (group_count++ == 0) InstallRelay();
     return;
   }
 }
 
 void ForgetCommandGroup(pid_t leader) {
   for (std::size_t i = 0; i < kMostGroups; ++i) {
-    if (relayedGroups[i] != leader) continue;
-    relayedGroups[i] = 0;
-    capturedOutputs[i] = -1;
-    writtenFiles[i] = nullptr;
-    if (--groupCount == 0) RemoveRelay();
+    if (relayed_groups[i] != leader) continue;
+    relayed_groups[i] = 0;
+    captured_outputs[i] = -1;
+    written_files[i] = nullptr;
+    if (--group_count == 0) RemoveRelay();
     return;
   }
 }
@@ -215,21 +219,21 @@ void EndCommandGroups() {
   SendToGroups(SIGTERM);
   AwaitEmptyGroups();
   RemovePartialOutputs();
-  if (terminalHandedOn >= 0) TakeTerminalForeground(terminalHandedOn);
+  if (terminal_handed_on >= 0) TakeTerminalForeground(terminal_handed_on);
 }
 
-void NoteTerminalHandedOn(int fd) { terminalHandedOn = fd; }
+void NoteTerminalHandedOn(int fd) { terminal_handed_on = fd; }
 
-bool InterruptRelayed() { return interruptRelayed != 0; }
+bool InterruptRelayed() { return interrupt_relayed != 0; }
 
 void NoteInterruptTyped() {
   struct sigaction current {};
   if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-    interruptRelayed = 1;
-    interruptTyped = 1;
+    interrupt_relayed = 1;
+    interrupt_typed = 1;
   }
 }
 
-bool InterruptTyped() { return interruptTyped != 0; }
+bool InterruptTyped() { return interrupt_typed != 0; }
 
 }  // namespace velm

@@ -63,13 +63,13 @@ int Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, pid
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, STDERR_FILENO);
   }
-  const auto spawn = options.search_path ? systemCalls.spawnp : systemCalls.spawn;
+  const auto spawn = options.search_path ? system_calls.spawnp : system_calls.spawn;
   const char* file = options.file.empty() ? pointers[0] : options.file.c_str();
   return spawn(&pid, file, &setup.actions, &setup.attributes, pointers.data(), environ);
 }
 
 bool WaitForExit(pid_t pid, int& status) {
-  while (systemCalls.waitpid(pid, &status, 0) < 0) {
+  while (system_calls.waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;
   }
   return true;

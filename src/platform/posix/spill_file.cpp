@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -20,28 +19,19 @@ constexpr const char* kFolders[] = {".", "/tmp"};
 // A file no name leads to. O_TMPFILE makes none at all; where the file
 // system cannot, a name of its own is made and removed at once.
 int OpenUnnamed(const char* directory) {
-  const int fd = systemCalls.open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int fd = system_calls.open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // Of the process: no two spills of the run may draw the same name.
   static std::atomic<int> counter{0};
   const std::string name = std::string(directory) + "/.velm-output-" + std::to_string(getpid()) +
                            "-" + std::to_string(counter++);
   const int named =
-      systemCalls.open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (named >= 0) systemCalls.unlink(name.c_str());
+      system_calls.open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (named >= 0) system_calls.unlink(name.c_str());
   return named;
 }
 
 }  // namespace
-
-std::unique_ptr<SpillFile> SpillFile::Create() {
-  std::unique_ptr<SpillFile> spill(new SpillFile());
-  if (!spill->OpenNext()) return nullptr;
-  return spill;
-}
-
-SpillFile::~SpillFile() {
-  for (const Part& part : parts_) Close(part);
-}
 
 bool SpillFile::OpenNext() {
   while (next_folder_ < std::size(kFolders)) {
@@ -54,21 +44,12 @@ bool SpillFile::OpenNext() {
   return false;
 }
 
-std::size_t SpillFile::Write(std::string_view bytes) {
-  std::size_t kept = 0;
-  for (;;) {
-    kept += WriteToLast(bytes.substr(kept));
-    // A folder whose disk is full hands on to the next.
-    if (kept == bytes.size() || !OpenNext()) return kept;
-  }
-}
-
 std::size_t SpillFile::WriteToLast(std::string_view bytes) {
   Part& part = parts_.back();
   const int fd = static_cast<int>(part.handle);
   std::size_t kept = 0;
   while (kept < bytes.size()) {
-    const ssize_t written = systemCalls.write(fd, bytes.data() + kept, bytes.size() - kept);
+    const ssize_t written = system_calls.write(fd, bytes.data() + kept, bytes.size() - kept);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     kept += static_cast<std::size_t>(written);
@@ -77,27 +58,15 @@ std::size_t SpillFile::WriteToLast(std::string_view bytes) {
   return kept;
 }
 
-std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
-  for (const Part& part : parts_) {
-    if (offset < part.size) {
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, part.size - offset));
-      return ReadPart(part, offset, buffer, wanted);
-    }
-    offset -= part.size;
-  }
-  return 0;
-}
-
 std::int64_t SpillFile::ReadPart(const Part& part, std::uint64_t offset, char* buffer,
                                  std::size_t count) {
   for (;;) {
-    const ssize_t got =
-        systemCalls.pread(static_cast<int>(part.handle), buffer, count, static_cast<off_t>(offset));
+    const ssize_t got = system_calls.pread(static_cast<int>(part.handle), buffer, count,
+                                           static_cast<off_t>(offset));
     if (got >= 0 || errno != EINTR) return got;
   }
 }
 
-void SpillFile::Close(const Part& part) { systemCalls.close(static_cast<int>(part.handle)); }
+void SpillFile::Close(const Part& part) { system_calls.close(static_cast<int>(part.handle)); }
 
 }  // namespace velm

@@ -71,21 +71,21 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 struct Command {
   CommandId id;
   pid_t pid;
-  int fd;            // the read end of its pipe, not blocking; open until reaped
-  int exitFd;        // OpenExitWatch's, or -1
-  bool outputEnded;  // every writer has closed the pipe
+  int fd;             // the read end of its pipe, not blocking; open until reaped
+  int exit_fd;        // OpenExitWatch's, or -1
+  bool output_ended;  // every writer has closed the pipe
   OutputCollector output;
   // What it writes, as it stood before it started; in place for the relay.
   std::unique_ptr<WrittenFiles> written;
   // The terminal stopped a process of its group, and velm ended the group.
-  bool wantsTerminal = false;
-  int runningSlot = -1;  // in the file of running commands
+  bool wants_terminal = false;
+  int running_slot = -1;  // in the file of running commands
 };
 
 // Whether the interpreter itself is stopped, without taking the news.
 bool LeaderStopped(pid_t pid) {
   siginfo_t info{};
-  return systemCalls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
+  return system_calls.waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
              0 &&
          info.si_pid == pid && info.si_code == CLD_STOPPED;
 }
@@ -93,36 +93,36 @@ bool LeaderStopped(pid_t pid) {
 // A compile the terminal stopped would never go on: its group is ended,
 // gently first, for good should it be stopped again.
 void EndStopped(Command& command) {
-  if (command.wantsTerminal) {
-    systemCalls.kill(-command.pid, SIGKILL);
+  if (command.wants_terminal) {
+    system_calls.kill(-command.pid, SIGKILL);
     return;
   }
-  command.wantsTerminal = true;
-  systemCalls.kill(-command.pid, SIGTERM);
-  systemCalls.kill(-command.pid, SIGCONT);
+  command.wants_terminal = true;
+  system_calls.kill(-command.pid, SIGTERM);
+  system_calls.kill(-command.pid, SIGCONT);
 }
 
 // Reads once from the pipe.
 void ReadOutput(Command& command) {
   char buffer[16384];
-  const ssize_t got = systemCalls.read(command.fd, buffer, sizeof buffer);
+  const ssize_t got = system_calls.read(command.fd, buffer, sizeof buffer);
   if (got > 0) {
     command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    command.outputEnded = true;
+    command.output_ended = true;
   }
 }
 
 // Takes what the pipe holds, without waiting for more.
 void TakeHeldOutput(Command& command) {
-  if (command.outputEnded) return;
+  if (command.output_ended) return;
   // No more than it holds now: a process left behind may go on writing.
   int held = 0;
-  if (systemCalls.ioctl(command.fd, FIONREAD, &held) != 0) return;
+  if (system_calls.ioctl(command.fd, FIONREAD, &held) != 0) return;
   char buffer[16384];
   while (held > 0) {
     const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(held));
-    const ssize_t got = systemCalls.read(command.fd, buffer, wanted);
+    const ssize_t got = system_calls.read(command.fd, buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     command.output.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
@@ -171,8 +171,8 @@ StartedCommands::StartedCommands(RunningCommandsFile& running)
 
 StartedCommands::~StartedCommands() {
   for (Command& command : running_->commands) {
-    systemCalls.close(command.fd);
-    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+    system_calls.close(command.fd);
+    if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   }
 }
 
@@ -183,10 +183,10 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   auto written = std::make_unique<WrittenFiles>(outputs);
   KeepCommandsWaitable();
   int ends[2];
-  if (systemCalls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
+  if (system_calls.pipe2(ends, O_CLOEXEC) != 0) return RefusedStart(errno);
   // Once the command has ended, what its pipe holds is taken without
   // waiting for a process it left behind.
-  systemCalls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  system_calls.fcntl(ends[0], F_SETFL, O_NONBLOCK);
   SpawnOptions options;
   options.own_process_group = true;
   options.output_fd = ends[1];
@@ -201,9 +201,9 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
     error = Spawn(call.argv, options, pid);
     if (error == 0) RelayToCommandGroup(pid, ends[0], written.get());
   }
-  systemCalls.close(ends[1]);
+  system_calls.close(ends[1]);
   if (error != 0) {
-    systemCalls.close(ends[0]);
+    system_calls.close(ends[0]);
     return RefusedStart(error);
   }
   running_->commands.push_back(Command{id,
@@ -228,14 +228,14 @@ FinishedCommand StartedCommands::Running::Reap(std::size_t index, RunningCommand
     SignalBlock block(kRelayedSignals);
     ForgetCommandGroup(command.pid);
     // Closed only once the relay no longer reads it.
-    systemCalls.close(command.fd);
+    system_calls.close(command.fd);
     reaped = WaitForExit(command.pid, status);
   }
-  file.Remove(command.runningSlot);
-  if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+  file.Remove(command.running_slot);
+  if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   CommandOutcome outcome = reaped ? OutcomeFromWaitStatus(status)
                                   : CommandOutcome{CommandOutcome::Kind::kCouldNotStart, 0};
-  if (command.wantsTerminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
+  if (command.wants_terminal) outcome = {CommandOutcome::Kind::kWantsTerminal, outcome.code};
   if (!outcome.Succeeded()) command.written->RemoveIfChanged();
   return FinishedCommand{command.id, outcome, command.output.Take()};
 }
@@ -248,33 +248,33 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   std::vector<std::pair<int, int>> slots;
   while (!running.empty()) {
     running_->EndStoppedCommands();
-    bool unwatchedExit = false;
+    bool unwatched_exit = false;
     watched.clear();
     slots.clear();
     for (const Command& command : running) {
       std::pair<int, int> slot{-1, -1};
-      if (!command.outputEnded) {
+      if (!command.output_ended) {
         slot.first = static_cast<int>(watched.size());
         watched.push_back({command.fd, POLLIN, 0});
       }
-      if (command.exitFd >= 0) {
+      if (command.exit_fd >= 0) {
         slot.second = static_cast<int>(watched.size());
-        watched.push_back({command.exitFd, POLLIN, 0});
+        watched.push_back({command.exit_fd, POLLIN, 0});
       } else {
-        unwatchedExit = true;
+        unwatched_exit = true;
       }
       slots.push_back(slot);
     }
     int wait = MillisecondsUntil(deadline);
-    if (unwatchedExit) wait = std::min(wait, kExitCheckMilliseconds);
-    const int ready = systemCalls.poll(watched.data(), watched.size(), wait);
+    if (unwatched_exit) wait = std::min(wait, kExitCheckMilliseconds);
+    const int ready = system_calls.poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return std::nullopt;
     for (std::size_t i = 0; i < running.size(); ++i) {
       Command& command = running[i];
-      const auto [pipeSlot, exitSlot] = slots[i];
-      if (ready > 0 && pipeSlot >= 0 && watched[pipeSlot].revents != 0) ReadOutput(command);
+      const auto [pipe_slot, exit_slot] = slots[i];
+      if (ready > 0 && pipe_slot >= 0 && watched[pipe_slot].revents != 0) ReadOutput(command);
       const bool ended =
-          exitSlot >= 0 ? ready > 0 && watched[exitSlot].revents != 0 : HasEnded(command.pid);
+          exit_slot >= 0 ? ready > 0 && watched[exit_slot].revents != 0 : HasEnded(command.pid);
       if (ended) return running_->Reap(i, running_file_);
     }
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
@@ -284,9 +284,9 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const Command& command : running_->commands) {
-    systemCalls.kill(-command.pid, SIGINT);
+    system_calls.kill(-command.pid, SIGINT);
     // A compile stopped by reading the terminal ends only once it goes on.
-    systemCalls.kill(-command.pid, SIGCONT);
+    system_calls.kill(-command.pid, SIGCONT);
   }
 }
 
@@ -295,9 +295,9 @@ void StartedCommands::EndAll() {
   // Every group is gone: what the pipes hold is read no more.
   for (Command& command : running_->commands) {
     ForgetCommandGroup(command.pid);
-    running_file_.Remove(command.runningSlot);
-    systemCalls.close(command.fd);
-    if (command.exitFd >= 0) systemCalls.close(command.exitFd);
+    running_file_.Remove(command.running_slot);
+    system_calls.close(command.fd);
+    if (command.exit_fd >= 0) system_calls.close(command.exit_fd);
   }
   running_->commands.clear();
 }

@@ -60,6 +60,6 @@ constexpr SystemCalls kSystemCalls = {
     .tcsetpgrp = ::tcsetpgrp,
 };
 
-SystemCalls systemCalls = kSystemCalls;
+SystemCalls system_calls = kSystemCalls;
 
 }  // namespace velm

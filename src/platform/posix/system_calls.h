@@ -72,6 +72,6 @@ extern const SystemCalls kSystemCalls;
 
 // The table the platform calls through; it holds kSystemCalls unless a test
 // has changed it.
-extern SystemCalls systemCalls;
+extern SystemCalls system_calls;
 
 }  // namespace velm

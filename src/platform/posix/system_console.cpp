@@ -1,17 +1,17 @@
 #include "platform/parts/system_console.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/parts/console_mode.h"
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/stdout_buffer.h"
-#include "platform/posix/broken_pipe.h"
 #include "platform/posix/key_poll.h"
 #include "platform/posix/system_calls.h"
-#include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/terminal/terminal_sequences.h"
 
@@ -24,7 +24,7 @@ namespace {
 ScreenSize QueryScreenSize(int fd) {
   ScreenSize size;
   winsize window{};
-  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
+  if (system_calls.ioctl(fd, TIOCGWINSZ, &window) == 0) {
     if (window.ws_row > 0) size.rows = window.ws_row;
     if (window.ws_col > 0) {
       size.visible_columns = std::min<int>(window.ws_col, kScreenColumns);
@@ -37,18 +37,36 @@ ScreenSize QueryScreenSize(int fd) {
 // an answer.
 int QueryWindowColumns(int fd) {
   winsize window{};
-  if (systemCalls.ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) return window.ws_col;
+  if (system_calls.ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0) return window.ws_col;
   return kScreenColumns;
 }
 
 // Whether standard input is a terminal, asked at the first key poll.
 enum class Keyboard { kUnknown, kTerminal, kNone };
 
+void Survive(int) {}
+
+// A failed write of plain output must not stop the run: a SIGPIPE that
+// reaches velm (the reader of its output went away, as in `velm main | head`)
+// is caught and does nothing, so the write fails and is dropped, as a write
+// to a full disk is. A caught signal has its default action again in a
+// program velm starts, so the commands get SIGPIPE as velm was given it; a
+// velm started with SIGPIPE ignored leaves it ignored.
+void SurviveBrokenPipes() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction survive {};
+  survive.sa_handler = Survive;
+  survive.sa_flags = SA_RESTART;
+  sigemptyset(&survive.sa_mask);
+  sigaction(SIGPIPE, &survive, nullptr);
+}
+
 }  // namespace
 
 struct SystemConsole::State {
   StdoutBuffer out;
-  bool terminal = UsesTerminalMode(systemCalls.isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
+  bool terminal = UsesTerminalMode(system_calls.isatty(STDOUT_FILENO) == 1, std::getenv("TERM"));
   TerminalStyle style{
       ColoursWanted(std::getenv("NO_COLOR")),
       LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))};
@@ -117,7 +135,7 @@ int SystemConsole::KeyPoll() {
   // Polled after every module: a run without a keyboard asks only once.
   if (state_->keyboard == Keyboard::kUnknown) {
     state_->keyboard =
-        systemCalls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
+        system_calls.isatty(STDIN_FILENO) == 1 ? Keyboard::kTerminal : Keyboard::kNone;
   }
   return state_->keyboard == Keyboard::kTerminal ? PollKey(STDIN_FILENO) : 0;
 }

@@ -21,13 +21,13 @@ namespace {
 // since it was looked up), the open must not wait for a writer; the fstat
 // that follows refuses it.
 int OpenForReading(const std::string& path) {
-  return systemCalls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  return system_calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
 }
 
 ReadCall ReadFrom(int fd) {
   return [fd](char* buffer, std::size_t count) -> std::int64_t {
     for (;;) {
-      const ssize_t got = systemCalls.read(fd, buffer, count);
+      const ssize_t got = system_calls.read(fd, buffer, count);
       if (got >= 0 || errno != EINTR) return got;
     }
   };
@@ -55,7 +55,7 @@ FileRead ReadLocated(const Resolution& location, const FilePieces& take) {
   if (fd < 0) return file;
   struct stat status {};
   // NOLINTNEXTLINE(bugprone-branch-clone): a failed fstat and a failed read both tell errno
-  if (systemCalls.fstat(fd, &status) != 0) {
+  if (system_calls.fstat(fd, &status) != 0) {
     file.error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     file.status = FileRead::Status::kNotRegular;
@@ -66,7 +66,7 @@ FileRead ReadLocated(const Resolution& location, const FilePieces& take) {
   } else {
     file.error = errno;
   }
-  if (systemCalls.close(fd) != 0 && file.status == FileRead::Status::kRead) {
+  if (system_calls.close(fd) != 0 && file.status == FileRead::Status::kRead) {
     file.status = FileRead::Status::kUnreadable;
     file.error = errno;
   }
@@ -79,14 +79,14 @@ FileRead ReadLocated(const Resolution& location, const FilePieces& take) {
 class ScriptInput final : public InputFile {
  public:
   explicit ScriptInput(int fd) : fd_(fd) {}
-  ~ScriptInput() override { systemCalls.close(fd_); }
+  ~ScriptInput() override { system_calls.close(fd_); }
   ScriptInput(const ScriptInput&) = delete;
   ScriptInput& operator=(const ScriptInput&) = delete;
 
   int Read(char* buffer, int count) override {
     return ReadUpTo(buffer, count, [this](char* into, std::size_t wanted) -> std::int64_t {
       for (;;) {
-        const ssize_t got = systemCalls.pread(fd_, into, wanted, position_);
+        const ssize_t got = system_calls.pread(fd_, into, wanted, position_);
         if (got > 0) position_ += got;
         if (got >= 0 || errno != EINTR) return got;
       }
@@ -121,13 +121,13 @@ void SystemFiles::LookAhead(std::span<const std::string_view> names) {
 }
 
 std::optional<std::string> SystemFiles::RealPath(const std::string& name) {
-  Resolution location = LocateEntry(name, state_->lookups);
+  Resolution location = ResolveName(name, state_->lookups);
   if (!location.entry) return std::nullopt;
   return std::move(location.entry->path);
 }
 
 FileRead SystemFiles::ReadFile(const std::string& name, const FilePieces& take) {
-  FileRead file = ReadLocated(LocateEntry(name, state_->lookups), take);
+  FileRead file = ReadLocated(ResolveName(name, state_->lookups), take);
   if (file.status != FileRead::Status::kRead && file.failure.empty()) {
     file.failure = std::strerror(file.error);
   }
@@ -141,24 +141,24 @@ std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
   if (fd < 0) return std::nullopt;
   std::optional<OwnFileBytes> file;
   struct stat status {};
-  if (systemCalls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (system_calls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     file = ReadOwnBytes(static_cast<std::uint64_t>(status.st_size), first_bytes, ReadFrom(fd));
   }
-  systemCalls.close(fd);
+  system_calls.close(fd);
   return file;
 }
 
 std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
   input_identity_.reset();
-  const Resolution location = LocateEntry(name, state_->lookups);
+  const Resolution location = ResolveName(name, state_->lookups);
   // A device or FIFO is not even opened: some act on open, and one never
   // ends or never holds still.
   if (!location.entry || !S_ISREG(location.entry->mode)) return nullptr;
   const int fd = OpenForReading(location.entry->path);
   if (fd < 0) return nullptr;
   struct stat status {};
-  if (systemCalls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    systemCalls.close(fd);
+  if (system_calls.fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    system_calls.close(fd);
     return nullptr;
   }
   input_identity_ = IdentityOf(status);
@@ -167,7 +167,7 @@ std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
 
 std::string SystemFiles::CurrentDirectory() {
   std::string path(256, '\0');
-  while (systemCalls.getcwd(path.data(), path.size()) == nullptr) {
+  while (system_calls.getcwd(path.data(), path.size()) == nullptr) {
     if (errno != ERANGE) return ".";
     path.resize(path.size() * 2);
   }

@@ -61,7 +61,7 @@ std::string DefaultSearchPath() {
 // As exec searches PATH: an entry it cannot run is passed over.
 bool IsRunnable(const std::string& path) {
   struct stat status {};
-  return systemCalls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+  return system_calls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
          access(path.c_str(), X_OK) == 0;
 }
 
@@ -98,7 +98,7 @@ std::optional<std::string> SystemPrograms::FindProgram(const std::string& name) 
   if (name.find('/') != std::string::npos) {
     // Whatever stands there is run: what keeps it from running is told then.
     struct stat status {};
-    if (systemCalls.stat(name.c_str(), &status) != 0) return std::nullopt;
+    if (system_calls.stat(name.c_str(), &status) != 0) return std::nullopt;
     return name;
   }
   const char* path = std::getenv("PATH");
@@ -108,7 +108,9 @@ std::optional<std::string> SystemPrograms::FindProgram(const std::string& name) 
     const std::size_t end = std::min(folders.find(':', begin), folders.size());
     // An empty entry stands for the current folder.
     const std::string folder = end == begin ? "." : folders.substr(begin, end - begin);
-    std::string candidate = folder.back() == '/' ? folder + name : folder + "/" + name;
+    std::string candidate = folder;
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
     if (IsRunnable(candidate)) return candidate;
     if (end == folders.size()) return std::nullopt;
     begin = end + 1;
@@ -164,8 +166,8 @@ void SystemPrograms::EndAs(const ProgramOutcome& outcome) {
   if (outcome.kind == ProgramOutcome::Kind::kExited) std::exit(outcome.code);
   if (outcome.kind == ProgramOutcome::Kind::kNotRun) std::exit(EXIT_FAILURE);
   const int signal = outcome.code;
-  const struct rlimit noCore = {0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
+  const struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   SetAction(signal, SIG_DFL, nullptr);
   sigset_t only;
   sigemptyset(&only);

@@ -8,7 +8,7 @@
 namespace velm {
 
 bool HoldsTerminalForeground(int fd) {
-  const pid_t foreground = systemCalls.tcgetpgrp(fd);
+  const pid_t foreground = system_calls.tcgetpgrp(fd);
   return foreground != -1 && foreground == getpgrp();
 }
 
@@ -18,7 +18,7 @@ void TakeTerminalForeground(int fd) {
   sigaddset(&stop, SIGTTOU);
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &stop, &previous);
-  systemCalls.tcsetpgrp(fd, getpgrp());
+  system_calls.tcsetpgrp(fd, getpgrp());
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -11,7 +11,7 @@ namespace velm {
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = systemCalls.write(fd, bytes.data(), bytes.size());
+    const ssize_t written = system_calls.write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return errno;
     if (written == 0) return EIO;

@@ -29,7 +29,7 @@ struct FileState {
 // Async-signal-safe: stat only.
 FileState StateOf(const char* path) {
   struct stat status {};
-  if (systemCalls.stat(path, &status) != 0) return {};
+  if (system_calls.stat(path, &status) != 0) return {};
   return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
@@ -53,7 +53,7 @@ WrittenFiles::~WrittenFiles() = default;
 
 void WrittenFiles::RemoveIfChanged() const {
   if (noted_->paths.empty() || StateOf(noted_->paths.front().c_str()) == noted_->first) return;
-  for (const std::string& path : noted_->paths) systemCalls.unlink(path.c_str());
+  for (const std::string& path : noted_->paths) system_calls.unlink(path.c_str());
 }
 
 }  // namespace velm

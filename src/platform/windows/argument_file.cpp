@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <mutex>
 #include <random>
 
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -18,8 +18,9 @@ namespace {
 // costs another draw, and a few draws always find a free one.
 constexpr int kCreateAttempts = 16;
 
-// The file while it exists. The console event handler runs on a thread of
-// its own, so every change happens under the lock.
+// The file while it exists. Process-wide, not the argument file's own: the
+// console event handler deletes it, on a thread of its own, so every change
+// happens under the lock.
 struct ArmedFile {
   std::mutex lock;
   std::wstring path;  // empty: none
@@ -32,14 +33,14 @@ ArmedFile& Armed() {
 }
 
 void CloseIfOpen(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) system_calls.CloseHandle(handle);
   handle = INVALID_HANDLE_VALUE;
 }
 
 // Call under the lock.
 void RemoveArmed(ArmedFile& armed) {
   CloseIfOpen(armed.writing);
-  if (!armed.path.empty()) systemCalls.DeleteFileW(armed.path.c_str());
+  if (!armed.path.empty()) system_calls.DeleteFileW(armed.path.c_str());
   armed.path.clear();
 }
 
@@ -56,7 +57,7 @@ BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
 // The temporary folder without its closing backslash.
 std::wstring TemporaryFolder() {
   std::wstring folder(MAX_PATH + 1, L'\0');
-  const DWORD length = systemCalls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  const DWORD length = system_calls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   folder.resize(length <= MAX_PATH ? length : 0);
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   return folder;
@@ -92,9 +93,9 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
       path = folder + L"\\" + RandomName();
-      armed.writing =
-          systemCalls.CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      armed.writing = system_calls.CreateFileW(
+          path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       error = armed.writing == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     if (error != ERROR_SUCCESS) return fail(error);
@@ -104,15 +105,8 @@ std::unique_ptr<SystemArgumentFile> SystemArgumentFile::Create(std::string_view 
   // Deletes the file on a failure below, once the lock is let go.
   std::unique_ptr<SystemArgumentFile> file(new SystemArgumentFile(Utf8FromWide(path)));
   std::lock_guard<std::mutex> held(armed.lock);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(armed.writing, bytes.data(), chunk, &written, nullptr)) {
-      return fail(GetLastError());
-    }
-    bytes.remove_prefix(written);
-  }
-  const bool closed = systemCalls.CloseHandle(armed.writing) != 0;
+  if (const DWORD error = WriteAll(armed.writing, bytes); error != 0) return fail(error);
+  const bool closed = system_calls.CloseHandle(armed.writing) != 0;
   armed.writing = INVALID_HANDLE_VALUE;
   if (!closed) return fail(GetLastError());
   return file;

@@ -1,6 +1,7 @@
 #include "platform/windows/batch_call.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/ascii.h"
 #include "platform/windows/wide_text.h"
@@ -59,8 +60,10 @@ BatchCall CallBatchFile(const std::wstring& interpreter, const std::string& batc
   std::string command = "\"\"" + batch + "\"";
   for (const std::string& argument : arguments) {
     if (const std::optional<std::string> held = Unquotable(argument)) {
-      call.refusal = "cmd.exe would change the argument " + argument +
-                     " on its way to the batch file " + batch + ": it holds " + *held;
+      std::string refusal = "cmd.exe would change the argument " + argument;
+      refusal += " on its way to the batch file " + batch;
+      refusal += ": it holds " + *held;
+      call.refusal = std::move(refusal);
       return call;
     }
     command += ' ';

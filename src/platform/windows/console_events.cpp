@@ -11,12 +11,14 @@ namespace velm {
 
 namespace {
 
-std::atomic<int> foregroundCommands{0};
+// How many commands that share velm's console velm waits for now: a count
+// of the process's, as the handler that reads it is.
+std::atomic<int> foreground_commands{0};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     if (PassInterruptToStartedCommands()) return TRUE;
-    if (foregroundCommands.load() > 0) {
+    if (foreground_commands.load() > 0) {
       NoteInterruptReceived();
       return TRUE;
     }
@@ -34,8 +36,8 @@ void InstallConsoleEventHandler() {
   std::call_once(once, [] { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); });
 }
 
-ForegroundCommand::ForegroundCommand() { ++foregroundCommands; }
+ForegroundCommand::ForegroundCommand() { ++foreground_commands; }
 
-ForegroundCommand::~ForegroundCommand() { --foregroundCommands; }
+ForegroundCommand::~ForegroundCommand() { --foreground_commands; }
 
 }  // namespace velm

@@ -19,14 +19,14 @@ Files::FolderLockAnswer Unavailable(DWORD error) {
 // The mutex's name: the same folder by any of its names gives the same one.
 // 0, or the error that kept the folder from being asked.
 DWORD FolderMutexName(std::wstring& name) {
-  HANDLE folder = systemCalls.CreateFileW(
+  HANDLE folder = system_calls.CreateFileW(
       L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = systemCalls.GetFileInformationByHandle(folder, &info) != 0;
+  const bool known = system_calls.GetFileInformationByHandle(folder, &info) != 0;
   const DWORD error = known ? 0 : GetLastError();
-  systemCalls.CloseHandle(folder);
+  system_calls.CloseHandle(folder);
   if (!known) return error;
   name = L"velm-folder-" + std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
          std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
@@ -61,7 +61,7 @@ Files::FolderLockAnswer AwaitCommandsOfAnEndedRun(int wait_ms) {
 CurrentFolderLock::CurrentFolderLock() : held_(std::make_unique<Held>()) {}
 
 CurrentFolderLock::~CurrentFolderLock() {
-  if (held_->mutex != nullptr) systemCalls.CloseHandle(held_->mutex);
+  if (held_->mutex != nullptr) system_calls.CloseHandle(held_->mutex);
 }
 
 Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
@@ -70,14 +70,14 @@ Files::FolderLockAnswer CurrentFolderLock::Take(int wait_ms) {
     if (const DWORD error = FolderMutexName(name); error != 0) return Unavailable(error);
     // Every session's runs meet in the global namespace; a system that
     // refuses it still keeps the runs of one session apart.
-    held_->mutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    held_->mutex = system_calls.CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
     if (held_->mutex == nullptr) {
-      held_->mutex = systemCalls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+      held_->mutex = system_calls.CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
     }
     if (held_->mutex == nullptr) return Unavailable(GetLastError());
   }
   if (held_->owned) return AwaitCommandsOfAnEndedRun(wait_ms);
-  switch (systemCalls.WaitForSingleObject(held_->mutex, static_cast<DWORD>(wait_ms))) {
+  switch (system_calls.WaitForSingleObject(held_->mutex, static_cast<DWORD>(wait_ms))) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:  // a run that ended without letting it go
       held_->owned = true;

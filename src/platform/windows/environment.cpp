@@ -4,7 +4,7 @@
 
 namespace velm {
 
-std::optional<std::wstring> EnvironmentValue(const wchar_t* name) {
+std::optional<std::wstring> WideEnvironmentValue(const wchar_t* name) {
   std::wstring value(64, L'\0');
   for (;;) {
     SetLastError(ERROR_SUCCESS);

@@ -7,6 +7,6 @@ namespace velm {
 
 // The value of an environment variable as the process has it now; nothing
 // when it is not set.
-std::optional<std::wstring> EnvironmentValue(const wchar_t* name);
+std::optional<std::wstring> WideEnvironmentValue(const wchar_t* name);
 
 }  // namespace velm

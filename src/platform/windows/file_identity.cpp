@@ -5,9 +5,9 @@
 namespace velm {
 
 std::optional<DiskFile> RegularDiskFile(HANDLE file) {
-  if (systemCalls.GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
+  if (system_calls.GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!systemCalls.GetFileInformationByHandle(file, &info) ||
+  if (!system_calls.GetFileInformationByHandle(file, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }

@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <winioctl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -32,21 +32,10 @@ std::wstring TemporaryPrefix(const std::wstring& path) {
 }
 
 std::wstring TemporaryName(const std::wstring& path) {
+  // Of the process: no two writes of the run may draw the same name.
   static std::atomic<int> counter{0};
   return TemporaryPrefix(path) + std::to_wstring(GetCurrentProcessId()) + L"-" +
          std::to_wstring(counter++);
-}
-
-// 0, or the error of the write that failed.
-DWORD WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    if (!systemCalls.WriteFile(file, bytes.data(), want, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    bytes.remove_prefix(written);
-  }
-  return 0;
 }
 
 // The layout of a symbolic link's reparse data, as FSCTL_GET_REPARSE_POINT
@@ -68,16 +57,16 @@ constexpr ULONG kRelativeLink = 1;
 // relative to the link's folder unless it is absolute. Empty when it is no
 // symbolic link or cannot be read.
 std::wstring DanglingLinkTarget(const std::wstring& link) {
-  HANDLE handle =
-      systemCalls.CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = system_calls.CreateFileW(
+      link.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD got = 0;
   const bool read =
-      systemCalls.DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
-                                  static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
-  systemCalls.CloseHandle(handle);
+      system_calls.DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                                   static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
+  system_calls.CloseHandle(handle);
   const auto* data = reinterpret_cast<const SymbolicLinkData*>(buffer.data());
   if (!read || got < offsetof(SymbolicLinkData, path) || data->tag != IO_REPARSE_TAG_SYMLINK) {
     return {};
@@ -93,12 +82,12 @@ std::wstring DanglingLinkTarget(const std::wstring& link) {
 // The file to replace for the name: itself, or with links followed the
 // file they lead to. Fails when what stands there may not be replaced.
 FileWrite Resolve(std::wstring& path, Files::LinkAtName link) {
-  const DWORD attributes = systemCalls.GetFileAttributesW(path.c_str());
+  const DWORD attributes = system_calls.GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return {};
   const bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (link == Files::LinkAtName::kRefused && reparse) return FileWrite::Failed(kIsSymbolicLink);
-  HANDLE file = systemCalls.CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = system_calls.CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (!reparse) return SystemFailure(error);
@@ -112,8 +101,8 @@ FileWrite Resolve(std::wstring& path, Files::LinkAtName link) {
   const bool own_name = ReachedByItsOwnName(file, path);
   const std::wstring final_path = FinalPath(file);
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = systemCalls.GetFileInformationByHandle(file, &info) != 0;
-  systemCalls.CloseHandle(file);
+  const bool known = system_calls.GetFileInformationByHandle(file, &info) != 0;
+  system_calls.CloseHandle(file);
   if (!own_name) {
     if (link == Files::LinkAtName::kRefused) return FileWrite::Failed(kIsSymbolicLink);
     if (!final_path.empty()) path = final_path;
@@ -131,8 +120,8 @@ void RemoveTemporariesOfEndedRuns(const std::wstring& path) {
   const std::wstring prefix = TemporaryPrefix(path);
   const std::wstring directory = DirectoryPart(path);
   WIN32_FIND_DATAW data{};
-  HANDLE search = systemCalls.FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = system_calls.FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
+                                                FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   std::vector<std::wstring> ended;
   const std::size_t start = prefix.size() - directory.size();
@@ -142,18 +131,18 @@ void RemoveTemporariesOfEndedRuns(const std::wstring& path) {
     wchar_t* end = nullptr;
     const unsigned long pid = wcstoul(name.c_str() + start, &end, 10);
     if (end == name.c_str() + start || *end != L'-') continue;
-    HANDLE process = systemCalls.OpenProcess(SYNCHRONIZE, FALSE, pid);
+    HANDLE process = system_calls.OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (process == nullptr) {
       if (GetLastError() == ERROR_INVALID_PARAMETER) ended.push_back(directory + name);
       continue;
     }
-    if (systemCalls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+    if (system_calls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
       ended.push_back(directory + name);
     }
-    systemCalls.CloseHandle(process);
-  } while (systemCalls.FindNextFileW(search, &data));
-  systemCalls.FindClose(search);
-  for (const std::wstring& name : ended) systemCalls.DeleteFileW(name.c_str());
+    system_calls.CloseHandle(process);
+  } while (system_calls.FindNextFileW(search, &data));
+  system_calls.FindClose(search);
+  for (const std::wstring& name : ended) system_calls.DeleteFileW(name.c_str());
 }
 
 }  // namespace
@@ -164,24 +153,24 @@ FileWrite ReplaceFileAtomically(const std::string& name, std::string_view bytes,
   if (FileWrite resolved = Resolve(path, link); !resolved.ok()) return resolved;
   RemoveTemporariesOfEndedRuns(path);
   const std::wstring temporary = TemporaryName(path);
-  HANDLE file = systemCalls.CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = system_calls.CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return SystemFailure(GetLastError());
   DWORD error = WriteAll(file, bytes);
-  if (!systemCalls.CloseHandle(file) && error == 0) error = GetLastError();
+  if (!system_calls.CloseHandle(file) && error == 0) error = GetLastError();
   if (error == 0) {
     // ReplaceFileW gives the new file the old one's attributes and access
     // rights; a file that is not there yet is simply named.
     const bool replaced =
-        systemCalls.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
-            ? systemCalls.ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-            : systemCalls.MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) !=
-                  0;
+        system_calls.GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES
+            ? system_calls.ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+            : system_calls.MoveFileExW(temporary.c_str(), path.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING) != 0;
     if (!replaced) error = GetLastError();
   }
   if (error == 0) return {};
-  systemCalls.DeleteFileW(temporary.c_str());
+  system_calls.DeleteFileW(temporary.c_str());
   return SystemFailure(error);
 }
 

@@ -17,8 +17,8 @@ bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
 std::wstring FinalPath(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = systemCalls.GetFinalPathNameByHandleW(handle, path.data(),
-                                                               static_cast<DWORD>(path.size()), 0);
+    const DWORD length = system_calls.GetFinalPathNameByHandleW(handle, path.data(),
+                                                                static_cast<DWORD>(path.size()), 0);
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -31,12 +31,12 @@ std::wstring FinalPath(HANDLE handle) {
 bool ReachedByItsOwnName(HANDLE file, const std::wstring& path) {
   const std::wstring directory = DirectoryPart(path);
   HANDLE folder =
-      systemCalls.CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      system_calls.CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   std::wstring expected = FinalPath(folder);
-  systemCalls.CloseHandle(folder);
+  system_calls.CloseHandle(folder);
   if (expected.empty()) return false;
   if (expected.back() != L'\\') expected += L'\\';
   expected += path.substr(directory.size());

@@ -14,7 +14,7 @@ struct FoundEntry {
   std::wstring path;  // the directory part as given, the name as on disk
   // What the entry is; for a symbolic link or junction, what it leads to.
   DWORD attributes = 0;
-  FILETIME lastWrite{};
+  FILETIME last_write{};
   std::uint64_t size = 0;
 };
 
@@ -30,7 +30,7 @@ struct SearchResult {
 // system matches the letter case and the wildcards '*' and '?' in the last
 // component; '.' and '..' never match a wildcard. A symbolic link counts as
 // what it leads to; one that leads nowhere is missing.
-SearchResult LocateEntry(const std::string& name);
+SearchResult SearchName(const std::string& name);
 
 // A location as a lookup: the last-write time as packed local date and
 // time and to 100 nanoseconds.

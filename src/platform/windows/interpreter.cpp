@@ -22,7 +22,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   const WrittenFiles written(outputs);
   ProcessStart start;
   start.application = call.application.c_str();
-  start.commandLine = call.commandLine;
+  start.command_line = call.command_line;
   PROCESS_INFORMATION started{};
   const ForegroundCommand owner;
   // The command gets the console as the user left it.
@@ -36,8 +36,8 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   const DWORD code = WaitForExitCode(started.hProcess);
   running.Remove(slot);
   ResumeRunModes();
-  systemCalls.CloseHandle(started.hProcess);
-  const CommandOutcome outcome = OutcomeFromExitCode(code);
+  system_calls.CloseHandle(started.hProcess);
+  CommandOutcome outcome = OutcomeFromExitCode(code);
   if (!outcome.Succeeded()) written.RemoveIfChanged();
   return outcome;
 }

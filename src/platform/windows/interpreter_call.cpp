@@ -2,16 +2,10 @@
 
 #include "platform/parts/command_refusal.h"
 #include "platform/windows/environment.h"
+#include "platform/windows/process_start.h"
 #include "platform/windows/wide_text.h"
 
 namespace velm {
-
-namespace {
-
-// CreateProcessW takes 32,767 characters, the terminating NUL included.
-constexpr std::size_t kLongestCommandLine = 32766;
-
-}  // namespace
 
 std::wstring SystemInterpreter() {
   std::wstring directory(MAX_PATH, L'\0');
@@ -21,15 +15,15 @@ std::wstring SystemInterpreter() {
 }
 
 std::wstring InterpreterFile() {
-  const std::optional<std::wstring> comspec = EnvironmentValue(L"COMSPEC");
+  const std::optional<std::wstring> comspec = WideEnvironmentValue(L"COMSPEC");
   return comspec && !comspec->empty() ? *comspec : SystemInterpreter();
 }
 
 InterpreterCall CallInterpreter(const std::string& command) {
   InterpreterCall call;
   call.application = InterpreterFile();
-  call.commandLine = L"\"" + call.application + L"\" /C " + WideFromUtf8(command);
-  call.refused = RefusedCommand(command, call.commandLine.size(), kLongestCommandLine,
+  call.command_line = L"\"" + call.application + L"\" /C " + WideFromUtf8(command);
+  call.refused = RefusedCommand(command, call.command_line.size(), kLongestCommandLine,
                                 {ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_PARAMETER});
   return call;
 }

@@ -21,7 +21,7 @@ std::wstring InterpreterFile();
 // holding a NUL byte.
 struct InterpreterCall {
   std::wstring application;
-  std::wstring commandLine;
+  std::wstring command_line;
   std::optional<CommandOutcome> refused;
 };
 InterpreterCall CallInterpreter(const std::string& command);

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kEscape = 27;
 
-bool IsModifier(WORD virtualKey) {
-  switch (virtualKey) {
+bool IsModifier(WORD virtual_key) {
+  switch (virtual_key) {
     case VK_SHIFT:
     case VK_CONTROL:
     case VK_MENU:
@@ -32,24 +32,24 @@ bool IsModifier(WORD virtualKey) {
 
 }  // namespace
 
-int KeyOfEvent(WORD virtualKey, wchar_t character) {
-  if (virtualKey == VK_ESCAPE) return kEscape;
+int KeyOfEvent(WORD virtual_key, wchar_t character) {
+  if (virtual_key == VK_ESCAPE) return kEscape;
   if (character != 0) return character;
-  if (IsModifier(virtualKey) || virtualKey == 0) return 0;
-  return -static_cast<int>(virtualKey);
+  if (IsModifier(virtual_key) || virtual_key == 0) return 0;
+  return -static_cast<int>(virtual_key);
 }
 
 void WatchConsoleInput(HANDLE input) {
   DWORD mode = 0;
-  if (systemCalls.GetConsoleMode(input, &mode)) systemCalls.WaitForSingleObject(input, 0);
+  if (system_calls.GetConsoleMode(input, &mode)) system_calls.WaitForSingleObject(input, 0);
 }
 
 int PollConsoleKey(HANDLE input) {
   DWORD waiting = 0;
-  while (systemCalls.GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+  while (system_calls.GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
     INPUT_RECORD record{};
     DWORD read = 0;
-    if (!systemCalls.ReadConsoleInputW(input, &record, 1, &read) || read == 0) return 0;
+    if (!system_calls.ReadConsoleInputW(input, &record, 1, &read) || read == 0) return 0;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const int key =
         KeyOfEvent(record.Event.KeyEvent.wVirtualKeyCode, record.Event.KeyEvent.uChar.UnicodeChar);

@@ -9,7 +9,7 @@ namespace velm {
 // any other key that gives one, a negative value for a cursor or function
 // key, and 0 for a key that is only a modifier (Shift, Ctrl, Alt, the lock
 // keys, Windows keys), which is no key press of its own.
-int KeyOfEvent(WORD virtualKey, wchar_t character);
+int KeyOfEvent(WORD virtual_key, wchar_t character);
 
 // Wine's console starts taking in what is typed on its terminal only when a
 // program first waits on its input; doing that at the start lets keys typed

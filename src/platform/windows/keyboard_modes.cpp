@@ -12,25 +12,27 @@ namespace {
 
 constexpr DWORD kEchoAndLines = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT;
 
-// Set once, before the console event handler may read them.
-DWORD userMode = 0;
+// Process-wide, not the console's own: the console event handler restores
+// the user's mode through them. Set once, before it may read them.
+DWORD user_mode = 0;
 std::atomic<bool> taken{false};
 
 }  // namespace
 
 void TakeKeyboardModes() {
   if (taken) return;
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!systemCalls.GetConsoleMode(input, &userMode)) return;
-  if (systemCalls.SetConsoleMode(input, userMode & ~kEchoAndLines)) taken = true;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!system_calls.GetConsoleMode(input, &user_mode)) return;
+  if (system_calls.SetConsoleMode(input, user_mode & ~kEchoAndLines)) taken = true;
 }
 
 void RestoreUserModes() {
-  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode);
+  if (taken) system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), user_mode);
 }
 
 void ResumeRunModes() {
-  if (taken) systemCalls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), userMode & ~kEchoAndLines);
+  if (taken)
+    system_calls.SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), user_mode & ~kEchoAndLines);
 }
 
 }  // namespace velm

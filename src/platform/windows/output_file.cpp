@@ -1,19 +1,22 @@
 #include "platform/parts/output_file.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
-#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/parts/write_refusals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
-#include "platform/windows/file_owner.h"
 #include "platform/windows/final_path.h"
 #include "platform/windows/path_parts.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -29,8 +32,9 @@ std::string OpenFailure(DWORD error) {
   return error == ERROR_SHARING_VIOLATION ? kUsedByAnotherRun : SystemErrorText(error);
 }
 
-// The file while it exists. The console event handler runs on a thread of
-// its own, so every change happens under the lock.
+// The file while it exists. Process-wide, not the output file's own: the
+// console event handler deletes it, on a thread of its own, so every change
+// happens under the lock.
 struct ArmedOutput {
   std::mutex lock;
   bool armed = false;
@@ -47,15 +51,51 @@ ArmedOutput& Armed() {
 }
 
 void CloseIfOpen(HANDLE& handle) {
-  if (handle != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(handle);
+  if (handle != INVALID_HANDLE_VALUE) system_calls.CloseHandle(handle);
   handle = INVALID_HANDLE_VALUE;
 }
 
 bool MarkForDeletion(HANDLE file) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  return systemCalls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                                sizeof disposition) != 0;
+  return system_calls.SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                 sizeof disposition) != 0;
+}
+
+// The user of the process's token; empty when it cannot be asked.
+std::vector<unsigned char> TokenUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  const bool known =
+      size > 0 && GetTokenInformation(token, ::TokenUser, user.data(), size, &size) != 0;
+  CloseHandle(token);
+  if (!known) return {};
+  return user;
+}
+
+// Whether the open file belongs to the user velm runs as: its owner is that
+// user, or a group the user is a member of (as Administrators owns what an
+// administrator makes). A file system that keeps no owners (FAT) counts as
+// the user's. The handle needs READ_CONTROL.
+bool OwnedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (system_calls.GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                   nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return true;
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, LocalFree);
+  if (owner == nullptr) return true;
+  const std::vector<unsigned char> user = TokenUser();
+  if (!user.empty() &&
+      EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) {
+    return true;
+  }
+  BOOL member = FALSE;
+  return CheckTokenMembership(nullptr, owner, &member) && member;
 }
 
 // A new file, or the existing entry opened without following a link and
@@ -64,7 +104,7 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
   constexpr DWORD kFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL;
   HANDLE file =
-      systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
+      system_calls.CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr);
   if (file != INVALID_HANDLE_VALUE) return file;
   if (GetLastError() != ERROR_FILE_EXISTS) {
     why = OpenFailure(GetLastError());
@@ -73,13 +113,13 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   // Something is there. A search shows a link as what it is; a link that
   // leads nowhere may not show up at all, and is refused too.
   WIN32_FIND_DATAW data{};
-  HANDLE search = systemCalls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = system_calls.FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
+                                                FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     why = kIsSymbolicLink;
     return INVALID_HANDLE_VALUE;
   }
-  systemCalls.FindClose(search);
+  system_calls.FindClose(search);
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     why = kIsSymbolicLink;
     return INVALID_HANDLE_VALUE;
@@ -90,17 +130,18 @@ HANDLE OpenWithoutFollowing(const std::wstring& path, std::string& why) {
   }
   // Someone else's file is never opened for writing: asked with a handle
   // that may only read its owner.
-  HANDLE asked = systemCalls.CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE asked = system_calls.CreateFileW(path.c_str(), READ_CONTROL, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (asked != INVALID_HANDLE_VALUE) {
     const bool ours = OwnedByThisUser(asked);
-    systemCalls.CloseHandle(asked);
+    system_calls.CloseHandle(asked);
     if (!ours) {
       why = kBelongsToAnotherUser;
       return INVALID_HANDLE_VALUE;
     }
   }
-  file = systemCalls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  file =
+      system_calls.CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) why = OpenFailure(GetLastError());
   return file;
 }
@@ -125,12 +166,12 @@ void RemoveArmed(ArmedOutput& output) {
     MarkForDeletion(output.writing);
   } else {
     HANDLE file =
-        systemCalls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        system_calls.CreateFileW(output.path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::optional<DiskFile> found = RegularDiskFile(file);
       if (found && found->identity == output.identity) MarkForDeletion(file);
-      systemCalls.CloseHandle(file);
+      system_calls.CloseHandle(file);
     }
   }
   CloseIfOpen(output.writing);
@@ -162,7 +203,7 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
   HANDLE file = OpenWithoutFollowing(wide, why);
   if (file == INVALID_HANDLE_VALUE) return FileWrite::Failed(why);
   if (std::optional<std::string> refusal = RefusalOf(file, wide, input)) {
-    systemCalls.CloseHandle(file);
+    system_calls.CloseHandle(file);
     return FileWrite::Failed(*refusal);
   }
   output.armed = true;
@@ -171,7 +212,7 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
   output.identity = RegularDiskFile(file)->identity;
   output.writing = file;
   // Emptied only now that the entry is known to be ours to write.
-  if (!systemCalls.SetEndOfFile(file)) {
+  if (!system_calls.SetEndOfFile(file)) {
     const DWORD error = GetLastError();
     RemoveArmed(output);
     return SystemFailure(error);
@@ -183,14 +224,7 @@ FileWrite OutputFile::Write(std::string_view bytes) {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   if (output.writing == INVALID_HANDLE_VALUE) return SystemFailure(ERROR_INVALID_HANDLE);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(output.writing, bytes.data(), chunk, &written, nullptr)) {
-      return SystemFailure(GetLastError());
-    }
-    bytes.remove_prefix(written);
-  }
+  if (const DWORD error = WriteAll(output.writing, bytes); error != 0) return SystemFailure(error);
   return {};
 }
 
@@ -198,11 +232,11 @@ FileWrite OutputFile::Close() {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
   if (output.writing == INVALID_HANDLE_VALUE) return {};
-  const bool closed = systemCalls.CloseHandle(output.writing) != 0;
+  const bool closed = system_calls.CloseHandle(output.writing) != 0;
   const DWORD close_error = closed ? 0 : GetLastError();
   output.writing = INVALID_HANDLE_VALUE;
-  output.holding = systemCalls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  output.holding = system_calls.CreateFileW(output.path.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (output.holding == INVALID_HANDLE_VALUE) return SystemFailure(GetLastError());
   if (!closed) return SystemFailure(close_error);
   const std::optional<DiskFile> found = RegularDiskFile(output.holding);

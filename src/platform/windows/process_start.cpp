@@ -14,11 +14,11 @@ class InheritedHandle {
  public:
   explicit InheritedHandle(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-    systemCalls.DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy_, 0, TRUE,
-                                DUPLICATE_SAME_ACCESS);
+    system_calls.DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy_, 0, TRUE,
+                                 DUPLICATE_SAME_ACCESS);
   }
   ~InheritedHandle() {
-    if (copy_ != nullptr) systemCalls.CloseHandle(copy_);
+    if (copy_ != nullptr) system_calls.CloseHandle(copy_);
   }
   InheritedHandle(const InheritedHandle&) = delete;
   InheritedHandle& operator=(const InheritedHandle&) = delete;
@@ -48,31 +48,31 @@ DWORD StartProcess(const ProcessStart& start, PROCESS_INFORMATION& started) {
   startup.hStdOutput = output.get();
   startup.hStdError = error.get();
   // CreateProcessW may write into the command line.
-  std::vector<wchar_t> line(start.commandLine.begin(), start.commandLine.end());
+  std::vector<wchar_t> line(start.command_line.begin(), start.command_line.end());
   line.push_back(L'\0');
   started = PROCESS_INFORMATION{};
   // Inheritance is on for the three copies; velm opens every other handle
   // without it, so nothing else is passed on.
-  const DWORD flags = start.creationFlags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
-  if (!systemCalls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE, flags,
-                                  nullptr, nullptr, &startup, &started)) {
+  const DWORD flags = start.creation_flags | (start.job != nullptr ? CREATE_SUSPENDED : 0);
+  if (!system_calls.CreateProcessW(start.application, line.data(), nullptr, nullptr, TRUE, flags,
+                                   nullptr, nullptr, &startup, &started)) {
     return GetLastError();
   }
   // A system that cannot nest jobs leaves the process outside: it runs all
   // the same.
   if (start.job != nullptr) {
-    systemCalls.AssignProcessToJobObject(start.job, started.hProcess);
-    systemCalls.ResumeThread(started.hThread);
+    system_calls.AssignProcessToJobObject(start.job, started.hProcess);
+    system_calls.ResumeThread(started.hThread);
   }
-  systemCalls.CloseHandle(started.hThread);
+  system_calls.CloseHandle(started.hThread);
   started.hThread = nullptr;
   return 0;
 }
 
 DWORD WaitForExitCode(HANDLE process) {
-  systemCalls.WaitForSingleObject(process, INFINITE);
+  system_calls.WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
-  systemCalls.GetExitCodeProcess(process, &code);
+  system_calls.GetExitCodeProcess(process, &code);
   return code;
 }
 

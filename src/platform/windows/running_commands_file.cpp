@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,17 +12,13 @@ namespace velm {
 
 namespace {
 
-// A file of more than this is no file of velm's: 512 commands at most run
-// at once.
-constexpr DWORD kLargestFile = 64 * 1024;
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 const std::wstring& FileName() {
-  static const std::wstring name(
+  static const std::wstring kName(
       kRunningCommandsFile,
       kRunningCommandsFile + std::char_traits<char>::length(kRunningCommandsFile));
-  return name;
+  return kName;
 }
 
 std::uint64_t Ticks(const FILETIME& time) {
@@ -41,12 +36,12 @@ std::uint64_t CreationOf(HANDLE process) {
 // Whether the process of the record is still the one recorded and has not
 // ended.
 bool StillRunning(const RunningRecord& record) {
-  HANDLE process = systemCalls.OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                           static_cast<DWORD>(record.process));
+  HANDLE process = system_calls.OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                            static_cast<DWORD>(record.process));
   if (process == nullptr) return false;
   const bool same = record.start == 0 || CreationOf(process) == record.start;
-  const bool running = systemCalls.WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  systemCalls.CloseHandle(process);
+  const bool running = system_calls.WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  system_calls.CloseHandle(process);
   return same && running;
 }
 
@@ -56,16 +51,10 @@ void WriteAt(HANDLE file, std::size_t slot, const std::string& text) {
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD written = 0;
-  systemCalls.WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, &at);
+  system_calls.WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, &at);
 }
-
-std::atomic<bool> fileMade{false};
 
 }  // namespace
-
-void RemoveRunningCommandsFile() {
-  if (fileMade.exchange(false)) systemCalls.DeleteFileW(FileName().c_str());
-}
 
 struct RunningCommandsFile::State {
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -80,10 +69,9 @@ RunningCommandsFile::~RunningCommandsFile() { Close(); }
 int RunningCommandsFile::Add(std::uint64_t process) {
   State& state = *state_;
   if (state.file == INVALID_HANDLE_VALUE && !state.unwritable) {
-    state.file = systemCalls.CreateFileW(FileName().c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    state.file = system_calls.CreateFileW(FileName().c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     state.unwritable = state.file == INVALID_HANDLE_VALUE;
-    fileMade = !state.unwritable;
   }
   std::size_t slot = 0;
   while (slot < state.taken.size() && state.taken[slot]) ++slot;
@@ -91,11 +79,11 @@ int RunningCommandsFile::Add(std::uint64_t process) {
   state.taken[slot] = true;
   if (state.file != INVALID_HANDLE_VALUE) {
     std::uint64_t start = 0;
-    HANDLE handle = systemCalls.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                            static_cast<DWORD>(process));
+    HANDLE handle = system_calls.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                             static_cast<DWORD>(process));
     if (handle != nullptr) {
       start = CreationOf(handle);
-      systemCalls.CloseHandle(handle);
+      system_calls.CloseHandle(handle);
     }
     WriteAt(state.file, slot, RunningRecordText({process, start}));
   }
@@ -114,24 +102,25 @@ void RunningCommandsFile::Remove(int slot) {
 void RunningCommandsFile::Close() {
   State& state = *state_;
   if (state.file == INVALID_HANDLE_VALUE) return;
-  systemCalls.CloseHandle(state.file);
+  system_calls.CloseHandle(state.file);
   state.file = INVALID_HANDLE_VALUE;
-  RemoveRunningCommandsFile();
+  system_calls.DeleteFileW(FileName().c_str());
 }
 
 bool CommandsOfAnEndedRunGoOn() {
-  HANDLE file = systemCalls.CreateFileW(FileName().c_str(), GENERIC_READ, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file = system_calls.CreateFileW(FileName().c_str(), GENERIC_READ, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  std::string bytes(kLargestFile, '\0');
+  std::string bytes(kLargestRunningCommandsFile, '\0');
   DWORD got = 0;
-  if (!systemCalls.ReadFile(file, bytes.data(), kLargestFile, &got, nullptr)) got = 0;
+  if (!system_calls.ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    got = 0;
   bytes.resize(got);
-  systemCalls.CloseHandle(file);
+  system_calls.CloseHandle(file);
   for (const RunningRecord& record : ParseRunningRecords(bytes)) {
     if (StillRunning(record)) return true;
   }
-  systemCalls.DeleteFileW(FileName().c_str());
+  system_calls.DeleteFileW(FileName().c_str());
   return false;
 }
 

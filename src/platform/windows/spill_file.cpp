@@ -12,6 +12,9 @@ namespace velm {
 
 namespace {
 
+// A part keeps its handle as an integer, so that the shared header needs no
+// system's header.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): the integer was made from a HANDLE
 HANDLE FileOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // Every write and read names its offset, so neither moves the other.
@@ -25,27 +28,19 @@ OVERLAPPED At(std::uint64_t offset) {
 // A file in the temporary folder that goes when its handle is closed.
 HANDLE OpenInTemporaryFolder() {
   std::wstring folder(MAX_PATH + 1, L'\0');
-  const DWORD length = systemCalls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  const DWORD length = system_calls.GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length == 0 || length > folder.size()) return INVALID_HANDLE_VALUE;
   folder.resize(length);
+  // Of the process: no two spills of the run may draw the same name.
   static std::atomic<int> counter{0};
   const std::wstring name = folder + L"velm-output-" + std::to_wstring(GetCurrentProcessId()) +
                             L"-" + std::to_wstring(counter++) + L".tmp";
-  return systemCalls.CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  return system_calls.CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                  nullptr);
 }
 
 }  // namespace
-
-std::unique_ptr<SpillFile> SpillFile::Create() {
-  std::unique_ptr<SpillFile> spill(new SpillFile());
-  if (!spill->OpenNext()) return nullptr;
-  return spill;
-}
-
-SpillFile::~SpillFile() {
-  for (const Part& part : parts_) Close(part);
-}
 
 // The temporary folder is the one folder a spill may use.
 bool SpillFile::OpenNext() {
@@ -56,14 +51,6 @@ bool SpillFile::OpenNext() {
   return true;
 }
 
-std::size_t SpillFile::Write(std::string_view bytes) {
-  std::size_t kept = 0;
-  for (;;) {
-    kept += WriteToLast(bytes.substr(kept));
-    if (kept == bytes.size() || !OpenNext()) return kept;
-  }
-}
-
 std::size_t SpillFile::WriteToLast(std::string_view bytes) {
   Part& part = parts_.back();
   std::size_t kept = 0;
@@ -71,7 +58,7 @@ std::size_t SpillFile::WriteToLast(std::string_view bytes) {
     OVERLAPPED at = At(part.size);
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - kept, 1u << 30));
-    if (!systemCalls.WriteFile(FileOf(part.handle), bytes.data() + kept, chunk, &written, &at) ||
+    if (!system_calls.WriteFile(FileOf(part.handle), bytes.data() + kept, chunk, &written, &at) ||
         written == 0) {
       break;
     }
@@ -81,29 +68,17 @@ std::size_t SpillFile::WriteToLast(std::string_view bytes) {
   return kept;
 }
 
-std::int64_t SpillFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
-  for (const Part& part : parts_) {
-    if (offset < part.size) {
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, part.size - offset));
-      return ReadPart(part, offset, buffer, wanted);
-    }
-    offset -= part.size;
-  }
-  return 0;
-}
-
 std::int64_t SpillFile::ReadPart(const Part& part, std::uint64_t offset, char* buffer,
                                  std::size_t count) {
   OVERLAPPED at = At(offset);
   DWORD got = 0;
   const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
-  if (!systemCalls.ReadFile(FileOf(part.handle), buffer, wanted, &got, &at)) {
+  if (!system_calls.ReadFile(FileOf(part.handle), buffer, wanted, &got, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
   return got;
 }
 
-void SpillFile::Close(const Part& part) { systemCalls.CloseHandle(FileOf(part.handle)); }
+void SpillFile::Close(const Part& part) { system_calls.CloseHandle(FileOf(part.handle)); }
 
 }  // namespace velm

@@ -7,6 +7,7 @@
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/write_all.h"
 
 namespace velm {
 
@@ -20,22 +21,11 @@ DWORD WriteToConsole(HANDLE console, const std::wstring& text) {
   for (std::size_t done = 0; done < text.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min(text.size() - done, kConsoleChunk));
     DWORD written = 0;
-    if (!systemCalls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr)) {
+    if (!system_calls.WriteConsoleW(console, text.data() + done, chunk, &written, nullptr)) {
       return GetLastError();
     }
     if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
-  }
-  return 0;
-}
-
-DWORD WriteToFile(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!systemCalls.WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    bytes.remove_prefix(written);
   }
   return 0;
 }
@@ -46,16 +36,14 @@ bool ReaderGone(DWORD error) { return error == ERROR_NO_DATA || error == ERROR_B
 }  // namespace
 
 void StandardOutput::Write(std::string_view bytes) {
-  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  const DWORD failure = systemCalls.GetConsoleMode(handle, &mode)
+  const DWORD failure = system_calls.GetConsoleMode(handle, &mode)
                             ? WriteToConsole(handle, WideFromUtf8(bytes))
-                            : WriteToFile(handle, bytes);
+                            : WriteAll(handle, bytes);
   if (failure != 0 && !ReaderGone(failure) && !failure_) failure_ = SystemErrorText(failure);
 }
 
-void WriteStandardError(std::string_view bytes) {
-  WriteToFile(GetStdHandle(STD_ERROR_HANDLE), bytes);
-}
+void WriteStandardError(std::string_view bytes) { WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes); }
 
 }  // namespace velm

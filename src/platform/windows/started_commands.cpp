@@ -24,11 +24,12 @@ namespace velm {
 
 namespace {
 
-// The groups of the commands running, shared with the console event
-// handler's thread.
+// The groups of the commands running, and whether Ctrl-C has reached velm:
+// process-wide, not the started commands' own, since the console event
+// handler passes Ctrl-C on to the groups, on a thread of its own.
 struct InterruptTargets {
   std::mutex lock;
-  bool anyStarted = false;
+  bool any_started = false;
   std::vector<DWORD> groups;
 };
 
@@ -37,7 +38,8 @@ InterruptTargets& Targets() {
   return targets;
 }
 
-std::atomic<bool> interruptSeen{false};
+// Set by the console event handler as well as by the commands.
+std::atomic<bool> interrupt_seen{false};
 
 // How often the pipe is looked at while the command runs and writes
 // nothing. A read is never left waiting on the pipe: a process the command
@@ -52,12 +54,12 @@ constexpr DWORD kPipeBytes = 65536;
 // no writer left.
 bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
   DWORD held = 0;
-  if (!systemCalls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0)
+  if (!system_calls.PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) || held == 0)
     return false;
   char buffer[16384];
   while (held > 0) {
     DWORD got = 0;
-    if (!systemCalls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) ||
+    if (!system_calls.ReadFile(pipe, buffer, std::min<DWORD>(held, sizeof buffer), &got, nullptr) ||
         got == 0) {
       break;
     }
@@ -70,7 +72,7 @@ bool TakeHeldOutput(HANDLE pipe, OutputCollector& output) {
 void Remember(DWORD group) {
   InterruptTargets& targets = Targets();
   std::lock_guard<std::mutex> held(targets.lock);
-  targets.anyStarted = true;
+  targets.any_started = true;
   targets.groups.push_back(group);
 }
 
@@ -82,8 +84,8 @@ void Forget(DWORD group) {
 
 HANDLE OpenNulForReading() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  return systemCalls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &attributes, OPEN_EXISTING, 0, nullptr);
+  return system_calls.CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &attributes, OPEN_EXISTING, 0, nullptr);
 }
 
 }  // namespace
@@ -91,13 +93,13 @@ HANDLE OpenNulForReading() {
 bool PassInterruptToStartedCommands() {
   InterruptTargets& targets = Targets();
   std::lock_guard<std::mutex> held(targets.lock);
-  if (!targets.anyStarted) return false;
-  interruptSeen = true;
-  for (DWORD group : targets.groups) systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  if (!targets.any_started) return false;
+  interrupt_seen = true;
+  for (DWORD group : targets.groups) system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
   return true;
 }
 
-void NoteInterruptReceived() { interruptSeen = true; }
+void NoteInterruptReceived() { interrupt_seen = true; }
 
 namespace {
 
@@ -121,7 +123,7 @@ struct StartedCommands::Running {
   // ended at once; created with the first command.
   HANDLE job = nullptr;
   std::mutex lock;
-  std::condition_variable finishedChanged;
+  std::condition_variable finished_changed;
   std::deque<FinishedCommand> finished;  // under lock
 
   void Collect(CommandId id, HANDLE process, HANDLE pipe);
@@ -133,10 +135,10 @@ StartedCommands::StartedCommands(RunningCommandsFile& running)
 StartedCommands::~StartedCommands() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
     command->reader.join();
-    systemCalls.CloseHandle(command->process);
+    system_calls.CloseHandle(command->process);
     Forget(command->group);
   }
-  if (running_->job != nullptr) systemCalls.CloseHandle(running_->job);
+  if (running_->job != nullptr) system_calls.CloseHandle(running_->job);
 }
 
 namespace {
@@ -170,30 +172,30 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
   if (call.refused) return call.refused;
   auto written = std::make_unique<WrittenFiles>(outputs);
   InstallConsoleEventHandler();
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
   HANDLE input = OpenNulForReading();
   if (input == INVALID_HANDLE_VALUE ||
-      !systemCalls.CreatePipe(&readEnd, &writeEnd, nullptr, kPipeBytes)) {
+      !system_calls.CreatePipe(&read_end, &write_end, nullptr, kPipeBytes)) {
     const DWORD error = GetLastError();
-    if (input != INVALID_HANDLE_VALUE) systemCalls.CloseHandle(input);
+    if (input != INVALID_HANDLE_VALUE) system_calls.CloseHandle(input);
     return RefusedStart(error);
   }
   ProcessStart start;
   start.application = call.application.c_str();
-  start.commandLine = call.commandLine;
+  start.command_line = call.command_line;
   start.input = input;
-  start.output = writeEnd;
+  start.output = write_end;
   // Ctrl-C from the keyboard reaches velm alone, which passes it on.
-  start.creationFlags = CREATE_NEW_PROCESS_GROUP;
-  if (running_->job == nullptr) running_->job = systemCalls.CreateJobObjectW(nullptr, nullptr);
+  start.creation_flags = CREATE_NEW_PROCESS_GROUP;
+  if (running_->job == nullptr) running_->job = system_calls.CreateJobObjectW(nullptr, nullptr);
   start.job = running_->job;
   PROCESS_INFORMATION started{};
   const DWORD error = StartProcess(start, started);
-  systemCalls.CloseHandle(writeEnd);
-  systemCalls.CloseHandle(input);
+  system_calls.CloseHandle(write_end);
+  system_calls.CloseHandle(input);
   if (error != 0) {
-    systemCalls.CloseHandle(readEnd);
+    system_calls.CloseHandle(read_end);
     return RefusedStart(error);
   }
   Remember(started.dwProcessId);
@@ -203,7 +205,7 @@ std::optional<CommandOutcome> StartedCommands::Launch(CommandId id, const std::s
                                                    {},
                                                    std::move(written),
                                                    running_file_.Add(started.dwProcessId)});
-  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, readEnd);
+  running->reader = std::thread(&Running::Collect, running_.get(), id, started.hProcess, read_end);
   running_->commands.push_back(std::move(running));
   return std::nullopt;
 }
@@ -213,24 +215,24 @@ void StartedCommands::Running::Collect(CommandId id, HANDLE process, HANDLE pipe
   for (;;) {
     // Looked at before the pipe: once the process has ended, everything it
     // wrote is in the pipe.
-    const bool ended = systemCalls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    const bool ended = system_calls.WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     const bool took = TakeHeldOutput(pipe, output);
     if (ended) break;
-    if (!took) systemCalls.WaitForSingleObject(process, kPipeCheckMilliseconds);
+    if (!took) system_calls.WaitForSingleObject(process, kPipeCheckMilliseconds);
   }
-  systemCalls.CloseHandle(pipe);
+  system_calls.CloseHandle(pipe);
   const CommandOutcome outcome = OutcomeFromExitCode(WaitForExitCode(process));
   std::lock_guard<std::mutex> held(lock);
   finished.push_back(FinishedCommand{id, outcome, output.Take()});
-  finishedChanged.notify_all();
+  finished_changed.notify_all();
 }
 
 std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
   Running& running = *running_;
   if (running.commands.empty()) return std::nullopt;
   std::unique_lock<std::mutex> held(running.lock);
-  if (!running.finishedChanged.wait_for(held, std::chrono::milliseconds(timeout_ms),
-                                        [&running] { return !running.finished.empty(); })) {
+  if (!running.finished_changed.wait_for(held, std::chrono::milliseconds(timeout_ms),
+                                         [&running] { return !running.finished.empty(); })) {
     return std::nullopt;
   }
   FinishedCommand finished = std::move(running.finished.front());
@@ -241,7 +243,7 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
                                   [&](const auto& command) { return command->id == finished.id; });
   (*ended)->reader.join();
   running_file_.Remove((*ended)->running_slot);
-  systemCalls.CloseHandle((*ended)->process);
+  system_calls.CloseHandle((*ended)->process);
   Forget((*ended)->group);
   if (!finished.outcome.Succeeded()) (*ended)->written->RemoveIfChanged();
   running.commands.erase(ended);
@@ -250,37 +252,37 @@ std::optional<FinishedCommand> StartedCommands::WaitForRunning(int timeout_ms) {
 
 void StartedCommands::InterruptAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+    system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
 }
 
 void StartedCommands::EndAll() {
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
+    system_calls.GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, command->group);
   }
   // What does not end by Ctrl-Break in a while is ended outright, with
   // everything it started; the threads that collect the output end with
   // the processes.
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
+    system_calls.WaitForSingleObject(command->process, kEndWaitMilliseconds);
   }
   const auto ended = static_cast<UINT>(STATUS_CONTROL_C_EXIT);
-  if (running_->job != nullptr) systemCalls.TerminateJobObject(running_->job, ended);
+  if (running_->job != nullptr) system_calls.TerminateJobObject(running_->job, ended);
   for (const std::unique_ptr<Command>& command : running_->commands) {
-    systemCalls.TerminateProcess(command->process, ended);
-    systemCalls.WaitForSingleObject(command->process, INFINITE);
+    system_calls.TerminateProcess(command->process, ended);
+    system_calls.WaitForSingleObject(command->process, INFINITE);
   }
   // What the ended commands left half written goes; one that had just
   // succeeded keeps what it made.
   for (const std::unique_ptr<Command>& command : running_->commands) {
     running_file_.Remove(command->running_slot);
     DWORD code = 0;
-    if (!systemCalls.GetExitCodeProcess(command->process, &code) || code != 0) {
+    if (!system_calls.GetExitCodeProcess(command->process, &code) || code != 0) {
       command->written->RemoveIfChanged();
     }
   }
 }
 
-bool StartedCommands::InterruptReceived() const { return interruptSeen; }
+bool StartedCommands::InterruptReceived() const { return interrupt_seen; }
 
 }  // namespace velm

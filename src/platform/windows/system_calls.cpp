@@ -52,6 +52,6 @@ const SystemCalls kSystemCalls = {
     ::OpenProcess,
 };
 
-SystemCalls systemCalls = kSystemCalls;
+SystemCalls system_calls = kSystemCalls;
 
 }  // namespace velm

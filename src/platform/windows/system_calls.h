@@ -12,6 +12,9 @@ namespace velm {
 // system out of handles or memory, or a short read would take. Each entry
 // is the call of its name; a replacement sets the last error as it does.
 struct SystemCalls {
+  // Each member is named after the Win32 call it stands for, as the POSIX
+  // table's are after theirs.
+  // NOLINTBEGIN(readability-identifier-naming)
   decltype(&::CreateFileW) CreateFileW;
   decltype(&::ReadFile) ReadFile;
   decltype(&::WriteFile) WriteFile;
@@ -59,6 +62,7 @@ struct SystemCalls {
   decltype(&::ReplaceFileW) ReplaceFileW;
   decltype(&::DeviceIoControl) DeviceIoControl;
   decltype(&::OpenProcess) OpenProcess;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 // The system's own calls.
@@ -66,6 +70,6 @@ extern const SystemCalls kSystemCalls;
 
 // The table the platform calls through; it holds kSystemCalls unless a test
 // has changed it.
-extern SystemCalls systemCalls;
+extern SystemCalls system_calls;
 
 }  // namespace velm

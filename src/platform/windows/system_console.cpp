@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/screen_cells.h"
+#include "platform/parts/console_mode.h"
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/stdout_buffer.h"
-#include "platform/terminal/console_mode.h"
 #include "platform/terminal/cp437_glyphs.h"
 #include "platform/windows/console_attribute.h"
 #include "platform/windows/environment.h"
@@ -23,13 +23,13 @@ namespace {
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return systemCalls.GetConsoleMode(handle, &mode) &&
-         systemCalls.GetConsoleScreenBufferInfo(handle, &info);
+  return system_calls.GetConsoleMode(handle, &mode) &&
+         system_calls.GetConsoleScreenBufferInfo(handle, &info);
 }
 
 WORD OwnColours(HANDLE handle) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  return systemCalls.GetConsoleScreenBufferInfo(handle, &info)
+  return system_calls.GetConsoleScreenBufferInfo(handle, &info)
              ? static_cast<WORD>(info.wAttributes & 0xFF)
              : 7;
 }
@@ -55,8 +55,8 @@ Window WindowOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 // Writes cells of one row of the window from a column on (from 0).
 void WriteRowCells(HANDLE handle, SHORT row, SHORT column, std::vector<CHAR_INFO>& cells) {
   SMALL_RECT area{column, row, static_cast<SHORT>(column + cells.size() - 1), row};
-  systemCalls.WriteConsoleOutputW(handle, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
-                                  COORD{0, 0}, &area);
+  system_calls.WriteConsoleOutputW(handle, cells.data(), COORD{static_cast<SHORT>(cells.size()), 1},
+                                   COORD{0, 0}, &area);
 }
 
 }  // namespace
@@ -65,7 +65,8 @@ struct SystemConsole::State {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   bool console = IsConsole(handle);
-  bool colour = ColoursWanted(Utf8FromWide(EnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
+  bool colour =
+      ColoursWanted(Utf8FromWide(WideEnvironmentValue(L"NO_COLOR").value_or(L"")).c_str());
   WORD own = OwnColours(handle);  // the console's colours when velm started
   StdoutBuffer out;
   bool progress_shown = false;
@@ -76,7 +77,7 @@ struct SystemConsole::State {
     if (!console) return false;
     // The cells change at once, so the text written before goes first.
     out.Flush();
-    return systemCalls.GetConsoleScreenBufferInfo(handle, &info) != 0;
+    return system_calls.GetConsoleScreenBufferInfo(handle, &info) != 0;
   }
 
   // The cursor's row from column 1 on: the text, then blanks, in the
@@ -89,12 +90,12 @@ struct SystemConsole::State {
     const std::wstring shown = WideFromUtf8(ShownText(text, true));
     std::vector<CHAR_INFO> cells(static_cast<std::size_t>(window.columns));
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const bool inText = i + 1 < cells.size() && i < shown.size();
-      cells[i].Char.UnicodeChar = inText ? shown[i] : L' ';
+      const bool in_text = i + 1 < cells.size() && i < shown.size();
+      cells[i].Char.UnicodeChar = in_text ? shown[i] : L' ';
       cells[i].Attributes = own;
     }
     WriteRowCells(handle, info.dwCursorPosition.Y, window.left, cells);
-    systemCalls.SetConsoleCursorPosition(handle, COORD{window.left, info.dwCursorPosition.Y});
+    system_calls.SetConsoleCursorPosition(handle, COORD{window.left, info.dwCursorPosition.Y});
   }
 };
 
@@ -117,14 +118,14 @@ void SystemConsole::WriteBytes(std::string_view bytes) { state_->out.Append(byte
 void SystemConsole::ClearScreen() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!state_->ScreenInfo(info)) return;
-  const HANDLE handle = state_->handle;
+  HANDLE handle = state_->handle;
   // The whole buffer, as cls clears it; the window follows the cursor home.
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   DWORD done = 0;
-  systemCalls.FillConsoleOutputCharacterW(handle, L' ', cells, COORD{0, 0}, &done);
-  systemCalls.FillConsoleOutputAttribute(handle, state_->own, cells, COORD{0, 0}, &done);
-  systemCalls.SetConsoleTextAttribute(handle, state_->own);
-  systemCalls.SetConsoleCursorPosition(handle, COORD{0, 0});
+  system_calls.FillConsoleOutputCharacterW(handle, L' ', cells, COORD{0, 0}, &done);
+  system_calls.FillConsoleOutputAttribute(handle, state_->own, cells, COORD{0, 0}, &done);
+  system_calls.SetConsoleTextAttribute(handle, state_->own);
+  system_calls.SetConsoleCursorPosition(handle, COORD{0, 0});
 }
 
 void SystemConsole::ScreenWrite(int row, int column, int attribute, std::string_view text) {
@@ -153,11 +154,11 @@ void SystemConsole::SetCursor(int row, int column) {
   const Window window = WindowOf(info);
   // Like a terminal, the console keeps the cursor on the screen.
   const CursorCell cursor = WrappedCursor(row, column);
-  const auto cellRow = std::min<long long>(cursor.row, window.size.rows);
-  const int cellColumn = std::min(cursor.column, window.size.visible_columns);
-  systemCalls.SetConsoleCursorPosition(state_->handle,
-                                       COORD{static_cast<SHORT>(window.left + cellColumn - 1),
-                                             static_cast<SHORT>(window.top + cellRow - 1)});
+  const auto cell_row = std::min<long long>(cursor.row, window.size.rows);
+  const int cell_column = std::min(cursor.column, window.size.visible_columns);
+  system_calls.SetConsoleCursorPosition(state_->handle,
+                                        COORD{static_cast<SHORT>(window.left + cell_column - 1),
+                                              static_cast<SHORT>(window.top + cell_row - 1)});
 }
 
 void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
@@ -166,11 +167,11 @@ void SystemConsole::WriteAtCursor(std::string_view text, int attribute) {
     state_->out.Append(text);
     return;
   }
-  systemCalls.SetConsoleTextAttribute(state_->handle,
-                                      ConsoleAttribute(attribute, state_->own, state_->colour));
+  system_calls.SetConsoleTextAttribute(state_->handle,
+                                       ConsoleAttribute(attribute, state_->own, state_->colour));
   state_->out.Append(ShownText(text, true));
   state_->out.Flush();
-  systemCalls.SetConsoleTextAttribute(state_->handle, info.wAttributes);
+  system_calls.SetConsoleTextAttribute(state_->handle, info.wAttributes);
 }
 
 void SystemConsole::ShowProgress(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "platform/parts/entries_ahead.h"
 #include "platform/parts/interpreter.h"
 #include "platform/parts/piece_reading.h"
+#include "platform/parts/system_side_threads.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/file_identity.h"
 #include "platform/windows/find_entry.h"
@@ -20,16 +21,16 @@ namespace {
 
 // Others may go on writing, renaming or deleting it, as they may on POSIX.
 HANDLE OpenForReading(const std::wstring& path) {
-  return systemCalls.CreateFileW(path.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return system_calls.CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 ReadCall ReadFrom(HANDLE file) {
   return [file](char* buffer, std::size_t count) -> std::int64_t {
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
-    if (!systemCalls.ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
+    if (!system_calls.ReadFile(file, buffer, wanted, &got, nullptr)) return -1;
     return got;
   };
 }
@@ -60,14 +61,14 @@ FileRead ReadLocated(const SearchResult& location, const FilePieces& take) {
   if (!RegularDiskFile(handle)) {
     file.status = FileRead::Status::kNotRegular;
     file.error = ERROR_INVALID_FUNCTION;
-  } else if (!systemCalls.GetFileSizeEx(handle, &size) ||
+  } else if (!system_calls.GetFileSizeEx(handle, &size) ||
              !ReadPieces(static_cast<std::uint64_t>(size.QuadPart), ReadFrom(handle), take)) {
     file.error = static_cast<int>(GetLastError());
   } else {
     file.status = FileRead::Status::kRead;
     file.error = 0;
   }
-  systemCalls.CloseHandle(handle);
+  system_calls.CloseHandle(handle);
   return file;
 }
 
@@ -76,7 +77,7 @@ FileRead ReadLocated(const SearchResult& location, const FilePieces& take) {
 class ScriptInput final : public InputFile {
  public:
   explicit ScriptInput(HANDLE handle) : handle_(handle) {}
-  ~ScriptInput() override { systemCalls.CloseHandle(handle_); }
+  ~ScriptInput() override { system_calls.CloseHandle(handle_); }
   ScriptInput(const ScriptInput&) = delete;
   ScriptInput& operator=(const ScriptInput&) = delete;
 
@@ -90,12 +91,12 @@ class ScriptInput final : public InputFile {
 
 struct SystemFiles::State {
   // Lookups done ahead, until anything changes.
-  EntriesAhead<SearchResult> ahead{ProcessorCount};
+  EntriesAhead<SearchResult> ahead{ProcessorCount, StartHelperThread};
 
   // The name's location as found ahead, else as found now.
   SearchResult Locate(const std::string& name) {
     if (const SearchResult* found = ahead.Take(name)) return *found;
-    return LocateEntry(name);
+    return SearchName(name);
   }
 };
 
@@ -109,7 +110,7 @@ FileLookup SystemFiles::FindEntry(const std::string& name) {
 }
 
 void SystemFiles::LookAhead(std::span<const std::string_view> names) {
-  state_->ahead.LookUp(names, [](const char* name) { return LocateEntry(name); });
+  state_->ahead.LookUp(names, [](const char* name) { return SearchName(name); });
 }
 
 std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
@@ -118,10 +119,10 @@ std::optional<OwnFileBytes> SystemFiles::ReadOwnFile(const std::string& name,
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<OwnFileBytes> file;
   LARGE_INTEGER size{};
-  if (RegularDiskFile(handle) && systemCalls.GetFileSizeEx(handle, &size)) {
+  if (RegularDiskFile(handle) && system_calls.GetFileSizeEx(handle, &size)) {
     file = ReadOwnBytes(static_cast<std::uint64_t>(size.QuadPart), first_bytes, ReadFrom(handle));
   }
-  systemCalls.CloseHandle(handle);
+  system_calls.CloseHandle(handle);
   return file;
 }
 
@@ -148,7 +149,7 @@ std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
   // A directory or device is refused.
   const std::optional<DiskFile> file = RegularDiskFile(handle);
   if (!file) {
-    systemCalls.CloseHandle(handle);
+    system_calls.CloseHandle(handle);
     return nullptr;
   }
   input_identity_ = file->identity;
@@ -157,10 +158,10 @@ std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::string& name) {
 
 std::string SystemFiles::CurrentDirectory() {
   std::wstring path(MAX_PATH, L'\0');
-  DWORD length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+  DWORD length = system_calls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
   if (length > path.size()) {
     path.resize(length);
-    length = systemCalls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    length = system_calls.GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
   }
   path.resize(length);
   return Utf8FromWide(path);

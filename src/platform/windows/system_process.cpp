@@ -15,7 +15,7 @@ std::string CommandTailOf(int, const char* const*) {
 }
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
-  const std::optional<std::wstring> value = EnvironmentValue(WideFromUtf8(name).c_str());
+  const std::optional<std::wstring> value = WideEnvironmentValue(WideFromUtf8(name).c_str());
   if (!value) return std::nullopt;
   return Utf8FromWide(*value);
 }

@@ -21,9 +21,7 @@ namespace velm {
 
 namespace {
 
-// CreateProcessW takes 32,767 characters, the terminating NUL included;
-// cmd.exe reads a command of up to 8,191.
-constexpr std::size_t kLongestCommandLine = 32766;
+// cmd.exe reads a command of up to 8,191 characters.
 constexpr std::size_t kLongestBatchCommand = 8191;
 
 // Ctrl-C and Ctrl-Break reach the program through the console; it acts on
@@ -39,7 +37,7 @@ ProgramOutcome NotRun(DWORD error, std::string reason) {
 ProgramOutcome NotRun(DWORD error) { return NotRun(error, SystemErrorText(error)); }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = systemCalls.GetFileAttributesW(WideFromUtf8(path).c_str());
+  const DWORD attributes = system_calls.GetFileAttributesW(WideFromUtf8(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -84,7 +82,7 @@ SystemPrograms::SystemPrograms(std::function<void()> files_changed)
     : files_changed_(std::move(files_changed)) {}
 
 std::optional<std::string> SystemPrograms::EnvironmentValue(const std::string& name) {
-  const std::optional<std::wstring> value = velm::EnvironmentValue(WideFromUtf8(name).c_str());
+  const std::optional<std::wstring> value = WideEnvironmentValue(WideFromUtf8(name).c_str());
   if (!value) return std::nullopt;
   return Utf8FromWide(*value);
 }
@@ -134,9 +132,9 @@ ProgramOutcome SystemPrograms::RunProgram(const std::string& program,
   if (IsBatchFile(program)) {
     BatchCall call = BatchCallOf(program, argv);
     if (call.refusal) return NotRun(ERROR_INVALID_PARAMETER, *call.refusal);
-    start.commandLine = std::move(call.command_line);
+    start.command_line = std::move(call.command_line);
   } else {
-    start.commandLine = ExeCommandLine(program, argv);
+    start.command_line = ExeCommandLine(program, argv);
   }
   SetConsoleCtrlHandler(LeaveInterruptToProgram, TRUE);
   PROCESS_INFORMATION started{};
@@ -145,7 +143,7 @@ ProgramOutcome SystemPrograms::RunProgram(const std::string& program,
     outcome = NotRun(error);
   } else {
     const DWORD code = WaitForExitCode(started.hProcess);
-    systemCalls.CloseHandle(started.hProcess);
+    system_calls.CloseHandle(started.hProcess);
     outcome = code == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                   ? ProgramOutcome{ProgramOutcome::Kind::kInterrupted, SIGINT}
                   : ProgramOutcome{ProgramOutcome::Kind::kExited, static_cast<int>(code)};

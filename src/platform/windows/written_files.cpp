@@ -27,7 +27,7 @@ struct FileState {
 
 FileState StateOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!systemCalls.GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  if (!system_calls.GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
   return {true, static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
           data.ftLastWriteTime};
 }
@@ -52,7 +52,7 @@ WrittenFiles::~WrittenFiles() = default;
 
 void WrittenFiles::RemoveIfChanged() const {
   if (noted_->paths.empty() || StateOf(noted_->paths.front()) == noted_->first) return;
-  for (const std::wstring& path : noted_->paths) systemCalls.DeleteFileW(path.c_str());
+  for (const std::wstring& path : noted_->paths) system_calls.DeleteFileW(path.c_str());
 }
 
 }  // namespace velm

@@ -20,7 +20,11 @@ struct CommandHooks {
   std::function<void()> files_changed;
 };
 
-// The commands of a real run, through the system's command interpreter.
+// The commands of a real run, through the system's command interpreter:
+// the parts each system implements (the interpreter that runs a command with
+// velm's own streams, the started commands, the file that names the running
+// ones) put together, with what the other parts must do around them. It has
+// no code of a system's own.
 class SystemCommands final : public Commands {
  public:
   explicit SystemCommands(CommandHooks hooks = {});

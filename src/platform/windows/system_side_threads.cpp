@@ -1,10 +1,8 @@
-#include <utility>
-
 #include "platform/parts/system_side_threads.h"
 
 namespace velm {
 
 // A console's Ctrl-C reaches a thread of its own, whichever threads run.
-std::thread StartHelperThread(std::function<void()> body) { return std::thread(std::move(body)); }
+void StartHelperThread(const std::function<void()>& start) { start(); }
 
 }  // namespace velm

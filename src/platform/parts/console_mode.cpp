@@ -1,4 +1,4 @@
-#include "platform/terminal/console_mode.h"
+#include "platform/parts/console_mode.h"
 
 #include <string>
 #include <string_view>

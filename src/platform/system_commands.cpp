@@ -1,4 +1,4 @@
-#include "platform/parts/system_commands.h"
+#include "platform/system_commands.h"
 
 #include <utility>
 
@@ -11,7 +11,7 @@ SystemCommands::SystemCommands(CommandHooks hooks) : hooks_(std::move(hooks)), s
 CommandOutcome SystemCommands::RunCommand(const std::string& command,
                                           const CommandOutputs& outputs) {
   BeforeWait();
-  const CommandOutcome outcome = RunInterpreter(command, outputs, running_);
+  CommandOutcome outcome = RunInterpreter(command, outputs, running_);
   FilesChanged();
   return outcome;
 }

@@ -1,14 +1,12 @@
-#include <utility>
-
 #include "platform/parts/system_side_threads.h"
 #include "platform/posix/signal_block.h"
 
 namespace velm {
 
-std::thread StartHelperThread(std::function<void()> body) {
+void StartHelperThread(const std::function<void()>& start) {
   // The new thread inherits this mask.
   const SignalBlock block{SignalBlock::Every{}};
-  return std::thread(std::move(body));
+  start();
 }
 
 }  // namespace velm
