@@ -3,13 +3,13 @@
 // object, compiles still running, a record of an older object), the next
 // run builds a program that runs and says what its sources say.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -76,18 +76,24 @@ std::string Expected(int value) {
          std::to_string(value + 1) + "\n";
 }
 
-// The parent of every process, from /proc.
+// The parent of every process, from /proc. A process may end while its
+// entry is read: it is passed over.
 std::vector<std::pair<int, int>> ProcessParents() {
   std::vector<std::pair<int, int>> parents;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const int fd = open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    const ssize_t length = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (length <= 0) continue;
+    const std::string text(buffer, static_cast<std::size_t>(length));
     // "pid (command) state ppid ...": the command may hold blanks.
-    const std::string::size_type close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 1));
+    const std::string::size_type close_paren = text.rfind(')');
+    if (close_paren == std::string::npos) continue;
+    std::istringstream fields(text.substr(close_paren + 1));
     char state = 0;
     int parent = 0;
     if (fields >> state >> parent) parents.emplace_back(std::stoi(name), parent);
