@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -147,13 +148,14 @@ TEST(LookupsAheadTest, HelperThreadsHoldEverySignalBack) {
 // A file system that takes 20 ms a lookup (a slow network share): the
 // lookups ahead of a large project take seconds, and a signal that comes
 // meanwhile must not wait for them.
-int lookAheadStarted = -1;
+// The helpers stat side by side: the first one takes the descriptor.
+std::atomic<int> lookAheadStarted{-1};
 
 int SlowStat(const char* path, struct stat* status) {
-  if (lookAheadStarted >= 0) {
+  if (const int started_fd = lookAheadStarted.exchange(-1); started_fd >= 0) {
     const char started = 's';
-    ::write(lookAheadStarted, &started, 1);
-    close(std::exchange(lookAheadStarted, -1));
+    ::write(started_fd, &started, 1);
+    close(started_fd);
   }
   const timespec pause{0, 20 * 1000 * 1000};
   nanosleep(&pause, nullptr);
