@@ -50,11 +50,15 @@ constexpr char kSleepingCompiler[] =
     ": > \"$2\"\n";
 
 // Called the same way; reads a line from the terminal, which stops it, as
-// it runs in the terminal's background. Its process id goes to pids.log.
+// it runs in the terminal's background. Its process id goes to pids.log, and
+// it turns to the terminal once the other compile has logged its own: a
+// compile that fails before the other starts would keep it from starting.
 constexpr char kTerminalReadingCompiler[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> compiled.log\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "read line < /dev/tty\n"
     ": > \"$2\"\n";
 
@@ -192,6 +196,8 @@ TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithinASecond) {
 constexpr char kTerminalReadingHelper[] =
     "#!/bin/sh\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "head -c 1 < /dev/tty\n"
     ": > \"$2\"\n";
 
@@ -199,6 +205,8 @@ constexpr char kTerminalReadingHelper[] =
 constexpr char kTerminalWritingCompiler[] =
     "#!/bin/sh\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "echo asking > /dev/tty\n"
     ": > \"$2\"\n";
 
