@@ -83,7 +83,14 @@ std::vector<std::pair<int, int>> ProcessParents() {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    // A process that ends meanwhile fails the read (ESRCH), which the
+    // stream reports by throwing: it is gone, so not listed.
+    try {
+      text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;
+    }
     // "pid (command) state ppid ...": the command may hold blanks.
     const std::string::size_type close = text.rfind(')');
     if (close == std::string::npos) continue;

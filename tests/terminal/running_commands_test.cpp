@@ -68,7 +68,14 @@ bool GroupRunsSleep(long group) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    // A process that ends meanwhile fails the read, which the stream
+    // reports by throwing: it runs nothing any more.
+    try {
+      stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;
+    }
     const std::string::size_type close = stat.rfind(')');
     if (close == std::string::npos || stat.find("(sleep)") == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
