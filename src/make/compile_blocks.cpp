@@ -88,6 +88,13 @@ bool CompileBlocks::Writes(const std::string& object_file) const {
   return running_objects_.count(object_file) != 0;
 }
 
+bool CompileBlocks::WillWrite(const std::string& object_file) const {
+  for (const std::size_t index : refused_) {
+    if (blocks_[index].job.object_file == object_file) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> CompileBlocks::RunningSources() const {
   std::vector<std::string> sources;
   for (const std::size_t index : running_blocks_) sources.push_back(blocks_[index].job.source_file);

@@ -51,6 +51,8 @@ class CompileBlocks {
   bool AnyFailed() const { return failed_; }
   // Whether a running compile writes this object.
   bool Writes(const std::string& object_file) const;
+  // Whether a refused compile, still to be started again, writes it.
+  bool WillWrite(const std::string& object_file) const;
   // The sources of the running compiles, in script order.
   std::vector<std::string> RunningSources() const;
 

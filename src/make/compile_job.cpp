@@ -1,5 +1,8 @@
 #include "make/compile_job.h"
 
+#include <utility>
+
+#include "base/ascii.h"
 #include "console/print.h"
 #include "depend/depfile_check.h"
 
@@ -11,7 +14,11 @@ CompileJob MakeCompileJob(const SourceModule& module, const ModulePlan& plan) {
 }
 
 CommandOutputs CompileOutputs(const CompileJob& job) {
-  return {job.object_file, DepfileName(job.object_file)};
+  // A source named as the depfile would be (a D source, util.d for util.o)
+  // is the user's, never a compile's output.
+  std::string depfile = DepfileName(job.object_file);
+  if (EqualsIgnoringCase(depfile, job.source_file)) return {job.object_file};
+  return {job.object_file, std::move(depfile)};
 }
 
 std::string CompileFailureMessage(const CompileJob& job) {

@@ -85,10 +85,14 @@ MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDu
   if (link.needed) {
     PrintLinkBlockHead(console, options, link);
     // A link that fails after the linker began to write the program leaves
-    // no half-written program that a later run would take for linked.
-    const CommandOutcome outcome =
-        RunBuildCommand(console, commands, trace, link_command, {script.exe_file}, script.exe_file,
-                        TraceCategory::kLink);
+    // no half-written program that a later run would take for linked: the
+    // one a lookup of the name finds, in the letter case on disk, which a
+    // linker given the name writes too (velm-link does).
+    const std::string program = script.exe_time.Exists()
+                                    ? files.RealPath(script.exe_file).value_or(script.exe_file)
+                                    : script.exe_file;
+    const CommandOutcome outcome = RunBuildCommand(
+        console, commands, trace, link_command, {program}, script.exe_file, TraceCategory::kLink);
     if (!outcome.Succeeded()) stop = Stop::Fatal(StopMessage(outcome, "Link error"));
   }
   // The linker has read it.

@@ -43,8 +43,11 @@ bool ParallelRunner::Stopping() const {
 
 void ParallelRunner::AwaitObject(const std::string& object_file) {
   // Two compiles of one object would write it at once; the later waits, as
-  // it would in a run of one compile after another.
-  while (blocks_.Writes(object_file)) WaitForOne();
+  // it would in a run of one compile after another, also for one refused
+  // that is still to run (a run that stops runs it no more).
+  while (blocks_.Writes(object_file) || (blocks_.WillWrite(object_file) && !Stopping())) {
+    WaitForOne();
+  }
 }
 
 MaybeStop ParallelRunner::Compile(CompileJob job) {

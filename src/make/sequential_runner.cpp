@@ -16,8 +16,10 @@ MaybeStop SequentialRunner::Compile(CompileJob job) {
     return std::nullopt;
   }
   const std::string message = StopMessage(outcome, CompileFailureMessage(job));
-  // Ctrl-C stops the run whatever /K says.
-  if (options_.keep_going && outcome.kind != CommandOutcome::Kind::kInterrupted) {
+  // Ctrl-C stops the run whatever /K says, also one that reached velm and
+  // that the compile trapped to fail of its own.
+  if (options_.keep_going && outcome.kind != CommandOutcome::Kind::kInterrupted &&
+      !commands_.InterruptReceived()) {
     if (!first_failure_) first_failure_ = message;
     return std::nullopt;
   }

@@ -134,8 +134,11 @@ class Files {
 
   // What becomes of a symbolic link at the name of a file velm replaces.
   enum class LinkAtName {
-    kRefused,   // the write fails: velm's own files are never written elsewhere
-    kFollowed,  // the file it leads to is replaced; one it names but lacks is made
+    kRefused,  // the write fails: velm's own files are never written elsewhere
+    // The file it leads to is replaced; one it names but lacks is made. As
+    // the system follows links, one of another user in a folder anyone may
+    // write to (sticky) is not followed: "it belongs to another user".
+    kFollowed,
   };
   // Puts the bytes in place of the file of that name at once, through a
   // temporary file beside it renamed over it, so that a reader finds the

@@ -244,5 +244,49 @@ TEST(DyingCompilerTest, LeavesNoObject) {
   }
 }
 
+// A program on disk in other letter case than the script names it (main.exe
+// for main.EXE, as a copy from a DOS disk has it): velm finds it, and
+// velm-link writes the program under that name. A link that fails after
+// writing part of it leaves no program that the next run takes for linked.
+TEST(DyingLinkerTest, LeavesNoProgramUnderTheNameFoundOnDisk) {
+  TempDir dir;
+  WriteProject(dir.path());
+  WriteValue(dir.path(), 1);
+  RunResult first = RunWithRealTools(dir.path(), {"main.c", "/2"});
+  ASSERT_EQ(Ending(first), "exit 0") << first.output;
+  std::filesystem::rename(dir.path() + "/main.EXE", dir.path() + "/main.exe");
+  // The driver writes part of the program, then fails.
+  WriteFile(dir.path() + "/dying-ld",
+            "#!/bin/sh\n"
+            "previous=\n"
+            "for word in \"$@\"; do\n"
+            "  [ \"$previous\" = -o ] && printf half > \"$word\"\n"
+            "  previous=$word\n"
+            "done\n"
+            "exit 1\n");
+  std::filesystem::permissions(dir.path() + "/dying-ld", std::filesystem::perms::owner_all);
+  WriteValue(dir.path(), 2);
+
+  RunOptions failing;
+  failing.arguments = {"main.c", "/2"};
+  failing.working_directory = dir.path();
+  failing.environment = RealToolsEnvironment();
+  failing.environment.push_back("CC=./dying-ld");
+  failing.timeout_seconds = 120;
+  RunResult failed = RunProgram(VELM_BINARY, failing);
+  ASSERT_EQ(Ending(failed), "exit 1") << failed.output;
+  ASSERT_NE(failed.output.find("Link error"), std::string::npos) << failed.output;
+  EXPECT_FALSE(EntryExists(dir.path() + "/main.exe")) << "the half-written program stayed";
+
+  RunResult next = RunWithRealTools(dir.path(), {"main.c", "/2"});
+  ASSERT_EQ(Ending(next), "exit 0") << next.output;
+  test_support::Launch launch;
+  const bool lower = EntryExists(dir.path() + "/main.exe");
+  launch.file = dir.path() + (lower ? "/main.exe" : "/main.EXE");
+  launch.argv = {"main"};
+  launch.working_directory = dir.path();
+  EXPECT_EQ(test_support::RunProcess(launch).output, Expected(2)) << next.output;
+}
+
 }  // namespace
 }  // namespace velm::e2e

@@ -143,6 +143,53 @@ TEST(OutputFileOwner, AFileOfAnotherUserIsLeftAlone) {
   EXPECT_EQ(ReadFile(path), "planted");
 }
 
+// compile_commands.json may be a link the user made to the file a build
+// folder holds. In a folder anyone may write to (sticky, as /tmp), a link
+// of another user is followed only as the system follows one there: when
+// it belongs to velm's user or to the folder's owner; else it could send
+// the write to any file this user may replace.
+struct LinkOwnerCase {
+  const char* label;
+  uid_t link_owner;
+  bool followed;
+};
+
+class ReplacedLinkOwnerTest : public testing::TestWithParam<LinkOwnerCase> {};
+
+TEST_P(ReplacedLinkOwnerTest, ALinkInAFolderAnyoneMayWriteIsFollowedAsTheSystemFollowsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const LinkOwnerCase& c = GetParam();
+  TempDir dir;
+  const std::string shared = dir.Path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string target = dir.Path("target.json");
+  WriteFile(target, "the user's own");
+  const std::string link = shared + "/compile_commands.json";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+  SystemParts platform;
+
+  const FileWrite written =
+      platform.files.WriteFileAtomically(link, "[]\n", Files::LinkAtName::kFollowed);
+
+  if (c.followed) {
+    EXPECT_TRUE(written.ok()) << *written.failure;
+    EXPECT_EQ(ReadFile(target), "[]\n");
+  } else {
+    EXPECT_EQ(written.failure, "it belongs to another user");
+    EXPECT_EQ(ReadFile(target), "the user's own");
+  }
+  struct stat entry {};
+  ASSERT_EQ(lstat(link.c_str(), &entry), 0);
+  EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link is left in place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ReplacedLinkOwnerTest,
+                         testing::Values(LinkOwnerCase{"VelmsUser", 0, true},
+                                         LinkOwnerCase{"AnotherUser", 65534, false}),
+                         test_support::CaseName());
+
 struct ReplaceCase {
   const char* label;
   void (*prepare)(const std::string& path);

@@ -50,11 +50,15 @@ constexpr char kSleepingCompiler[] =
     ": > \"$2\"\n";
 
 // Called the same way; reads a line from the terminal, which stops it, as
-// it runs in the terminal's background. Its process id goes to pids.log.
+// it runs in the terminal's background. Its process id goes to pids.log, and
+// it turns to the terminal once the other compile has logged its own: a
+// compile that fails before the other starts would keep it from starting.
 constexpr char kTerminalReadingCompiler[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> compiled.log\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "read line < /dev/tty\n"
     ": > \"$2\"\n";
 
@@ -64,7 +68,14 @@ bool GroupRunsSleep(long group) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    // A process that ends meanwhile fails the read, which the stream
+    // reports by throwing: it runs nothing any more.
+    try {
+      stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;
+    }
     const std::string::size_type close = stat.rfind(')');
     if (close == std::string::npos || stat.find("(sleep)") == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
@@ -195,6 +206,8 @@ TEST_P(TerminalWantingCompileTest, FailsAndSaysSoWithoutWaiting) {
 constexpr char kTerminalReadingHelper[] =
     "#!/bin/sh\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "head -c 1 < /dev/tty\n"
     ": > \"$2\"\n";
 
@@ -202,6 +215,8 @@ constexpr char kTerminalReadingHelper[] =
 constexpr char kTerminalWritingCompiler[] =
     "#!/bin/sh\n"
     "echo $$ >> pids.log\n"
+    "tries=0; while [ \"$(wc -l < pids.log)\" -lt 2 ] && [ $tries -lt 500 ]; do sleep 0.01; "
+    "tries=$((tries + 1)); done\n"
     "echo asking > /dev/tty\n"
     ": > \"$2\"\n";
 

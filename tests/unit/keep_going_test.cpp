@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -182,6 +183,9 @@ struct StopCase {
   std::vector<int> started;
   std::vector<int> shown;  // the blocks, in the order printed
   std::string message;
+  // The module whose compile is running when Ctrl-C reaches velm itself
+  // (kill -INT of velm): the compile may trap it and fail of its own.
+  std::optional<int> interrupt_during = std::nullopt;
 };
 
 class KeepGoingStopTest : public ::testing::TestWithParam<StopCase> {};
@@ -190,7 +194,15 @@ TEST_P(KeepGoingStopTest, EscapeAndCtrlCStopTheRunAsWithoutK) {
   const StopCase& c = GetParam();
   Project project(c.jobs, c.outcomes);
   project.make.run.console.keys.assign(c.keys.begin(), c.keys.end());
-  project.make.run.commands.finish_order = c.finish_order;
+  FakeCommands& commands = project.make.run.commands;
+  commands.finish_order = c.finish_order;
+  if (c.interrupt_during) {
+    const std::function<void(const std::string&)> compile = commands.on_command;
+    commands.on_command = [&commands, compile, c](const std::string& command) {
+      if (command == CompileCommand(*c.interrupt_during)) commands.interrupt_received = true;
+      if (compile) compile(command);
+    };
+  }
 
   EXPECT_EQ(project.Make(), Blocks(c.shown) + FatalStopLine(c.message));
   EXPECT_EQ(project.make.run.commands.Commands(), Compiles(c.started));
@@ -216,6 +228,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2},
                  {0, 1, 2},
                  "Compile error in A.BAS"},
+        // The compile traps the Ctrl-C that reached velm and fails: the run
+        // stops there all the same, as it does without /K.
+        StopCase{"TrappedCtrlCOneAfterAnother",
+                 1,
+                 {{1, kExit1}},
+                 {},
+                 {},
+                 {0, 1},
+                 {0, 1},
+                 "Compile error in B.BAS",
+                 1},
+        StopCase{"TrappedCtrlCBesideEachOther",
+                 2,
+                 {{1, kExit1}},
+                 {},
+                 {},
+                 {0, 1},
+                 {0, 1},
+                 "CTRL-C pressed",
+                 1},
         StopCase{"EscapeOneAfterAnother", 1, {}, {0, 27}, {}, {0, 1}, {0, 1}, "ESC pressed"},
         // A failure's stop wins over Escape.
         StopCase{"EscapeAfterAFailure",

@@ -501,6 +501,30 @@ TEST(ParallelCompileTest, ACompileOfAnObjectWaitsForTheOneRunning) {
   EXPECT_EQ(runs[2].running_at_start, 2);
 }
 
+// A refused start of an object's compile is one still to run: the next
+// compile of that object waits until it has been started again and has
+// finished.
+TEST(ParallelCompileTest, ACompileOfAnObjectWaitsForTheOneRefused) {
+  FakeMake make;
+  make.SetScript(MakeScript({.sources = {"B", "A", "A.BAS /D"}}));
+  make.run.files.AddFile("A.BAS", "", At(10, 5));
+  make.run.files.AddFile("B.BAS", "", At(10, 5));
+  make.options.jobs = 3;
+  make.options.force_all = true;
+  const CommandOutcome refused{Kind::kNoResources, 24, "Too many open files"};
+  make.run.commands.started_scripts = {{"", {}, 2}, {"", refused, 0, true}, {"", {}, 2}};
+  OrStop<Script> script = make.Read();
+  ASSERT_FALSE(script.stopped());
+
+  ASSERT_EQ(make.Compile(*script), std::nullopt);
+
+  const std::vector<CommandRun>& runs = make.run.commands.runs;
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[2].command, "BC A.BAS, A.OBJ ;");
+  EXPECT_EQ(runs[3].command, "BC A.BAS, A.OBJ /D;");
+  EXPECT_EQ(runs[3].running_at_start, 1) << "the first compile of A.OBJ still ran";
+}
+
 // A start the system refused for want of a resource (descriptors,
 // processes) is tried again once a running compile has ended; the run
 // stops, naming the reason, only when nothing runs that could free it.

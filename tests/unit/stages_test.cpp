@@ -397,6 +397,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PartialObjectTest,
                                                              "/J2", false}),
                          test_support::CaseName());
 
+// A source with the name a depfile would have (a D source, UTIL.d, whose
+// object is UTIL.OBJ) is no depfile: the failed compile's partial object
+// goes, the source stays.
+TEST(PartialObjectTest, ASourceOfTheDepfilesNameIsNoOutput) {
+  for (const std::string options_word : {"", "/J2"}) {
+    SCOPED_TRACE(options_word);
+    FakeRun run;
+    run.console.plain_mode = true;
+    run.command_tail = "MAIN " + options_word;
+    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL.d"}})),
+                      At(9, 50));
+    run.files.AddFile("UTIL.d", "void main() {}\n", At(10, 5));
+    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
+    run.files.AddFile("UTIL.OBJ", "old object", At(9, 58));
+    const CommandOutcome failed{CommandOutcome::Kind::kExited, 1};
+    run.commands.outcomes.push_back(failed);
+    run.commands.started_scripts.push_back({"", failed, 0, false});
+    run.commands.on_command = [&run](const std::string&) {
+      run.files.AddFile("UTIL.OBJ", "half an obj", At(10, 6));
+    };
+
+    EXPECT_EQ(run.Make(), 1);
+
+    ASSERT_EQ(run.commands.runs.size(), 1u);
+    EXPECT_EQ(run.commands.runs[0].outputs, CommandOutputs{"UTIL.OBJ"});
+    EXPECT_EQ(run.files.files.count("UTIL.OBJ"), 0u);
+    EXPECT_EQ(run.files.files.count("UTIL.d"), 1u) << "the source was deleted";
+  }
+}
+
 struct UnwritableCase {
   const char* name;
   std::function<void(FakeFiles&)> spoil;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace velm {
@@ -45,9 +47,8 @@ int ReadUpTo(char* buffer, int count, const ReadCall& read) {
 std::optional<OwnFileBytes> ReadOwnBytes(std::uint64_t size, std::string_view first_bytes,
                                          const ReadCall& read) {
   if (size < first_bytes.size() || size > SIZE_MAX) return std::nullopt;
-  OwnFileBytes file{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)), 0};
-  // Read up to `until` bytes in all; false when a read failed.
-  const auto fill = [&](std::size_t until) {
+  // Read up to `until` bytes in all into file; false when a read failed.
+  const auto fill = [&read](OwnFileBytes& file, std::size_t until) {
     while (file.size < until) {
       const std::int64_t got = read(file.bytes.get() + file.size, until - file.size);
       if (got < 0) return false;
@@ -56,8 +57,18 @@ std::optional<OwnFileBytes> ReadOwnBytes(std::uint64_t size, std::string_view fi
     }
     return true;
   };
-  if (!fill(first_bytes.size()) || file.View() != first_bytes) return std::nullopt;
-  if (!fill(static_cast<std::size_t>(size))) return std::nullopt;
+  // The first bytes on their own, so that another program's file of the
+  // name costs no memory of its size.
+  OwnFileBytes first{std::make_unique_for_overwrite<char[]>(first_bytes.size()), 0};
+  if (!fill(first, first_bytes.size()) || first.View() != first_bytes) return std::nullopt;
+  // A file larger than memory can hold cannot be read: as a file that
+  // cannot be read, it is not there.
+  OwnFileBytes file{
+      std::unique_ptr<char[]>(new (std::nothrow) char[static_cast<std::size_t>(size)]), 0};
+  if (!file.bytes) return std::nullopt;
+  std::memcpy(file.bytes.get(), first.bytes.get(), first.size);
+  file.size = first.size;
+  if (!fill(file, static_cast<std::size_t>(size))) return std::nullopt;
   return file;
 }
 

@@ -50,24 +50,40 @@ std::string TemporaryName(const std::string& path) {
   return TemporaryPrefix(path) + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// Whether velm may follow the link at path as the system follows one: in a
+// folder anyone may write to (sticky, as /tmp) only a link of velm's user
+// or of the folder's owner, so that a link another user planted there
+// cannot send the write to a file of this user's elsewhere.
+bool MayFollow(const std::string& path, const struct stat& link) {
+  if (link.st_uid == geteuid()) return true;
+  const std::string directory = DirectoryOf(path);
+  struct stat folder {};
+  if (system_calls.stat(directory.empty() ? "." : directory.c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == folder.st_uid;
+}
+
 // The file a name stands for once every symbolic link on it is followed; a
 // link that leads nowhere gives the name it leads to, which the write then
-// makes. The error when the links cannot be followed.
-int FollowLinks(std::string& path) {
+// makes. Why not, when the links cannot be followed.
+FileWrite FollowLinks(std::string& path) {
   for (int followed = 0; followed <= kMostLinks; ++followed) {
     struct stat entry {};
-    if (system_calls.lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(entry.st_mode)) return 0;
+    if (system_calls.lstat(path.c_str(), &entry) != 0) {
+      return errno == ENOENT ? FileWrite{} : SystemFailure(errno);
+    }
+    if (!S_ISLNK(entry.st_mode)) return {};
+    if (!MayFollow(path, entry)) return FileWrite::Failed(kBelongsToAnotherUser);
     std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
     const ssize_t length = system_calls.readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return errno;
+    if (length < 0) return SystemFailure(errno);
     // A link that grew since it was looked at is read again.
     if (static_cast<std::size_t>(length) == target.size()) continue;
     target.resize(static_cast<std::size_t>(length));
     if (target.front() != '/') target.insert(0, DirectoryOf(path));
     path = std::move(target);
   }
-  return ELOOP;
+  return SystemFailure(ELOOP);
 }
 
 std::vector<int> SignalsButFileSize() {
@@ -158,7 +174,7 @@ FileWrite ReplaceFileAtomically(const std::string& name, std::string_view bytes,
                                 Files::LinkAtName link) {
   std::string path = name;
   if (link == Files::LinkAtName::kFollowed) {
-    if (const int error = FollowLinks(path); error != 0) return SystemFailure(error);
+    if (FileWrite followed = FollowLinks(path); !followed.ok()) return followed;
   }
   struct stat existing {};
   const bool exists = system_calls.lstat(path.c_str(), &existing) == 0;
