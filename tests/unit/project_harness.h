@@ -104,12 +104,13 @@ class FakeProject {
   }
 
   std::string& Output() { return run.console.plain_output; }
+  const std::string& Output() const { return run.console.plain_output; }
   // The output with the stop's line behind it, as the run shows it.
   std::string OutputWith(const MaybeStop& stop) {
     return Output() + (stop ? Shown(*stop) : std::string());
   }
   // Every "Reason:  " line, in order.
-  std::vector<std::string> Reasons() { return ReasonLines(Output()); }
+  std::vector<std::string> Reasons() const { return ReasonLines(Output()); }
 
   // The names looked up that end so, in the order they were looked up.
   std::vector<std::string> LookupsEndingIn(std::string_view end) const {
