@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -65,15 +66,20 @@ class CapturedOutputTest : public testing::Test {
   test_support::ScopedSystemCalls system_calls_;
 };
 
-int unnamed_opens = 0;
+// The folder each spill file was opened in, and whether no name led to it.
+std::vector<std::pair<std::string, bool>> spill_opens;
 
 TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) {
   TempDir dir;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  unnamed_opens = 0;
+  spill_opens.clear();
   systemCalls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE) ++unnamed_opens;
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      spill_opens.emplace_back(path, true);
+    } else if (std::string(path).find("/.velm-output-") != std::string::npos) {
+      spill_opens.emplace_back(path, false);
+    }
     return kSystemCalls.open(path, flags, mode);
   };
 
@@ -81,7 +87,9 @@ TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) 
 
   EXPECT_EQ(output.size(), bytes.size());
   EXPECT_TRUE(output == bytes) << "the bytes came out changed";
-  EXPECT_EQ(unnamed_opens, 1);
+  // One file for all of it, in the folder the command ran in, that no name
+  // ever led to.
+  EXPECT_EQ(spill_opens, (std::vector<std::pair<std::string, bool>>{{".", true}}));
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"big.out"}) << "a temporary file was left";
 }
 
