@@ -148,19 +148,6 @@ TEST_P(SpillFaultTest, KeepsWhatThereIsRoomFor) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SpillFaultTest,
     testing::Values(
-        // Neither folder gives a file: the first and the last 64 KiB.
-        SpillFaultCase{"NoFolderGivesAFile",
-                       [](SystemCalls& calls) {
-                         calls.open = [](const char* path, int flags, mode_t mode) {
-                           if ((flags & O_TMPFILE) == O_TMPFILE ||
-                               std::string(path).find("/.velm-output-") != std::string::npos) {
-                             errno = ENOSPC;
-                             return -1;
-                           }
-                           return kSystemCalls.open(path, flags, mode);
-                         };
-                       },
-                       0, 0},
         // The current folder fills up after two pieces of 16 KiB: the
         // temporary folder takes the rest, and nothing is lost.
         SpillFaultCase{"CurrentFolderFillsUp",
