@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/next_finished.h"
@@ -42,6 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", InterpreterByBareName(),
                     Kind::kCouldNotStart, 0, InterpreterByBareName()}),
     test_support::CaseName());
+
+TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
+  Folder folder;
+  const std::string go = folder.Path("go");
+  SystemParts platform;
+  const CommandId id = platform.commands.StartCommand(WaitForFile(go), {});
+
+  EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
+  EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
+  WriteFile(go, "");
+  const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(60000);
+
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(finished->id, id);
+  EXPECT_TRUE(finished->outcome.Succeeded());
+}
 
 // The files a command writes, handed with it: a failed one that changed its
 // object takes the object and its depfile with it; one that touched nothing,

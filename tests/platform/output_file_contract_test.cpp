@@ -88,4 +88,33 @@ TEST(OutputFile, AFileOfAnotherUserIsLeftAlone) {
   EXPECT_EQ(ReadFile(path), "planted");
 }
 
+// Another run's file, held as that run holds it while its linker runs.
+TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
+  Folder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  WriteFile(path, "another run's");
+  const std::unique_ptr<HeldByAnotherRun> held = HoldAsAnotherRun(path);
+  SystemParts platform;
+
+  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "another velm run is using it");
+  platform.files.RemoveOutputFile(path);
+
+  EXPECT_EQ(ReadFile(path), "another run's");
+}
+
+// A file put in place of the one velm created is not velm's to delete.
+TEST(OutputFile, AReplacedFileIsLeftAlone) {
+  Folder folder;
+  const std::string path = folder.Path("VELM.RSP");
+  SystemParts platform;
+  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
+  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
+
+  MoveEntry(path, folder.Path("moved"));
+  WriteFile(path, "another run's");
+  platform.files.RemoveOutputFile(path);
+
+  EXPECT_EQ(ReadFile(path), "another run's");
+}
+
 }  // namespace velm::platform_test

@@ -62,6 +62,8 @@ std::vector<std::string> NamesIn(const std::string& folder);
 // What makes an entry the one it is (its kind and its place on the disk),
 // to tell whether a test's entry was left alone.
 std::string EntryIdentity(const std::string& path);
+// Gives the entry another name in the same folder.
+void MoveEntry(const std::string& from, const std::string& to);
 // A second name for the file.
 void MakeSecondName(const std::string& file, const std::string& name);
 // A symbolic link to the target, as it is written.
@@ -114,6 +116,8 @@ std::string MissingInterpreter();
 // A command that writes the text to the file (named relative to the
 // current folder) and exits with the status.
 std::string WriteThenExit(const std::string& file, const std::string& text, int status);
+// A command that ends once the file is there.
+std::string WaitForFile(const std::string& path);
 // A command that prints the file's bytes as they are.
 std::string PrintFile(const std::string& path);
 // The system's text for an error number, as velm gives it as a reason.
@@ -140,5 +144,13 @@ class OwnedByAnotherUser {
   virtual ~OwnedByAnotherUser() = default;
 };
 std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string& path);
+
+// The file held as another velm run holds its response file while its
+// linker runs, while the object lives.
+class HeldByAnotherRun {
+ public:
+  virtual ~HeldByAnotherRun() = default;
+};
+std::unique_ptr<HeldByAnotherRun> HoldAsAnotherRun(const std::string& path);
 
 }  // namespace velm::platform_test

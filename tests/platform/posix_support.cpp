@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,6 +98,10 @@ std::string EntryIdentity(const std::string& path) {
   return "inode " + std::to_string(status.st_ino) + ", mode " + std::to_string(status.st_mode);
 }
 
+void MoveEntry(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) Fail("rename " + from);
+}
+
 void MakeSecondName(const std::string& file, const std::string& name) {
   if (link(file.c_str(), name.c_str()) != 0) Fail("link " + name);
 }
@@ -143,6 +149,10 @@ std::string MissingInterpreter() { return "/nonexistent/velm-shell"; }
 
 std::string WriteThenExit(const std::string& file, const std::string& text, int status) {
   return "printf " + text + " > '" + file + "'; exit " + std::to_string(status);
+}
+
+std::string WaitForFile(const std::string& path) {
+  return "while [ ! -e '" + path + "' ]; do sleep 0.01; done";
 }
 
 std::string PrintFile(const std::string& path) { return "cat '" + path + "'"; }
@@ -193,6 +203,29 @@ std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string& path) {
   if (geteuid() != 0) return nullptr;
   if (chown(path.c_str(), 65534, 65534) != 0) Fail("chown " + path);
   return std::make_unique<ChangedOwner>();
+}
+
+namespace {
+
+// A lock of the whole file on a descriptor of its own, as a run takes it.
+class FileLock final : public HeldByAnotherRun {
+ public:
+  explicit FileLock(const std::string& path)
+      : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) Fail("lock " + path);
+  }
+  ~FileLock() override { close(fd_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldByAnotherRun> HoldAsAnotherRun(const std::string& path) {
+  return std::make_unique<FileLock>(path);
 }
 
 }  // namespace velm::platform_test

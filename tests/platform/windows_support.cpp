@@ -119,6 +119,10 @@ std::string EntryIdentity(const std::string& path) {
          std::to_string(information.dwFileAttributes);
 }
 
+void MoveEntry(const std::string& from, const std::string& to) {
+  if (!MoveFileW(Wide(from).c_str(), Wide(to).c_str())) Fail("move " + from);
+}
+
 void MakeSecondName(const std::string& file, const std::string& name) {
   if (!CreateHardLinkW(Wide(name).c_str(), Wide(file).c_str(), nullptr)) Fail("link " + name);
 }
@@ -172,6 +176,10 @@ std::string WriteThenExit(const std::string& file, const std::string& text, int 
   return "echo " + text + ">\"" + file + "\"& exit " + std::to_string(status);
 }
 
+std::string WaitForFile(const std::string& path) {
+  return windows_tests::HelperProgram() + " wait-for " + path;
+}
+
 std::string PrintFile(const std::string& path) { return "type \"" + path + "\""; }
 
 std::string ErrorText(int error) { return SystemErrorText(static_cast<DWORD>(error)); }
@@ -223,6 +231,31 @@ class ReportedOwner final : public OwnedByAnotherUser {
 
 std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string&) {
   return std::make_unique<ReportedOwner>();
+}
+
+namespace {
+
+// Open as a run keeps its response file while its linker runs.
+class OpenHandle final : public HeldByAnotherRun {
+ public:
+  explicit OpenHandle(const std::string& path)
+      : handle_(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE) Fail("open " + path);
+  }
+  ~OpenHandle() override { CloseHandle(handle_); }
+  OpenHandle(const OpenHandle&) = delete;
+  OpenHandle& operator=(const OpenHandle&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldByAnotherRun> HoldAsAnotherRun(const std::string& path) {
+  return std::make_unique<OpenHandle>(path);
 }
 
 }  // namespace velm::platform_test

@@ -78,7 +78,7 @@ class StartedCommandTest : public testing::TestWithParam<StartedCase> {};
 
 TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   const StartedCase& c = GetParam();
-  ScopedEnv comspec("COMSPEC", c.comspec);
+  const platform_test::ScopedEnvironment comspec("COMSPEC", c.comspec);
   SystemParts platform;
 
   const CommandId id = platform.commands.StartCommand(c.command, {});
@@ -130,18 +130,6 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
-  TempDir dir;
-  const std::string go = dir.Path("go");
-  SystemParts platform;
-  platform.commands.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done", {});
-  EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
-  EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
-  WriteFile(go, "");
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-  EXPECT_TRUE(finished.outcome.Succeeded());
 }
 
 // A started command runs in the terminal's background: one that reads the

@@ -247,20 +247,6 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   EXPECT_FALSE(platform.commands.WaitForCommand(0).has_value()) << "none is running";
 }
 
-TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
-  InFreshFolder here;
-  SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"), {});
-
-  EXPECT_FALSE(platform.commands.WaitForCommand(20).has_value());
-  WriteFile(here.folder().Path("go.txt"), "");
-  const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(60000);
-
-  ASSERT_TRUE(finished.has_value());
-  EXPECT_EQ(finished->id, id);
-  EXPECT_TRUE(finished->outcome.Succeeded());
-}
-
 // Finished once the command has ended, though a process it left behind
 // holds its pipe: what the command wrote is all there.
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
@@ -286,7 +272,7 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 }
 
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
-  ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
+  const platform_test::ScopedEnvironment comspec("COMSPEC", "C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
   const CommandId missing = platform.commands.StartCommand("exit 0", {});
   const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'), {});

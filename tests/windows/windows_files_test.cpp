@@ -89,39 +89,6 @@ TEST(OutputFile, OthersMayOnlyReadItOnceWritten) {
   EXPECT_FALSE(EntryExists(folder.Path("VELM.RSP")));
 }
 
-// Another run's file, open as that run keeps it while its linker runs.
-TEST(OutputFile, AFileAnotherRunHoldsIsLeftAlone) {
-  TempFolder folder;
-  const std::string path = folder.Path("VELM.RSP");
-  WriteFile(path, "another run's");
-  HANDLE held = CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  SystemParts platform;
-
-  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "another velm run is using it");
-  platform.files.RemoveOutputFile(path);
-  CloseHandle(held);
-
-  EXPECT_EQ(ReadFile(path), "another run's");
-}
-
-// A file put in place of the one velm created is not velm's to delete.
-TEST(OutputFile, AReplacedFileIsLeftAlone) {
-  TempFolder folder;
-  const std::string path = folder.Path("VELM.RSP");
-  SystemParts platform;
-  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
-  ASSERT_TRUE(platform.files.CloseOutputFile().ok());
-
-  ASSERT_TRUE(MoveFileW(Wide(path).c_str(), Wide(folder.Path("moved")).c_str()));
-  WriteFile(path, "another run's");
-  platform.files.RemoveOutputFile(path);
-
-  EXPECT_EQ(ReadFile(path), "another run's");
-}
-
 // The process id of a process that has ended: cmd.exe, run and waited for.
 DWORD EndedProcessId() {
   STARTUPINFOW startup{};

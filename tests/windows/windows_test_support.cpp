@@ -92,20 +92,6 @@ void SetLastWriteTime(const std::string& path, const FILETIME& when) {
   if (!set) Fail("SetFileTime " + path);
 }
 
-ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value) : name_(name) {
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed > 0) {
-    std::wstring old(needed, L'\0');
-    old.resize(GetEnvironmentVariableW(name, old.data(), needed));
-    old_ = old;
-  }
-  SetEnvironmentVariableW(name, value);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
-}
-
 std::string HelperProgram() {
   std::wstring path(MAX_PATH, L'\0');
   path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Files, times and the environment for the tests of the Windows platform,
+// Files and times for the tests of the Windows platform,
 // on the real file system (under Wine in CI).
 
 #include <windows.h>
@@ -37,20 +37,6 @@ bool EntryExists(const std::string& path);
 FILETIME FileTimeOf(int year, int month, int day, int hour, int minute, int second,
                     int milliseconds = 0);
 void SetLastWriteTime(const std::string& path, const FILETIME& when);
-
-// Sets an environment variable for this process (nullptr removes it) and
-// puts the old value back at the end.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const wchar_t* value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::wstring name_;
-  std::optional<std::wstring> old_;
-};
 
 // The test helper program, built next to the test program.
 std::string HelperProgram();
