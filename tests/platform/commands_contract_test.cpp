@@ -60,6 +60,20 @@ TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
   EXPECT_TRUE(finished->outcome.Succeeded());
 }
 
+// A run cut short by something unexpected (an exception out of a part)
+// ends as a fatal stop ends it: the commands it started are ended and
+// waited for, the response file goes, a line says why, and the status is 1.
+TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
+  const CurrentFolder here;
+
+  const UnexpectedEnding ended = EndUnexpectedlyWhileACommandRuns();
+
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.said, " Out of memory.\r\n");
+  EXPECT_FALSE(EntryExists(here.folder().Path("VELM.RSP")));
+  EXPECT_FALSE(ended.command_outlived_it) << "the command's process outlived velm";
+}
+
 // The files a command writes, handed with it: a failed one that changed its
 // object takes the object and its depfile with it; one that touched nothing,
 // or succeeded, leaves them.

@@ -145,6 +145,17 @@ class OwnedByAnotherUser {
 };
 std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string& path);
 
+// What a run cut short by something unexpected left behind: a run, in a
+// process of its own in the current folder, that has VELM.RSP written and a
+// command started (which leaves a process of its own behind) when a part
+// throws, as when memory runs out, and that ends as a fatal stop ends it.
+struct UnexpectedEnding {
+  int status = -1;   // the run's exit status; -1 when it did not exit
+  std::string said;  // what it wrote to its standard output
+  bool command_outlived_it = false;
+};
+UnexpectedEnding EndUnexpectedlyWhileACommandRuns();
+
 // The file held as another velm run holds its response file while its
 // linker runs, while the object lives.
 class HeldByAnotherRun {

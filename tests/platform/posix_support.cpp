@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,10 +14,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "common/files.h"
 #include "platform/platform_test_support.h"
+#include "platform/posix/system_calls.h"
+#include "platform/system.h"
 
 namespace velm::platform_test {
 
@@ -203,6 +207,43 @@ std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string& path) {
   if (geteuid() != 0) return nullptr;
   if (chown(path.c_str(), 65534, 65534) != 0) Fail("chown " + path);
   return std::make_unique<ChangedOwner>();
+}
+
+UnexpectedEnding EndUnexpectedlyWhileACommandRuns() {
+  int out[2];
+  if (pipe(out) != 0) Fail("pipe");
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    System system(0, nullptr);
+    if (!system.files().CreateOutputFile("VELM.RSP").ok()) _exit(2);
+    // A compile that leaves a process of its own behind in its group.
+    system.commands().StartCommand("sleep 60 & echo $! >sleeper.pid; wait", {});
+    while (test_support::ReadFile("sleeper.pid").value_or("").empty()) usleep(10000);
+    // The part fails in the middle of a lookup.
+    systemCalls.stat = [](const char*, struct stat*) -> int { throw std::bad_alloc(); };
+    try {
+      system.files().FindEntry("main.c");
+    } catch (const std::bad_alloc&) {
+      system.EndUnexpectedly([&] { system.console().WriteText(" Out of memory.\r\n"); });
+    }
+    _exit(3);
+  }
+  close(out[1]);
+  UnexpectedEnding ended;
+  char chunk[256];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
+    ended.said.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+  const pid_t sleeper = std::stoi(test_support::ReadFile("sleeper.pid").value_or("0"));
+  ended.command_outlived_it = sleeper > 0 && (kill(sleeper, 0) == 0 || errno != ESRCH);
+  return ended;
 }
 
 namespace {

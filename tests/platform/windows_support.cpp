@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/next_finished.h"
 #include "platform/platform_test_support.h"
+#include "platform/system_parts.h"
 #include "platform/windows/error_text.h"
 #include "platform/windows/system_calls.h"
 #include "platform/windows/wide_text.h"
@@ -231,6 +233,24 @@ class ReportedOwner final : public OwnedByAnotherUser {
 
 std::unique_ptr<OwnedByAnotherUser> GiveToAnotherUser(const std::string&) {
   return std::make_unique<ReportedOwner>();
+}
+
+// The test helper does it, in a process of its own, as a started command.
+UnexpectedEnding EndUnexpectedlyWhileACommandRuns() {
+  SystemParts platform;
+  platform.commands.StartCommand(windows_tests::HelperProgram() + " unexpected-end", {});
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
+  UnexpectedEnding ended;
+  if (finished.outcome.kind == CommandOutcome::Kind::kExited) ended.status = finished.outcome.code;
+  ended.said = finished.output.Text();
+  const std::optional<std::string> pid = ReadFile("started.pid");
+  if (!pid) throw std::runtime_error("the helper started no command");
+  HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(*pid));
+  if (started != nullptr) {
+    ended.command_outlived_it = WaitForSingleObject(started, 0) != WAIT_OBJECT_0;
+    CloseHandle(started);
+  }
+  return ended;
 }
 
 namespace {

@@ -308,29 +308,5 @@ TEST(CommandTail, IsTheCommandLineAfterTheProgramName) {
   }
 }
 
-// ---------------------------------------------------------------- unexpected end
-
-// A part that throws while a started command runs: the command is ended and
-// waited for, the response file goes, a line says why, and the status is 1.
-TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
-  InFreshFolder here;
-  SystemParts platform;
-
-  platform.commands.StartCommand(Helper("unexpected-end"), {});
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-
-  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
-  EXPECT_EQ(finished.outcome.code, 1);
-  EXPECT_EQ(finished.output, " Out of memory.\r\n");
-  EXPECT_FALSE(EntryExists(here.folder().Path("VELM.RSP")));
-  const std::optional<std::string> pid = ReadFile(here.folder().Path("started.pid"));
-  ASSERT_TRUE(pid.has_value());
-  HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(*pid));
-  if (started != nullptr) {
-    EXPECT_EQ(WaitForSingleObject(started, 0), WAIT_OBJECT_0) << "the command outlived velm";
-    CloseHandle(started);
-  }
-}
-
 }  // namespace
 }  // namespace velm
