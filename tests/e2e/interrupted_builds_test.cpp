@@ -83,7 +83,10 @@ std::vector<std::pair<int, int>> ProcessParents() {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process that ends while its line is read is left out: the read fails.
+    std::ostringstream read;
+    read << stat.rdbuf();
+    const std::string text = read.str();
     // "pid (command) state ppid ...": the command may hold blanks.
     const std::string::size_type close = text.rfind(')');
     if (close == std::string::npos) continue;
