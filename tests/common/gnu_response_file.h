@@ -70,6 +70,7 @@ inline std::vector<std::string> SplitGnuResponseText(std::string_view text, Back
 // The arguments with every "@FILE" whose file can be read replaced by the
 // arguments it holds, read the classic way, and those expanded in turn; an
 // "@FILE" that cannot be read stays as it is, as the driver leaves it.
+// NOLINTNEXTLINE(misc-no-recursion): a response file may name others, to a depth of 16.
 inline std::vector<std::string> ExpandGnuResponseFiles(const std::vector<std::string>& argv,
                                                        int depth = 0) {
   std::vector<std::string> expanded;

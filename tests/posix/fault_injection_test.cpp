@@ -182,12 +182,12 @@ TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
 
 // A run ended by SIGKILL while it writes a large log: the write is held
 // until the test has ended the run.
-int heldWriteNotice = -1;
+int held_write_notice = -1;
 
 ssize_t HeldWrite(int fd, const void* bytes, std::size_t count) {
-  if (fd == heldWriteNotice) return ::write(fd, bytes, count);
+  if (fd == held_write_notice) return ::write(fd, bytes, count);
   const char in_write = 'w';
-  ::write(heldWriteNotice, &in_write, 1);
+  ::write(held_write_notice, &in_write, 1);
   for (;;) pause();
 }
 
@@ -209,7 +209,7 @@ void KillWhileWritingTheLog(const std::string& path, bool unnamed_files) {
   const pid_t child = fork();
   if (child == 0) {
     close(notice[0]);
-    heldWriteNotice = notice[1];
+    held_write_notice = notice[1];
     SystemParts platform;
     systemCalls.write = HeldWrite;
     if (!unnamed_files) {

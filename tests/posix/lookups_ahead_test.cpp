@@ -147,13 +147,13 @@ TEST(LookupsAheadTest, HelperThreadsHoldEverySignalBack) {
 // A file system that takes 20 ms a lookup (a slow network share): the
 // lookups ahead of a large project take seconds, and a signal that comes
 // meanwhile must not wait for them.
-int lookAheadStarted = -1;
+int look_ahead_started = -1;
 
 int SlowStat(const char* path, struct stat* status) {
-  if (lookAheadStarted >= 0) {
+  if (look_ahead_started >= 0) {
     const char started = 's';
-    ::write(lookAheadStarted, &started, 1);
-    close(std::exchange(lookAheadStarted, -1));
+    ::write(look_ahead_started, &started, 1);
+    close(std::exchange(look_ahead_started, -1));
   }
   const timespec pause{0, 20 * 1000 * 1000};
   nanosleep(&pause, nullptr);
@@ -176,7 +176,7 @@ TEST_P(SignalDuringLookAheadTest, ActsWithinATenthOfASecond) {
   if (child == 0) {
     close(started[0]);
     signal(signal_number, SIG_DFL);  // as a run started from a shell has it
-    lookAheadStarted = started[1];
+    look_ahead_started = started[1];
     SystemParts platform;
     systemCalls.stat = SlowStat;
     platform.files.LookAhead(project.Views());

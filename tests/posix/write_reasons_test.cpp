@@ -22,14 +22,14 @@ namespace velm {
 namespace {
 
 // Another run's hold on the file, while a case lasts.
-int heldByAnotherRun = -1;
+int held_by_another_run = -1;
 
 // Puts the system's own calls back, whatever a case changed.
 class WriteReasonTest {
  protected:
   ~WriteReasonTest() {
     systemCalls = kSystemCalls;
-    if (heldByAnotherRun >= 0) close(std::exchange(heldByAnotherRun, -1));
+    if (held_by_another_run >= 0) close(std::exchange(held_by_another_run, -1));
   }
   TempDir dir_;
 };
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                    std::strerror(EMLINK)},
         OutputCase{"HeldByAnotherRun",
                    [](const std::string& path, SystemParts&) {
-                     heldByAnotherRun = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                     ASSERT_EQ(flock(heldByAnotherRun, LOCK_EX), 0);
+                     held_by_another_run = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                     ASSERT_EQ(flock(held_by_another_run, LOCK_EX), 0);
                    },
                    "another velm run is using it"},
         OutputCase{"FolderRefusesTheFile",

@@ -87,8 +87,8 @@ void CompilersWriteTheirOutput(FakeRun& run) {
   };
 }
 
-std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
-  Project project(1, std::move(out_of_date));
+std::string SequentialOutput(const std::vector<bool>& out_of_date = {true, true, true, true}) {
+  Project project(1, out_of_date);
   CompilersWriteTheirOutput(project.make.run);
   EXPECT_EQ(project.CompileAndLink(), std::nullopt);
   EXPECT_EQ(project.Started(), std::vector<std::string>{}) << "without /J nothing is captured";
