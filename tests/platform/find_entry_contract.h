@@ -20,7 +20,8 @@
 namespace velm::platform_test {
 
 struct LookupCase {
-  const char* label;     // the name looked up
+  const char* label;
+  const char* written;   // the name looked up
   const char* expected;  // the entry whose time is found; nullptr: missing
   // Files made for this case alone, each at a time of its own, and links
   // (name, target).

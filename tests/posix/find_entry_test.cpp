@@ -29,15 +29,23 @@ namespace platform_test {
 // that differ in letter case alone, and symbolic links.
 INSTANTIATE_TEST_SUITE_P(
     PosixNames, FindEntryTest,
-    testing::Values(LookupCase{"case.txt", "case.txt", {"Case.txt", "case.txt"}},
-                    LookupCase{"CASE.TXT", "Case.txt", {"Case.txt", "case.txt"}},
-                    LookupCase{"*.OBJ", "B0.obj"}, LookupCase{"?1.obj", "a1.obj", {"b1.obj"}},
-                    LookupCase{"b*", "B0.obj", {"b1.obj"}},
-                    LookupCase{"gone.bas", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
-                    LookupCase{"GONE.BAS", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
-                    LookupCase{"gone*", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
-                    LookupCase{"LINK.BAS", "sub/main.bas", {}, {{"link.bas", "sub/main.bas"}}}),
-    [](const auto& info) { return "Name" + std::to_string(info.index); });
+    testing::Values(
+        LookupCase{
+            "OneOfTwoInOtherCaseAsWritten", "case.txt", "case.txt", {"Case.txt", "case.txt"}},
+        LookupCase{"OneOfTwoInOtherCaseTheFirstInByteOrder",
+                   "CASE.TXT",
+                   "Case.txt",
+                   {"Case.txt", "case.txt"}},
+        LookupCase{"StarTakesTheFirstInByteOrder", "*.OBJ", "B0.obj"},
+        LookupCase{"QuestionMarkTakesTheFirstInByteOrder", "?1.obj", "a1.obj", {"b1.obj"}},
+        LookupCase{"StarInOtherCaseTakesTheFirstInByteOrder", "b*", "B0.obj", {"b1.obj"}},
+        LookupCase{"DanglingLink", "gone.bas", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{
+            "DanglingLinkInCapitals", "GONE.BAS", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{"DanglingLinkByAStar", "gone*", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{
+            "LinkInCapitals", "LINK.BAS", "sub/main.bas", {}, {{"link.bas", "sub/main.bas"}}}),
+    test_support::CaseName());
 
 }  // namespace platform_test
 

@@ -28,13 +28,17 @@ namespace {
 // entries in the system's order, where letter case does not count.
 INSTANTIATE_TEST_SUITE_P(
     WindowsNames, FindEntryTest,
-    testing::Values(LookupCase{"sub\\main.bas", "sub/main.bas"},
-                    LookupCase{"SUB\\MAIN.BAS", "sub/main.bas"},
-                    LookupCase{"mixed\\deep.bas", "Mixed/Deep.BAS"}, LookupCase{"*.OBJ", "a1.obj"},
-                    LookupCase{"only\\*", "only/zzz"}, LookupCase{"only\\?", nullptr},
-                    LookupCase{"only\\??", nullptr}, LookupCase{"empty\\*", "empty/.z"},
-                    LookupCase{"nosuch\\main.bas", nullptr}),
-    [](const auto& info) { return "Name" + std::to_string(info.index); });
+    testing::Values(LookupCase{"Backslash", "sub\\main.bas", "sub/main.bas"},
+                    LookupCase{"BackslashInCapitals", "SUB\\MAIN.BAS", "sub/main.bas"},
+                    LookupCase{"BackslashFolderAndFileInOtherCase", "mixed\\deep.bas",
+                               "Mixed/Deep.BAS"},
+                    LookupCase{"StarTakesTheFirstInTheSystemsOrder", "*.OBJ", "a1.obj"},
+                    LookupCase{"BackslashStarInAFolder", "only\\*", "only/zzz"},
+                    LookupCase{"BackslashQuestionMarkTooFew", "only\\?", nullptr},
+                    LookupCase{"BackslashQuestionMarksTooFew", "only\\??", nullptr},
+                    LookupCase{"BackslashStarMatchesADotName", "empty\\*", "empty/.z"},
+                    LookupCase{"BackslashInAMissingFolder", "nosuch\\main.bas", nullptr}),
+    test_support::CaseName());
 
 // The script in other letter case than the response file's name.
 INSTANTIATE_TEST_SUITE_P(WindowsEntries, OutputRefusalTest,
