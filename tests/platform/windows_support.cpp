@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -58,7 +60,7 @@ Folder::Folder() {
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
     const std::filesystem::path candidate =
         base /
-        ("velm-contract-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++));
+        ("velm-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++));
     if (std::filesystem::create_directory(candidate)) path_ = Utf8FromWide(candidate.wstring());
   }
   if (path_.empty()) throw std::runtime_error("no fresh temporary folder");
@@ -82,16 +84,26 @@ CurrentFolder::CurrentFolder() {
 CurrentFolder::~CurrentFolder() { SetCurrentDirectoryW(Wide(previous_).c_str()); }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-  windows_tests::WriteFile(path, bytes);
+  std::ofstream out(std::filesystem::path(Wide(path)), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  return windows_tests::ReadFile(path);
+  std::ifstream in(std::filesystem::path(Wide(path)), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
-void MakeFolder(const std::string& path) { windows_tests::MakeFolder(path); }
+void MakeFolder(const std::string& path) {
+  if (!CreateDirectoryW(Wide(path).c_str(), nullptr)) Fail("mkdir " + path);
+}
 
-bool EntryExists(const std::string& path) { return windows_tests::EntryExists(path); }
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
