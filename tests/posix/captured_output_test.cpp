@@ -18,6 +18,7 @@
 #include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/parts/output_collector.h"
+#include "platform/platform_test_support.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 #include "unit/heap_peak.h"
@@ -183,14 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first and the last 64 KiB and no more: 32 MiB of output cost no more
 // than a few times that.
 TEST_F(CapturedOutputTest, MemoryStaysBoundedWithoutASpill) {
-  systemCalls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE ||
-        std::string(path).find("/.velm-output-") != std::string::npos) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return kSystemCalls.open(path, flags, mode);
-  };
+  platform_test::RefuseTemporaryFiles(systemCalls);
   const std::string piece(16 * 1024, 'x');
   const test_support::HeapPeak peak;
   std::uint64_t size = 0;

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -191,15 +190,7 @@ ssize_t HeldWrite(int fd, const void* bytes, std::size_t count) {
   for (;;) pause();
 }
 
-// The names in the folder, in byte order.
-std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using platform_test::NamesIn;
 
 // Runs a write of the log in a child that SIGKILL ends in the middle of
 // it, with the system's unnamed files or without them.
