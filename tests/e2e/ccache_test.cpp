@@ -20,43 +20,25 @@ const std::string kCompilerLine = "ccache cc -c -MMD -O2 -Wall";
 
 class CcacheTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseUtcLocalTime();
-    project_ = dir_.Path("greeter");
-    MakeDirectory(project_);
-    CopyExample(project_);
-    std::string main = ReadFile(project_ + "/main.c").value();
-    const std::string compiler_line = "'  cc -c -MMD -O2 -Wall";
-    ASSERT_NE(main.find(compiler_line), std::string::npos);
-    main.replace(main.find(compiler_line), compiler_line.size(), "'  " + kCompilerLine);
-    WriteFile(project_ + "/main.c", main);
-    SetModificationTime(project_ + "/main.c", "2026-01-01 10:00:00");
-  }
-
   // ccache's cache and its configuration are the test's own.
-  std::vector<std::string> Environment() const {
-    std::vector<std::string> environment = RealToolsEnvironment();
-    environment.insert(environment.end(), {"CCACHE_DIR=" + dir_.Path("ccache"),
-                                           "CCACHE_CONFIGPATH=" + dir_.Path("ccache.conf")});
-    return environment;
-  }
-
-  RunResult Run(const std::string& program, std::vector<std::string> arguments) const {
-    RunOptions options;
-    options.arguments = std::move(arguments);
-    options.working_directory = project_;
-    options.environment = Environment();
-    options.timeout_seconds = 120;
-    return RunProgram(program, options);
+  std::vector<std::string> CacheEnvironment() const {
+    return {"CCACHE_DIR=" + example_.Beside("ccache"),
+            "CCACHE_CONFIGPATH=" + example_.Beside("ccache.conf")};
   }
 
   RunResult Make(const std::string& options_word) const {
-    return Run(VELM_BINARY, {"main.c", options_word});
+    return example_.Make(options_word, CacheEnvironment());
   }
 
   // The line of `ccache -s` that counts the hits, as "Hits: N / M".
   std::string HitsLine() const {
-    const RunResult stats = Run("/usr/bin/ccache", {"-s"});
+    RunOptions options;
+    options.arguments = {"-s"};
+    options.working_directory = example_.path();
+    options.environment = RealToolsEnvironment();
+    for (const std::string& variable : CacheEnvironment()) options.environment.push_back(variable);
+    options.timeout_seconds = 120;
+    const RunResult stats = RunProgram("/usr/bin/ccache", options);
     EXPECT_EQ(Ending(stats), "exit 0") << stats.output;
     std::smatch hits;
     if (!std::regex_search(stats.output, hits, std::regex(R"(Hits: +([0-9]+) +/ +([0-9]+))"))) {
@@ -65,8 +47,7 @@ class CcacheTest : public ::testing::Test {
     return "Hits: " + hits[1].str() + " / " + hits[2].str();
   }
 
-  TempDir dir_;
-  std::string project_;
+  ExampleProject example_{"ccache"};
 };
 
 TEST_F(CcacheTest, CompilesGoThroughTheCacheWithJAndD) {
@@ -78,7 +59,7 @@ TEST_F(CcacheTest, CompilesGoThroughTheCacheWithJAndD) {
   const RunResult first = Make("/2/J/D");
   ASSERT_EQ(Ending(first), "exit 0") << first.output;
   EXPECT_EQ(WithSecondsMasked(first.output), blocks + kCompletionReport);
-  const std::string database = ReadFile(project_ + "/compile_commands.json").value_or("");
+  const std::string database = ReadFile(example_.Path("compile_commands.json")).value_or("");
   EXPECT_NE(database.find("\"command\": \"" + kCompilerLine + " greet.c -o greet.o\""),
             std::string::npos)
       << database;
@@ -91,7 +72,7 @@ TEST_F(CcacheTest, CompilesGoThroughTheCacheWithJAndD) {
 
   // Objects gone: compiled again, out of the cache, each with its depfile.
   for (const char* object : {"main.o", "greet.o", "util/text.o", "main.d", "greet.d"}) {
-    ASSERT_EQ(std::remove((project_ + "/" + object).c_str()), 0) << object;
+    ASSERT_EQ(std::remove(example_.Path(object).c_str()), 0) << object;
   }
   const RunResult again = Make("/2/J/D");
   ASSERT_EQ(Ending(again), "exit 0") << again.output;
@@ -100,7 +81,7 @@ TEST_F(CcacheTest, CompilesGoThroughTheCacheWithJAndD) {
 
   // The depfiles the cache gave back name the header: an edit of it
   // compiles the two modules that include it.
-  SetModificationTime(project_ + "/greet.h", "2030-01-01 10:00:00");
+  SetModificationTime(example_.Path("greet.h"), "2030-01-01 10:00:00");
   const RunResult header = Make("/2/J/D");
   ASSERT_EQ(Ending(header), "exit 0") << header.output;
   EXPECT_EQ(WithSecondsMasked(header.output),
@@ -108,10 +89,7 @@ TEST_F(CcacheTest, CompilesGoThroughTheCacheWithJAndD) {
                 CompileBlock({.command = kCompilerLine + " greet.c -o greet.o"}) + LinkBlock() +
                 kCompletionReport);
 
-  RunOptions greeting;
-  greeting.working_directory = project_;
-  greeting.arguments = {"ccache"};
-  const RunResult run = RunProgram(project_ + "/main.EXE", greeting);
+  const RunResult run = example_.RunBuiltProgram("ccache");
   EXPECT_EQ(Ending(run), "exit 0");
   EXPECT_EQ(run.output, "Hello, CCACHE!\n");
 }

@@ -17,27 +17,10 @@ namespace velm::e2e {
 namespace {
 
 // A C project built with the machine's own compiler.
-class CompileDatabaseTest : public ::testing::Test {
+class CompileDatabaseTest : public ::testing::Test, public ProjectFolder {
  protected:
-  CompileDatabaseTest() : project_(root_.Path("project")) {
-    UseUtcLocalTime();
-    MakeDirectory(project_);
-  }
-
-  std::string InProject(const std::string& name) const { return project_ + "/" + name; }
-
-  void WriteProjectFile(const std::string& name, const std::string& bytes,
-                        const std::string& local_time) {
-    WriteFile(InProject(name), bytes);
-    SetModificationTime(InProject(name), local_time);
-  }
-
   RunResult Make(const std::vector<std::string>& arguments) const {
-    return RunProgram(VELM_BINARY, {.arguments = arguments,
-                                    .working_directory = project_,
-                                    .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
-                                    .timeout_seconds = 120,
-                                    .pid_file = ""});
+    return RunVelm(arguments, 120);
   }
 
   // Two C modules; util.c will not compile without the macro its script
@@ -86,9 +69,6 @@ class CompileDatabaseTest : public ::testing::Test {
                        .timeout_seconds = 120,
                        .pid_file = ""});
   }
-
-  TempDir root_;
-  const std::string project_;
 };
 
 TEST_F(CompileDatabaseTest, WrittenForEveryModuleThenTheRunGoesOn) {

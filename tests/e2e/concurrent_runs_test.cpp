@@ -23,19 +23,12 @@ namespace {
 
 // Programs a, b, ... in one directory: the script a.c names a's linker
 // link_a, which leaves a's response file in a.seen. Nothing is compiled.
-class ConcurrentRunsTest : public ::testing::Test {
+class ConcurrentRunsTest : public ::testing::Test, public ProjectFolder {
  protected:
-  ConcurrentRunsTest() : directory_(root_.Path("project")) {
-    UseUtcLocalTime();
-    MakeDirectory(directory_);
-  }
-
-  std::string InDirectory(const std::string& name) const { return directory_ + "/" + name; }
-
   // The linker waits for the file NAME.go when told to, so that the test
   // decides what happens while it holds the response file.
   void WriteProgram(const std::string& name, bool linker_waits) {
-    WriteFile(InDirectory(name + ".c"),
+    WriteFile(InProject(name + ".c"),
               CrLfLines({"int main(void) { return 0; }", "'begin make", "'", "'  ./link_" + name,
                          "'  begin c", "'    " + name + ".c", "'end make"}));
     std::string linker = "#!/bin/sh\n: > " + name + ".started\n";
@@ -44,7 +37,7 @@ class ConcurrentRunsTest : public ::testing::Test {
                 ".go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n";
     }
     linker += "cp \"${1#@}\" " + name + ".seen\n";
-    const std::string path = InDirectory("link_" + name);
+    const std::string path = InProject("link_" + name);
     WriteFile(path, linker);
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
   }
@@ -54,19 +47,15 @@ class ConcurrentRunsTest : public ::testing::Test {
   }
 
   RunResult Make(const std::string& name, const std::string& pid_file = "") const {
-    return RunProgram(VELM_BINARY, {.arguments = {name + ".c", "/F"},
-                                    .working_directory = directory_,
-                                    .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
-                                    .timeout_seconds = 60,
-                                    .pid_file = pid_file});
+    return RunVelm({name + ".c", "/F"}, 60, pid_file);
   }
 
   // Waits for a file the tools create; false when it does not come.
   bool AwaitFile(const std::string& name) const {
-    for (int i = 0; i < 6000 && !EntryExists(InDirectory(name)); ++i) {
+    for (int i = 0; i < 6000 && !EntryExists(InProject(name)); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return EntryExists(InDirectory(name));
+    return EntryExists(InProject(name));
   }
 
   // Waits until the velm whose process id the file holds has the project
@@ -81,16 +70,13 @@ class ConcurrentRunsTest : public ::testing::Test {
       if (!pid.empty()) {
         for (const fs::directory_entry& fd :
              fs::directory_iterator("/proc/" + pid + "/fd", error)) {
-          if (fs::read_symlink(fd.path(), error) == fs::path(directory_)) return true;
+          if (fs::read_symlink(fd.path(), error) == fs::path(project_)) return true;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
   }
-
-  TempDir root_;
-  const std::string directory_;
 };
 
 const std::string kLinkCompleted = LinkBlock() + kCompletionReport;
@@ -109,18 +95,18 @@ TEST_F(ConcurrentRunsTest, SecondRunWaitsUntilTheFirstHasEnded) {
   ASSERT_TRUE(AwaitFolderLockTried(pid_file));
   // Time enough for a run that did not wait to get to its link.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(EntryExists(InDirectory("b.started"))) << "b's linker ran beside a's";
-  WriteFile(InDirectory("a.go"), "");
+  EXPECT_FALSE(EntryExists(InProject("b.started"))) << "b's linker ran beside a's";
+  WriteFile(InProject("a.go"), "");
   first_run.join();
   second_run.join();
 
   EXPECT_EQ(WithSecondsMasked(second.output), kWaiting + kLinkCompleted);
   EXPECT_EQ(Ending(second), "exit 0");
-  EXPECT_EQ(ReadFile(InDirectory("b.seen")), ResponseFileOf("b"));
+  EXPECT_EQ(ReadFile(InProject("b.seen")), ResponseFileOf("b"));
   EXPECT_EQ(WithSecondsMasked(first.output), kLinkCompleted);
   EXPECT_EQ(Ending(first), "exit 0");
-  EXPECT_EQ(ReadFile(InDirectory("a.seen")), ResponseFileOf("a"));
-  EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
+  EXPECT_EQ(ReadFile(InProject("a.seen")), ResponseFileOf("a"));
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
 }
 
 // Ctrl-C ends the wait, and velm with it, by SIGINT: a shell that runs the
@@ -140,12 +126,12 @@ TEST_F(ConcurrentRunsTest, CtrlCEndsTheWaitByItsSignal) {
   ASSERT_TRUE(pid.has_value());
   kill(std::stoi(*pid), SIGINT);
   second_run.join();
-  WriteFile(InDirectory("a.go"), "");
+  WriteFile(InProject("a.go"), "");
   first_run.join();
 
   EXPECT_EQ(Ending(second), "signal " + std::to_string(SIGINT));
   EXPECT_EQ(second.output, kWaiting);
-  EXPECT_FALSE(EntryExists(InDirectory("b.started")));
+  EXPECT_FALSE(EntryExists(InProject("b.started")));
   EXPECT_EQ(Ending(first), "exit 0");
 }
 
@@ -166,9 +152,9 @@ TEST_F(ConcurrentRunsTest, EveryLinkerGetsItsOwnFile) {
     const std::string output = WithSecondsMasked(results[i].output);
     EXPECT_TRUE(output == kLinkCompleted || output == kWaiting + kLinkCompleted) << output;
     EXPECT_EQ(Ending(results[i]), "exit 0");
-    EXPECT_EQ(ReadFile(InDirectory(names[i] + ".seen")), ResponseFileOf(names[i]));
+    EXPECT_EQ(ReadFile(InProject(names[i] + ".seen")), ResponseFileOf(names[i]));
   }
-  EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
 }
 
 TEST_F(ConcurrentRunsTest, FileOfAKilledRunIsTakenOver) {
@@ -176,18 +162,18 @@ TEST_F(ConcurrentRunsTest, FileOfAKilledRunIsTakenOver) {
   WriteProgram("b", false);
   // a's linker kills velm outright: nothing can delete the file then.
   const std::string pid_file = root_.Path("velm.pid");
-  WriteFile(InDirectory("link_a"),
+  WriteFile(InProject("link_a"),
             "#!/bin/sh\ncp \"${1#@}\" a.seen\nkill -KILL \"$(cat '" + pid_file + "')\"\n");
 
   const RunResult killed = Make("a", pid_file);
   ASSERT_EQ(Ending(killed), "signal " + std::to_string(SIGKILL));
-  ASSERT_EQ(ReadFile(InDirectory("VELM.RSP")), ResponseFileOf("a"));
+  ASSERT_EQ(ReadFile(InProject("VELM.RSP")), ResponseFileOf("a"));
 
   const RunResult next = Make("b");
   EXPECT_EQ(WithSecondsMasked(next.output), kLinkCompleted);
   EXPECT_EQ(Ending(next), "exit 0");
-  EXPECT_EQ(ReadFile(InDirectory("b.seen")), ResponseFileOf("b"));
-  EXPECT_FALSE(EntryExists(InDirectory("VELM.RSP")));
+  EXPECT_EQ(ReadFile(InProject("b.seen")), ResponseFileOf("b"));
+  EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
 }
 
 // A run that SIGKILL ended leaves its compile running: the next run waits
@@ -207,36 +193,28 @@ class KilledRunTest : public ConcurrentRunsTest,
 
 TEST_P(KilledRunTest, TheNextRunWaitsForItsCompilesOnly) {
   const std::string pid_file = root_.Path("velm.pid");
-  WriteFile(InDirectory("a.c"),
-            CrLfLines({"int main(void) { return 0; }", "'begin make", "'  ./compile", "'  ./link_a",
-                       "'  begin c", "'    a.c", "'  begin o", "'end make"}));
-  SetModificationTime(InDirectory("a.c"), "2024-05-10 09:00:00");
-  const std::string compiler = InDirectory("compile");
+  WriteProjectFile("a.c",
+                   CrLfLines({"int main(void) { return 0; }", "'begin make", "'  ./compile",
+                              "'  ./link_a", "'  begin c", "'    a.c", "'  begin o", "'end make"}),
+                   "2024-05-10 09:00:00");
+  const std::string compiler = InProject("compile");
   WriteFile(compiler, "#!/bin/sh\nprintf part1 > \"$2\"\nkill -KILL \"$(cat '" + pid_file +
                           "')\"\n" + GetParam().after_the_kill);
   ASSERT_EQ(chmod(compiler.c_str(), 0755), 0);
-  const std::string linker = InDirectory("link_a");
+  const std::string linker = InProject("link_a");
   WriteFile(linker, "#!/bin/sh\ncp a.o a.seen\n");
   ASSERT_EQ(chmod(linker.c_str(), 0755), 0);
 
   // Run beside each other, the compile holds none of velm's own output.
-  const RunResult killed = RunProgram(VELM_BINARY, {.arguments = {"a.c", "/J"},
-                                                    .working_directory = directory_,
-                                                    .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
-                                                    .timeout_seconds = 60,
-                                                    .pid_file = pid_file});
+  const RunResult killed = RunVelm({"a.c", "/J"}, 60, pid_file);
   ASSERT_EQ(Ending(killed), "signal " + std::to_string(SIGKILL));
-  const RunResult next = RunProgram(VELM_BINARY, {.arguments = {"a.c"},
-                                                  .working_directory = directory_,
-                                                  .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
-                                                  .timeout_seconds = 60,
-                                                  .pid_file = ""});
+  const RunResult next = RunVelm({"a.c"}, 60);
 
   EXPECT_EQ(WithSecondsMasked(next.output), kWaiting + kLinkCompleted);
   EXPECT_EQ(Ending(next), "exit 0");
-  EXPECT_EQ(ReadFile(InDirectory("a.seen")), GetParam().object) << "linked a partial object";
-  EXPECT_FALSE(EntryExists(InDirectory(".velm_running")));
-  const std::optional<std::string> server = ReadFile(InDirectory("server.pid"));
+  EXPECT_EQ(ReadFile(InProject("a.seen")), GetParam().object) << "linked a partial object";
+  EXPECT_FALSE(EntryExists(InProject(".velm_running")));
+  const std::optional<std::string> server = ReadFile(InProject("server.pid"));
   if (server) {
     const int pid = std::stoi(*server);
     EXPECT_EQ(kill(pid, 0), 0) << "the next run waited for the compiler server";

@@ -121,37 +121,20 @@ std::vector<std::string> CompilesDone(const std::string& log) {
 }
 
 TEST(DistccTest, CompilesOfTheExampleGoThroughDistccd) {
-  UseUtcLocalTime();
-  TempDir dir;
-  const std::string project = dir.Path("greeter");
-  MakeDirectory(project);
-  CopyExample(project);
-  // The example's compiler line, behind distcc.
-  std::string main = ReadFile(project + "/main.c").value();
-  const std::string compiler_line = "'  cc -c -MMD -O2 -Wall";
-  ASSERT_NE(main.find(compiler_line), std::string::npos);
-  main.replace(main.find(compiler_line), compiler_line.size(), "'  distcc cc -c -MMD -O2 -Wall");
-  WriteFile(project + "/main.c", main);
-  SetModificationTime(project + "/main.c", "2026-01-01 10:00:00");
-  MakeDirectory(dir.Path("distcc"));
+  const ExampleProject example("distcc");
+  MakeDirectory(example.Beside("distcc"));
 
   const int port = FreePort();
   ASSERT_NE(port, 0);
-  const std::string log = dir.Path("distccd.log");
+  const std::string log = example.Beside("distccd.log");
   DistccDaemon daemon(port, log);
   ASSERT_TRUE(daemon.Listening()) << "distccd (Debian package distcc) did not start:\n"
                                   << ReadFile(log).value_or("");
 
-  RunOptions options;
-  options.arguments = {"main.c", "/2/J"};
-  options.working_directory = project;
-  options.environment = RealToolsEnvironment();
-  options.environment.insert(options.environment.end(),
-                             {"DISTCC_HOSTS=127.0.0.1:" + std::to_string(port),
-                              // A compile distccd did not do fails instead of being done here.
-                              "DISTCC_FALLBACK=0", "DISTCC_DIR=" + dir.Path("distcc")});
-  options.timeout_seconds = 120;
-  const RunResult result = RunProgram(VELM_BINARY, options);
+  const RunResult result =
+      example.Make("/2/J", {"DISTCC_HOSTS=127.0.0.1:" + std::to_string(port),
+                            // A compile distccd did not do fails instead of being done here.
+                            "DISTCC_FALLBACK=0", "DISTCC_DIR=" + example.Beside("distcc")});
 
   ASSERT_EQ(Ending(result), "exit 0") << result.output;
   EXPECT_EQ(
@@ -168,10 +151,7 @@ TEST(DistccTest, CompilesOfTheExampleGoThroughDistccd) {
     EXPECT_TRUE(named) << source << " was not compiled by distccd";
   }
 
-  RunOptions greeting;
-  greeting.working_directory = project;
-  greeting.arguments = {"distcc"};
-  const RunResult run = RunProgram(project + "/main.EXE", greeting);
+  const RunResult run = example.RunBuiltProgram("distcc");
   EXPECT_EQ(Ending(run), "exit 0");
   EXPECT_EQ(run.output, "Hello, DISTCC!\n");
 }

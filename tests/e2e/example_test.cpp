@@ -22,25 +22,15 @@ const std::string kCompileText = "cc -c -MMD -O2 -Wall util/text.c -o util/text.
 
 class ExampleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseUtcLocalTime();
-    CopyExample(dir_.path());
-  }
-
-  RunResult Make(const std::string& options_word = "/2") {
-    return RunWithRealTools(dir_.path(), {"main.c", options_word});
-  }
+  RunResult Make(const std::string& options_word = "/2") { return example_.Make(options_word); }
 
   std::string Greeting() {
-    RunOptions options;
-    options.working_directory = dir_.path();
-    options.arguments = {"velm"};
-    const RunResult run = RunProgram(dir_.Path("main.EXE"), options);
+    const RunResult run = example_.RunBuiltProgram("velm");
     EXPECT_EQ(Ending(run), "exit 0");
     return run.output;
   }
 
-  TempDir dir_;
+  ExampleProject example_;
 };
 
 TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
@@ -50,10 +40,10 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
             CompileBlock({.command = kCompileMain}) + CompileBlock({.command = kCompileGreet}) +
                 CompileBlock({.command = kCompileText}) + LinkBlock() + kCompletionReport);
   EXPECT_EQ(Greeting(), "Hello, VELM!\n");
-  EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+  EXPECT_FALSE(EntryExists(example_.Path("VELM.RSP")));
 
   // Everything built after the sources, then one source edited later still.
-  TouchNow(dir_.Path("util/text.c"));
+  TouchNow(example_.Path("util/text.c"));
 
   const RunResult second = Make();
   ASSERT_EQ(Ending(second), "exit 0") << second.output;
@@ -64,10 +54,10 @@ TEST_F(ExampleTest, BuildsFromScratchThenOnlyWhatChanged) {
   const RunResult third = Make();
   ASSERT_EQ(Ending(third), "exit 0") << third.output;
   EXPECT_EQ(WithSecondsMasked(third.output), kCompletionReport);
-  EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+  EXPECT_FALSE(EntryExists(example_.Path("VELM.RSP")));
 
   // main.c and greet.c include greet.h; their depfiles say so.
-  TouchNow(dir_.Path("greet.h"));
+  TouchNow(example_.Path("greet.h"));
 
   const RunResult fourth = Make();
   ASSERT_EQ(Ending(fourth), "exit 0") << fourth.output;
@@ -96,7 +86,7 @@ TEST_F(ExampleTest, SixRunsAtOnceEachBuildTheProgram) {
       EXPECT_TRUE(output == built || output == waiting + built) << output;
     }
     EXPECT_EQ(Greeting(), "Hello, VELM!\n");
-    EXPECT_FALSE(EntryExists(dir_.Path("VELM.RSP")));
+    EXPECT_FALSE(EntryExists(example_.Path("VELM.RSP")));
   }
 }
 

@@ -28,21 +28,33 @@ std::string At(const std::string& clock) {
   return std::string(kProjectDay) + clock + (clock.size() == 5 ? ":00" : "");
 }
 
-ProjectTest::ProjectTest() : project_(root_.Path("project")), tools_(root_.Path("tools")) {
+ProjectFolder::ProjectFolder() : project_(root_.Path("project")) {
   UseUtcLocalTime();
   MakeDirectory(project_);
-  tools_.InstallCompiler("CompilerName", {});
-  tools_.InstallLinker("LinkerName", {}, "MAIN.EXE");
 }
 
-void ProjectTest::WriteProjectFile(const std::string& name, const std::string& bytes,
-                                   const std::string& local_time) {
+void ProjectFolder::WriteProjectFile(const std::string& name, const std::string& bytes,
+                                     const std::string& local_time) {
   WriteFile(InProject(name), bytes);
   SetTime(name, local_time);
 }
 
-void ProjectTest::SetTime(const std::string& name, const std::string& local_time) {
+void ProjectFolder::SetTime(const std::string& name, const std::string& local_time) {
   SetModificationTime(InProject(name), local_time);
+}
+
+RunResult ProjectFolder::RunVelm(const std::vector<std::string>& arguments, int timeout_seconds,
+                                 const std::string& pid_file) const {
+  return RunProgram(VELM_BINARY, {.arguments = arguments,
+                                  .working_directory = project_,
+                                  .environment = {"PATH=/usr/bin:/bin", "TZ=UTC"},
+                                  .timeout_seconds = timeout_seconds,
+                                  .pid_file = pid_file});
+}
+
+ProjectTest::ProjectTest() : tools_(root_.Path("tools")) {
+  tools_.InstallCompiler("CompilerName", {});
+  tools_.InstallLinker("LinkerName", {}, "MAIN.EXE");
 }
 
 void ProjectTest::WriteStandardProject(const ProjectScript& script) {

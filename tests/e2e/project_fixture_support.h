@@ -1,6 +1,6 @@
 #pragma once
 
-// A project directory for one test, the fake tools beside it, and a run of
+// The project folder of one test, the fake tools beside it, and a run of
 // velm in it that checks what every run must leave behind.
 
 #include <gtest/gtest.h>
@@ -42,14 +42,32 @@ struct MakeSettings {
   bool error_apart = false;
 };
 
-class ProjectTest : public ::testing::Test {
- protected:
-  ProjectTest();
+// The folder "project" of one test, in a temporary folder of its own
+// (root_, where a test keeps what is not the project's), local time UTC.
+class ProjectFolder {
+ public:
+  ProjectFolder();
 
   std::string InProject(std::string_view name) const { return project_ + "/" + std::string(name); }
+  // The file written and dated: "YYYY-MM-DD HH:MM:SS" in local time (At()).
   void WriteProjectFile(const std::string& name, const std::string& bytes,
                         const std::string& local_time);
   void SetTime(const std::string& name, const std::string& local_time);
+
+  // velm run in the project with the system's own tools on PATH.
+  RunResult RunVelm(const std::vector<std::string>& arguments, int timeout_seconds = 30,
+                    const std::string& pid_file = "") const;
+
+ protected:
+  TempDir root_;
+  const std::string project_;
+};
+
+// A project folder with the fake tools beside it (tools_) and a run of velm
+// in it that checks what every run must leave behind.
+class ProjectTest : public ::testing::Test, public ProjectFolder {
+ protected:
+  ProjectTest();
 
   // MAIN.BAS holding the script and dated 09:50, UTIL.BAS 09:50, MAIN.OBJ
   // and UTIL.OBJ 09:58, MAIN.EXE 10:00, EXTRA.OBJ, TOOLS.LIB and MORE.LIB
@@ -60,8 +78,6 @@ class ProjectTest : public ::testing::Test {
   // VELM.RSP, and changed no file but what the fake tools built.
   RunResult Make(const std::vector<std::string>& arguments, const MakeSettings& settings = {});
 
-  TempDir root_;
-  const std::string project_;
   FakeTools tools_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
+#include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
 namespace {
@@ -26,11 +27,9 @@ namespace {
 constexpr const char* kScript =
     "/* BEGIN MAKE\n'  true\n'  true\n'  begin c\n'    main.c\n'end make\n*/\n";
 
-class RefusalFixture {
+class RefusalFixture : public ProjectFolder {
  public:
-  RefusalFixture() : project_(root_.Path("project")) {
-    UseUtcLocalTime();
-    MakeDirectory(project_);
+  RefusalFixture() {
     // Other users may pass through to the project (the two-user case).
     chmod(root_.path().c_str(), 0755);
     WriteFile(InProject("main.c"), kScript);
@@ -41,8 +40,6 @@ class RefusalFixture {
   }
   RefusalFixture(const RefusalFixture&) = delete;
   RefusalFixture& operator=(const RefusalFixture&) = delete;
-
-  std::string InProject(const std::string& name) const { return project_ + "/" + name; }
 
   // velm in the project through /bin/sh, so that a case may set a limit.
   RunResult Make(const std::string& options, const std::string& shell_prefix) const {
@@ -92,8 +89,6 @@ class RefusalFixture {
   }
 
  private:
-  TempDir root_;
-  const std::string project_;
   bool mounted_ = false;
   int held_ = -1;
 };

@@ -28,21 +28,15 @@ const char* const kSources[] = {"main.c", "greet.c", "greet.h", "util/text.c", "
 
 class RememberedExampleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseUtcLocalTime();
-    CopyExample(dir_.path());
-    script_ = *ReadFile(dir_.Path("main.c"));
-  }
+  void SetUp() override { script_ = *ReadFile(example_.Path("main.c")); }
 
-  RunResult Make(const std::string& options_word = "/2/W") {
-    return RunWithRealTools(dir_.path(), {"main.c", options_word});
-  }
+  RunResult Make(const std::string& options_word = "/2/W") { return example_.Make(options_word); }
 
   // Every source older than what was built, so that only the commands can
   // differ.
   void Settle() {
     for (const char* source : kSources) {
-      SetModificationTime(dir_.Path(source), "2026-01-01 10:00:00");
+      SetModificationTime(example_.Path(source), "2026-01-01 10:00:00");
     }
   }
 
@@ -52,7 +46,7 @@ class RememberedExampleTest : public ::testing::Test {
     const std::string::size_type at = script_.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     script_.replace(at, from.size(), to);
-    WriteFile(dir_.Path("main.c"), script_);
+    WriteFile(example_.Path("main.c"), script_);
     Settle();
   }
 
@@ -75,7 +69,7 @@ class RememberedExampleTest : public ::testing::Test {
     return lines;
   }
 
-  TempDir dir_;
+  ExampleProject example_;
   std::string script_;
 };
 
@@ -117,14 +111,14 @@ TEST_F(RememberedExampleTest, ChangedOptionsOfOneModuleCompileThatModule) {
 // their times alone, and their commands become their records.
 TEST_F(RememberedExampleTest, AFirstRunWithoutALogBuildsNothingAndRemembers) {
   ASSERT_EQ(Ending(Make()), "exit 0");
-  ASSERT_TRUE(std::filesystem::remove(dir_.Path(".velm_log")));
+  ASSERT_TRUE(std::filesystem::remove(example_.Path(".velm_log")));
   Settle();
 
   const RunResult first = Make();
 
   EXPECT_EQ(Compiles(first), std::vector<std::string>{});
   EXPECT_EQ(first.output.find(" Linking:  "), std::string::npos) << first.output;
-  EXPECT_TRUE(EntryExists(dir_.Path(".velm_log")));
+  EXPECT_TRUE(EntryExists(example_.Path(".velm_log")));
   EditScript("util/text.c -o util/text.o", "util/text.c -o util/text.o -DTEXT=2");
   EXPECT_EQ(Compiles(Make()),
             std::vector<std::string>{"cc -c -MMD -O2 -Wall util/text.c -o util/text.o -DTEXT=2"});
@@ -146,7 +140,7 @@ struct Stat {
 // rather than linking half an object.
 TEST_F(RememberedExampleTest, AnObjectLeftHalfWrittenIsCompiledAgain) {
   ASSERT_EQ(Ending(Make()), "exit 0");
-  const std::string object = dir_.Path("main.o");
+  const std::string object = example_.Path("main.o");
   const Stat built(object);
   ASSERT_EQ(truncate(object.c_str(), built.status.st_size / 2), 0);
   built.PutBackTimes(object);
@@ -166,7 +160,7 @@ TEST_F(RememberedExampleTest, AnObjectLeftHalfWrittenIsCompiledAgain) {
 // the compile wrote.
 TEST_F(RememberedExampleTest, TheRunAfterTheBuildReadsNoDepfile) {
   ASSERT_EQ(Ending(Make()), "exit 0");
-  const std::string depfile = dir_.Path("util/text.d");
+  const std::string depfile = example_.Path("util/text.d");
   const Stat written(depfile);
   WriteFile(depfile, "util/text.o: util/text.c gone.h\n");
   written.PutBackTimes(depfile);
@@ -182,7 +176,7 @@ TEST_F(RememberedExampleTest, TheRunAfterTheBuildReadsNoDepfile) {
 TEST_F(RememberedExampleTest, ADryRunShowsTheReasonAndWritesNoLog) {
   ASSERT_EQ(Ending(Make()), "exit 0");
   EditScript("velm-link -O2", "velm-link -O0");
-  const std::string log = *ReadFile(dir_.Path(".velm_log"));
+  const std::string log = *ReadFile(example_.Path(".velm_log"));
 
   const RunResult dry = Make("/2/N");
 
@@ -191,7 +185,7 @@ TEST_F(RememberedExampleTest, ADryRunShowsTheReasonAndWritesNoLog) {
                                        .output = "velm-link @VELM.RSP\r\n"})),
             std::string::npos)
       << dry.output;
-  EXPECT_EQ(ReadFile(dir_.Path(".velm_log")), log);
+  EXPECT_EQ(ReadFile(example_.Path(".velm_log")), log);
 }
 
 using RememberedProjectTest = ProjectTest;

@@ -86,6 +86,7 @@ FileRead FakeFiles::ReadFile(const std::string& name, const FilePieces& take) {
     read.status = FileRead::Status::kNotRegular;
     return read;
   }
+  reads.push_back(name);
   if (file.unreadable || file.read_error_at) {
     read.status = FileRead::Status::kUnreadable;
     return read;
@@ -106,7 +107,7 @@ class FakeInput final : public InputFile {
   FakeInput(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
 
   int Read(char* buffer, int count) override {
-    ++files_.read_calls;
+    files_.input_read_sizes.push_back(count);
     const auto it = files_.files.find(name_);
     if (it == files_.files.end()) return -1;
     const FakeFile& file = it->second;

@@ -68,12 +68,16 @@ class FakeFiles final : public Files {
   std::map<std::string, FakeFile> files;
   // Every name looked up or read, in order.
   std::vector<std::string> lookups;
+  // Every name whose file ReadFile opened (a regular file, readable or
+  // not), in order.
+  std::vector<std::string> reads;
   // Names whose lookup fails, with what the system says.
   std::map<std::string, std::string> failing_lookups;
   // How many pieces ReadFile hands on at most; the whole file in one
   // otherwise.
   std::size_t piece_size = 0;
-  int read_calls = 0;
+  // The bytes each read of an input file asked for, in order.
+  std::vector<int> input_read_sizes;
   // The most bytes one read of an input file gives, as a file that arrives
   // in short reads; all that are asked for when 0.
   int most_input_read = 0;

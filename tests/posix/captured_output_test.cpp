@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -17,6 +18,7 @@
 #include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
 #include "platform/parts/output_collector.h"
+#include "platform/platform_test_support.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 #include "unit/heap_peak.h"
@@ -65,15 +67,20 @@ class CapturedOutputTest : public testing::Test {
   test_support::ScopedSystemCalls system_calls_;
 };
 
-int unnamed_opens = 0;
+// The folder each spill file was opened in, and whether no name led to it.
+std::vector<std::pair<std::string, bool>> spill_opens;
 
 TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) {
   TempDir dir;
   const std::string bytes = LargeOutput();
   WriteFile(dir.Path("big.out"), bytes);
-  unnamed_opens = 0;
+  spill_opens.clear();
   system_calls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE) ++unnamed_opens;
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+      spill_opens.emplace_back(path, true);
+    } else if (std::string(path).find("/.velm-output-") != std::string::npos) {
+      spill_opens.emplace_back(path, false);
+    }
     return kSystemCalls.open(path, flags, mode);
   };
 
@@ -81,7 +88,9 @@ TEST_F(CapturedOutputTest, BeyondTheBufferWaitsInAnUnnamedFileAndComesOutWhole) 
 
   EXPECT_EQ(output.size(), bytes.size());
   EXPECT_TRUE(output == bytes) << "the bytes came out changed";
-  EXPECT_EQ(unnamed_opens, 1);
+  // One file for all of it, in the folder the command ran in, that no name
+  // ever led to.
+  EXPECT_EQ(spill_opens, (std::vector<std::pair<std::string, bool>>{{".", true}}));
   EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"big.out"}) << "a temporary file was left";
 }
 
@@ -140,19 +149,6 @@ TEST_P(SpillFaultTest, KeepsWhatThereIsRoomFor) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SpillFaultTest,
     testing::Values(
-        // Neither folder gives a file: the first and the last 64 KiB.
-        SpillFaultCase{"NoFolderGivesAFile",
-                       [](SystemCalls& calls) {
-                         calls.open = [](const char* path, int flags, mode_t mode) {
-                           if ((flags & O_TMPFILE) == O_TMPFILE ||
-                               std::string(path).find("/.velm-output-") != std::string::npos) {
-                             errno = ENOSPC;
-                             return -1;
-                           }
-                           return kSystemCalls.open(path, flags, mode);
-                         };
-                       },
-                       0, 0},
         // The current folder fills up after two pieces of 16 KiB: the
         // temporary folder takes the rest, and nothing is lost.
         SpillFaultCase{"CurrentFolderFillsUp",
@@ -188,14 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first and the last 64 KiB and no more: 32 MiB of output cost no more
 // than a few times that.
 TEST_F(CapturedOutputTest, MemoryStaysBoundedWithoutASpill) {
-  system_calls.open = [](const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE ||
-        std::string(path).find("/.velm-output-") != std::string::npos) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return kSystemCalls.open(path, flags, mode);
-  };
+  platform_test::RefuseTemporaryFiles(system_calls);
   const std::string piece(16 * 1024, 'x');
   const test_support::HeapPeak peak;
   std::uint64_t size = 0;

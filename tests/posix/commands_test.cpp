@@ -18,6 +18,7 @@
 #include "common/child_status.h"
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "platform/commands_contract.h"
 #include "platform/system.h"
 #include "posix/posix_test_support.h"
 
@@ -26,65 +27,43 @@ namespace {
 
 using Kind = CommandOutcome::Kind;
 
-struct CommandCase {
-  const char* label;
-  std::string command;
-  const char* comspec;  // nullptr: unset
-  Kind kind;
-  int code;
-  const char* interpreter;
-};
+}  // namespace
 
-class RunCommandTest : public testing::TestWithParam<CommandCase> {};
+// What only a POSIX interpreter runs: signals, and sh's own words.
+namespace platform_test {
+namespace {
 
-TEST_P(RunCommandTest, DeliversTheOutcome) {
-  const CommandCase& c = GetParam();
-  ScopedEnv comspec("COMSPEC", c.comspec);
-  SystemParts platform;
-
-  CommandOutcome outcome = platform.commands.RunCommand(c.command, {});
-
-  EXPECT_EQ(outcome.kind, c.kind);
-  if (c.kind != Kind::kCouldNotStart) {
-    EXPECT_EQ(outcome.code, c.code);
-  }
-  EXPECT_EQ(platform.commands.InterpreterName(), c.interpreter);
-  struct sigaction action {};
-  sigaction(SIGINT, nullptr, &action);
-  EXPECT_EQ(action.sa_handler, SIG_DFL) << "SIGINT not restored";
-}
+using Kind = CommandOutcome::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, RunCommandTest,
-    testing::Values(
-        CommandCase{"ExitStatus", "exit 3", nullptr, Kind::kExited, 3, "/bin/sh"},
-        CommandCase{"Signal", "kill -TERM $$", nullptr, Kind::kSignaled, SIGTERM, "/bin/sh"},
-        CommandCase{"InterruptReachesTheCommand", "kill -INT $$", nullptr, Kind::kInterrupted,
-                    SIGINT, "/bin/sh"},
-        // How a shell reports a child that SIGINT ended.
-        CommandCase{"ShellReportsAnInterrupt", "exit 130", nullptr, Kind::kInterrupted, 130,
-                    "/bin/sh"},
-        // velm survives a SIGINT sent to it alone and passes it
-        // to the command's group; the loop ends only by it.
-        CommandCase{"InterruptToVelmReachesTheCommand",
-                    "trap 'exit 5' INT; kill -INT $PPID; i=0; "
-                    "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
-                    "exit 6",
-                    nullptr, Kind::kExited, 5, "/bin/sh"},
-        CommandCase{"QuitToVelmReachesTheCommand",
-                    "ulimit -c 0; trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
-                    "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
-                    "exit 6",
-                    nullptr, Kind::kExited, 7, "/bin/sh"},
-        CommandCase{"ComspecRunsTheCommand", "exit 4", "/bin/sh", Kind::kExited, 4, "/bin/sh"},
-        CommandCase{"EmptyComspecMeansSh", "exit 6", "", Kind::kExited, 6, "/bin/sh"},
-        CommandCase{"MissingInterpreter", "exit 0", "/nonexistent/velm-shell", Kind::kCouldNotStart,
-                    0, "/nonexistent/velm-shell"},
-        CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", "sh", Kind::kCouldNotStart, 0, "sh"},
-        CommandCase{"LongCommandPassedWhole",
-                    "x=" + std::string(300, 'a') + "; test ${#x} -eq 300 && exit 9", nullptr,
-                    Kind::kExited, 9, "/bin/sh"}),
+    PosixCommands, RunCommandTest,
+    testing::Values(CommandCase{"Signal", "kill -TERM $$", std::nullopt, Kind::kSignaled, SIGTERM},
+                    CommandCase{"InterruptReachesTheCommand", "kill -INT $$", std::nullopt,
+                                Kind::kInterrupted, SIGINT},
+                    // How a shell reports a child that SIGINT ended.
+                    CommandCase{"ShellReportsAnInterrupt", "exit 130", std::nullopt,
+                                Kind::kInterrupted, 130},
+                    // velm survives a SIGINT sent to it alone and passes it
+                    // to the command's group; the loop ends only by it.
+                    CommandCase{"InterruptToVelmReachesTheCommand",
+                                "trap 'exit 5' INT; kill -INT $PPID; i=0; "
+                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                                "exit 6",
+                                std::nullopt, Kind::kExited, 5},
+                    CommandCase{"QuitToVelmReachesTheCommand",
+                                "ulimit -c 0; trap 'exit 7' QUIT; kill -QUIT $PPID; i=0; "
+                                "while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                                "exit 6",
+                                std::nullopt, Kind::kExited, 7},
+                    CommandCase{"LongCommandPassedWhole",
+                                "x=" + std::string(300, 'a') + "; test ${#x} -eq 300 && exit 9",
+                                std::nullopt, Kind::kExited, 9}),
     test_support::CaseName());
+
+}  // namespace
+}  // namespace platform_test
+
+namespace {
 
 struct StartedCase {
   const char* label;
@@ -99,7 +78,7 @@ class StartedCommandTest : public testing::TestWithParam<StartedCase> {};
 
 TEST_P(StartedCommandTest, DeliversOutcomeAndEverythingItWrote) {
   const StartedCase& c = GetParam();
-  ScopedEnv comspec("COMSPEC", c.comspec);
+  const platform_test::ScopedEnvironment comspec("COMSPEC", c.comspec);
   SystemParts platform;
 
   const CommandId id = platform.commands.StartCommand(c.command, {});
@@ -151,18 +130,6 @@ TEST(StartedCommands, OutcomeSurvivesAnIgnoredChildSignal) {
   });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(StartedCommands, WaitComesBackEmptyWhileACommandRuns) {
-  TempDir dir;
-  const std::string go = dir.Path("go");
-  SystemParts platform;
-  platform.commands.StartCommand("while [ ! -e '" + go + "' ]; do sleep 0.01; done", {});
-  EXPECT_EQ(platform.commands.WaitForCommand(0), std::nullopt);
-  EXPECT_EQ(platform.commands.WaitForCommand(20), std::nullopt);
-  WriteFile(go, "");
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-  EXPECT_TRUE(finished.outcome.Succeeded());
 }
 
 // A started command runs in the terminal's background: one that reads the

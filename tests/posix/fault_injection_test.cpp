@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "common/next_finished.h"
 #include "common/scoped_system_calls.h"
 #include "common/temp_dir.h"
+#include "platform/faults_contract.h"
 #include "platform/posix/system_calls.h"
 #include "platform/system_parts.h"
 
@@ -38,42 +38,15 @@ using test_support::PrintTo;
 // Puts the system's own calls back, whatever a test changed.
 using FaultTest = test_support::ScopedSystemCalls;
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
+}  // namespace
+
+// The faults of the contract, as a POSIX system gives them.
+namespace platform_test {
+namespace {
+
+using Kind = CommandOutcome::Kind;
 
 // ---------------------------------------------------------------- starts
-
-struct RefusedStartCase {
-  const char* label;
-  void (*fault)(SystemCalls& calls);
-  Kind kind;
-  int error;
-};
-
-class RefusedStartTest : public FaultTest, public testing::TestWithParam<RefusedStartCase> {};
-
-TEST_P(RefusedStartTest, IsDeliveredWithItsCauseAndLeavesNoDescriptor) {
-  const RefusedStartCase& c = GetParam();
-  SystemParts platform;
-  const int before = OpenDescriptors();
-  c.fault(system_calls);
-
-  const CommandId id = platform.commands.StartCommand("echo never", {});
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-
-  EXPECT_EQ(finished.id, id);
-  EXPECT_EQ(finished.outcome.kind, c.kind);
-  EXPECT_EQ(finished.outcome.code, c.error);
-  EXPECT_EQ(finished.outcome.reason, c.kind == Kind::kNoResources ? std::strerror(c.error) : "");
-  EXPECT_EQ(finished.output, "");
-  Restore();
-  EXPECT_EQ(OpenDescriptors(), before);
-}
 
 template <int kError>
 int RefusedSpawn(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
@@ -109,65 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Kind::kCouldNotStart, EACCES}),
     test_support::CaseName());
 
-// ---------------------------------------------------------------- output
-
-// Every other read of a pipe is interrupted, and the rest deliver one byte.
-int reads = 0;
-ssize_t InterruptedOrShortRead(int fd, void* buffer, std::size_t count) {
-  if (++reads % 2 == 1) {
-    errno = EINTR;
-    return -1;
-  }
-  return ::read(fd, buffer, count > 0 ? 1 : 0);
-}
-
-class PipeReadTest : public FaultTest, public testing::Test {};
-
-TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
-  SystemParts platform;
-  system_calls.read = InterruptedOrShortRead;
-  reads = 0;
-  // More than the pipe holds at once, so some bytes come while it runs and
-  // the rest once it has ended.
-  platform.commands.StartCommand(
-      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done", {});
-
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-
-  std::string expected;
-  for (int i = 0; i < 2000; ++i) expected += "line " + std::to_string(i) + "\n";
-  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
-  EXPECT_EQ(finished.output, expected);
-  EXPECT_GT(reads, 2 * static_cast<int>(expected.size()) - 1) << "the faults were not reached";
-}
-
 // ---------------------------------------------------------------- files
-
-struct ReplaceCase {
-  const char* label;
-  void (*fault)(SystemCalls& calls);
-};
-
-class ReplaceFailureTest : public FaultTest, public testing::TestWithParam<ReplaceCase> {};
-
-TEST_P(ReplaceFailureTest, KeepsTheOldFileAndLeavesNoTemporary) {
-  TempDir dir;
-  const std::string path = dir.Path("compile_commands.json");
-  WriteFile(path, "old");
-  SystemParts platform;
-  GetParam().fault(system_calls);
-
-  EXPECT_FALSE(
-      platform.files.WriteFileAtomically(path, "new bytes", Files::LinkAtName::kRefused).ok());
-
-  Restore();
-  EXPECT_EQ(ReadFile(path), "old");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"compile_commands.json"});
-}
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
                          testing::Values(ReplaceCase{"DiskFull",
@@ -204,6 +119,66 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFailureTest,
                                                      }}),
                          test_support::CaseName());
 
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LookupFailureTest,
+    testing::Values(FailingLookupCase{"StatOutOfDescriptors", "program.c",
+                                      [](SystemCalls& calls) {
+                                        calls.stat = [](const char*, struct stat*) {
+                                          errno = EMFILE;
+                                          return -1;
+                                        };
+                                      },
+                                      EMFILE},
+                    // Too many letters to try its spellings: the folder is read.
+                    FailingLookupCase{"ListingOutOfDescriptors", "PROGRAM.C",
+                                      [](SystemCalls& calls) {
+                                        calls.opendir = [](const char*) -> DIR* {
+                                          errno = EMFILE;
+                                          return nullptr;
+                                        };
+                                      },
+                                      EMFILE}),
+    test_support::CaseName());
+
+}  // namespace
+}  // namespace platform_test
+
+namespace {
+
+// ---------------------------------------------------------------- output
+
+// Every other read of a pipe is interrupted, and the rest deliver one byte.
+int reads = 0;
+ssize_t InterruptedOrShortRead(int fd, void* buffer, std::size_t count) {
+  if (++reads % 2 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buffer, count > 0 ? 1 : 0);
+}
+
+class PipeReadTest : public FaultTest, public testing::Test {};
+
+TEST_F(PipeReadTest, InterruptedAndShortReadsLoseNoByte) {
+  SystemParts platform;
+  system_calls.read = InterruptedOrShortRead;
+  reads = 0;
+  // More than the pipe holds at once, so some bytes come while it runs and
+  // the rest once it has ended.
+  platform.commands.StartCommand(
+      "i=0; while [ $i -lt 2000 ]; do echo \"line $i\"; i=$((i+1)); done", {});
+
+  const FinishedCommand finished = test_support::NextFinished(platform.commands);
+
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
+  EXPECT_EQ(finished.output, expected);
+  EXPECT_GT(reads, 2 * static_cast<int>(expected.size()) - 1) << "the faults were not reached";
+}
+
+// ---------------------------------------------------------------- files
+
 // A run ended by SIGKILL while it writes a large log: the write is held
 // until the test has ended the run.
 int held_write_notice = -1;
@@ -215,15 +190,7 @@ ssize_t HeldWrite(int fd, const void* bytes, std::size_t count) {
   for (;;) pause();
 }
 
-// The names in the folder, in byte order.
-std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using platform_test::NamesIn;
 
 // Runs a write of the log in a child that SIGKILL ends in the middle of
 // it, with the system's unnamed files or without them.
@@ -297,49 +264,6 @@ TEST_F(KilledWriteTest, TheNextRunRemovesTheTemporaryWhereTheSystemHasNone) {
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{live, ".velm_log"}));
 }
-
-struct LookupCase {
-  const char* label;
-  const char* written;  // the file on disk is program.c
-  void (*fault)(SystemCalls& calls);
-};
-
-class LookupFailureTest : public FaultTest, public testing::TestWithParam<LookupCase> {};
-
-TEST_P(LookupFailureTest, TellsTheSystemsReasonNotAMissingFile) {
-  TempDir dir;
-  WriteFile(dir.Path("program.c"), "int main;\n");
-  SystemParts platform;
-  GetParam().fault(system_calls);
-
-  const FileLookup lookup = platform.files.FindEntry(dir.Path(GetParam().written));
-  const FileRead read =
-      platform.files.ReadFile(dir.Path(GetParam().written), [](std::string_view) { return true; });
-
-  EXPECT_EQ(lookup.result, FileLookup::Result::kFailed);
-  EXPECT_EQ(lookup.failure, std::strerror(EMFILE));
-  EXPECT_EQ(read.status, FileRead::Status::kLookupFailed);
-  EXPECT_EQ(read.failure, std::strerror(EMFILE));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LookupFailureTest,
-    testing::Values(LookupCase{"StatOutOfDescriptors", "program.c",
-                               [](SystemCalls& calls) {
-                                 calls.stat = [](const char*, struct stat*) {
-                                   errno = EMFILE;
-                                   return -1;
-                                 };
-                               }},
-                    // Too many letters to try its spellings: the folder is read.
-                    LookupCase{"ListingOutOfDescriptors", "PROGRAM.C",
-                               [](SystemCalls& calls) {
-                                 calls.opendir = [](const char*) -> DIR* {
-                                   errno = EMFILE;
-                                   return nullptr;
-                                 };
-                               }}),
-    test_support::CaseName());
 
 // In a large folder a short name in other letter case is sought by its
 // spellings: the folder is never opened, so a name is found even when no

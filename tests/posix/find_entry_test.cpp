@@ -1,5 +1,5 @@
-// Looking names up on a real disk: the name as written, the letter-case
-// fallback, the listings it keeps, and the spellings tried in a large folder.
+// Looking names up on a POSIX disk: what only it answers, the listings the
+// letter-case fallback keeps, and the spellings tried in a large folder.
 
 #include "platform/system_parts.h"
 
@@ -17,98 +17,39 @@
 #include <vector>
 
 #include "common/labelled_cases.h"
+#include "platform/find_entry_contract.h"
 #include "platform/posix/find_entry.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
+
+namespace platform_test {
+
+// What a POSIX system answers of its own: entries in byte order, names
+// that differ in letter case alone, and symbolic links.
+INSTANTIATE_TEST_SUITE_P(
+    PosixNames, FindEntryTest,
+    testing::Values(
+        LookupCase{
+            "OneOfTwoInOtherCaseAsWritten", "case.txt", "case.txt", {"Case.txt", "case.txt"}},
+        LookupCase{"OneOfTwoInOtherCaseTheFirstInByteOrder",
+                   "CASE.TXT",
+                   "Case.txt",
+                   {"Case.txt", "case.txt"}},
+        LookupCase{"StarTakesTheFirstInByteOrder", "*.OBJ", "B0.obj"},
+        LookupCase{"QuestionMarkTakesTheFirstInByteOrder", "?1.obj", "a1.obj", {"b1.obj"}},
+        LookupCase{"StarInOtherCaseTakesTheFirstInByteOrder", "b*", "B0.obj", {"b1.obj"}},
+        LookupCase{"DanglingLink", "gone.bas", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{
+            "DanglingLinkInCapitals", "GONE.BAS", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{"DanglingLinkByAStar", "gone*", nullptr, {}, {{"gone.bas", "nowhere.bas"}}},
+        LookupCase{
+            "LinkInCapitals", "LINK.BAS", "sub/main.bas", {}, {{"link.bas", "sub/main.bas"}}}),
+    test_support::CaseName());
+
+}  // namespace platform_test
+
 namespace {
-
-using Kind = CommandOutcome::Kind;
-
-struct LookupCase {
-  const char* label;     // the name looked up
-  const char* expected;  // the entry whose stamp is found; nullptr: missing
-};
-
-class FindEntryTest : public testing::TestWithParam<LookupCase> {
- protected:
-  void SetUp() override {
-    for (const char* sub : {"sub", "Tools", "only", "Mixed"}) {
-      ASSERT_EQ(mkdir((dir_.Path(sub)).c_str(), 0755), 0);
-    }
-    std::time_t when = 1710498600;
-    // Each entry its own stamp, so the test sees which one was found. The
-    // directories get theirs last, as files created in them change them.
-    for (const char* file : {"sub/main.bas", "B0.obj", "a1.obj", "b1.obj", "Case.txt", "case.txt",
-                             "only/zzz", ".hidden", "Mixed/Deep.BAS", "Tools"}) {
-      if (!EntryExists(dir_.Path(file))) WriteFile(dir_.Path(file), "x");
-      SetModificationTime(dir_.Path(file), when);
-      modified_[file] = when;
-      when += 60;
-    }
-    ASSERT_EQ(symlink("nowhere.bas", (dir_.Path("gone.bas")).c_str()), 0);
-    ASSERT_EQ(symlink("sub/main.bas", (dir_.Path("link.bas")).c_str()), 0);
-  }
-
-  // Looks the case's name up and checks what is found.
-  void ExpectFound(SystemParts& platform);
-
-  ScopedTimeZone zone_{"UTC0"};
-  TempDir dir_;
-  std::map<std::string, std::time_t> modified_;
-};
-
-void FindEntryTest::ExpectFound(SystemParts& platform) {
-  const LookupCase& c = GetParam();
-  const FileLookup entry = platform.files.FindEntry(dir_.Path(c.label));
-
-  if (c.expected == nullptr) {
-    EXPECT_EQ(entry.result, FileLookup::Result::kMissing);
-    return;
-  }
-  ASSERT_TRUE(Found(entry));
-  DosDateTime stamp = LocalDosDateTime(modified_.at(c.expected));
-  EXPECT_EQ(entry.stamp, StampOf(stamp.date, stamp.time))
-      << "found another entry than " << c.expected;
-}
-
-const LookupCase kLookupCases[] = {LookupCase{"sub/main.bas", "sub/main.bas"},
-                                   LookupCase{"SUB/MAIN.BAS", "sub/main.bas"},
-                                   LookupCase{"mixed/deep.bas", "Mixed/Deep.BAS"},
-                                   LookupCase{"TOOLS", "Tools"},
-                                   LookupCase{"case.txt", "case.txt"},
-                                   LookupCase{"CASE.TXT", "Case.txt"},
-                                   LookupCase{"*.OBJ", "B0.obj"},
-                                   LookupCase{"?1.obj", "a1.obj"},
-                                   LookupCase{"b*", "B0.obj"},
-                                   LookupCase{"only/*", "only/zzz"},
-                                   LookupCase{"only/?", nullptr},
-                                   LookupCase{"only/??", nullptr},
-                                   LookupCase{"gone.bas", nullptr},
-                                   LookupCase{"GONE.BAS", nullptr},
-                                   LookupCase{"gone*", nullptr},
-                                   LookupCase{"LINK.BAS", "sub/main.bas"},
-                                   LookupCase{".HIDDEN", ".hidden"},
-                                   LookupCase{"nothing.bas", nullptr},
-                                   LookupCase{"nosuch/main.bas", nullptr}};
-
-TEST_P(FindEntryTest, FindsTheEntryTheNameStandsFor) {
-  SystemParts platform;
-  ExpectFound(platform);
-}
-
-// Once a directory has been read, a name it lists in no letter case is
-// missing without a look on disk: the answers stay those of a fresh lookup.
-TEST_P(FindEntryTest, FindsTheSameWhenEveryDirectoryWasReadBefore) {
-  SystemParts platform;
-  for (const LookupCase& other : kLookupCases) {
-    platform.files.FindEntry(dir_.Path(other.label));
-  }
-  ExpectFound(platform);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, FindEntryTest, testing::ValuesIn(kLookupCases),
-                         [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 // The letter-case fallback reads a directory once (for names of too many
 // letters to try their spellings); whatever velm does that may change a

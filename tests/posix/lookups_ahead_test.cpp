@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -148,14 +147,15 @@ TEST(LookupsAheadTest, HelperThreadsHoldEverySignalBack) {
 // A file system that takes 20 ms a lookup (a slow network share): the
 // lookups ahead of a large project take seconds, and a signal that comes
 // meanwhile must not wait for them.
-// Taken by the first helper thread to look a name up.
+// The pipe the first lookup tells the test on; the helper threads race to
+// be that first.
 std::atomic<int> look_ahead_started{-1};
 
 int SlowStat(const char* path, struct stat* status) {
-  if (const int started_fd = look_ahead_started.exchange(-1); started_fd >= 0) {
+  if (const int notice = look_ahead_started.exchange(-1); notice >= 0) {
     const char started = 's';
-    ::write(started_fd, &started, 1);
-    close(started_fd);
+    ::write(notice, &started, 1);
+    close(notice);
   }
   const timespec pause{0, 20 * 1000 * 1000};
   nanosleep(&pause, nullptr);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/child_status.h"
 #include "common/files.h"
@@ -165,11 +166,14 @@ TEST_F(OutputLockTest, FileIsDeletedBeforeTheLockGoes) {
 // Between this run's open and its lock, the run that held the file deletes
 // it and a third run puts another file under the name.
 int deletions_before_lock = 0;
-int lock_calls = 0;
 std::string raced_path;
+// The file each lock was tried on, in order.
+std::vector<ino_t> locked_files;
 
 int LockAfterTheNameMoved(int fd, int operation) {
-  ++lock_calls;
+  struct stat status {};
+  fstat(fd, &status);
+  locked_files.push_back(status.st_ino);
   if (deletions_before_lock > 0) {
     --deletions_before_lock;
     unlink(raced_path.c_str());
@@ -180,9 +184,10 @@ int LockAfterTheNameMoved(int fd, int operation) {
 
 TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   WriteFile(path_, "HELD BY A RUN THAT ENDS\r\n");
+  const ino_t held = InodeOf(path_);
   raced_path = path_;
   deletions_before_lock = 1;
-  lock_calls = 0;
+  locked_files.clear();
   system_calls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
@@ -191,7 +196,9 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
   ASSERT_TRUE(platform.files.WriteOutput("MINE\r\n").ok());
   ASSERT_TRUE(platform.files.CloseOutputFile().ok());
 
-  EXPECT_EQ(lock_calls, 2);
+  // Tried again, on the file the name stands for now, once the one first
+  // opened had gone from it.
+  EXPECT_EQ(locked_files, (std::vector<ino_t>{held, created}));
   EXPECT_EQ(ReadFile(path_), "MINE\r\n");
   // The file written is the one locked: a second run is kept out of it.
   system_calls_.Restore();
@@ -205,13 +212,12 @@ TEST_F(OutputLockTest, NameDeletedBetweenOpenAndLockIsOpenedAgain) {
 TEST_F(OutputLockTest, NameThatKeepsMovingGivesUp) {
   raced_path = path_;
   deletions_before_lock = 1000;
-  lock_calls = 0;
   system_calls.flock = LockAfterTheNameMoved;
   SystemParts platform;
 
-  EXPECT_FALSE(platform.files.CreateOutputFile(path_).ok());
-  EXPECT_GT(lock_calls, 1);
-  EXPECT_LT(lock_calls, 1000);
+  // Given up while the name still moved, as another run's doing.
+  EXPECT_EQ(platform.files.CreateOutputFile(path_).failure, "another velm run is using it");
+  EXPECT_GT(deletions_before_lock, 0) << "tried until the name held still";
   EXPECT_FALSE(CleanupArmed());
   // What stands under the name is the other run's.
   EXPECT_EQ(ReadFile(path_), "ANOTHER RUN'S\r\n");
@@ -270,24 +276,27 @@ TEST_F(OutputFileTest, AnotherInputFileIsNoObstacle) {
 
 // ---------------------------------------------------------------- writing
 
-int write_calls = 0;
+// The bytes of each write call, in order.
+std::vector<std::string> written_pieces;
 
-ssize_t CountedWrite(int fd, const void* bytes, std::size_t count) {
-  ++write_calls;
+ssize_t RecordedWrite(int fd, const void* bytes, std::size_t count) {
+  written_pieces.emplace_back(static_cast<const char*>(bytes), count);
   return write(fd, bytes, count);
 }
 
 TEST_F(OutputFileTest, WritesTheWholeFileInOneCallAtTheClose) {
-  write_calls = 0;
-  system_calls.write = CountedWrite;
+  written_pieces.clear();
+  system_calls.write = RecordedWrite;
   SystemParts platform;
   ASSERT_TRUE(platform.files.CreateOutputFile(path_).ok());
   for (const char* line : {"MAIN.OBJ+\r\n", "UTIL.OBJ\r\n", "MAIN.EXE /B\r\n", ";\r\n"}) {
     ASSERT_TRUE(platform.files.WriteOutput(line).ok());
   }
-  EXPECT_EQ(write_calls, 0);
+  EXPECT_EQ(ReadFile(path_), "") << "written before the close";
   ASSERT_TRUE(platform.files.CloseOutputFile().ok());
-  EXPECT_EQ(write_calls, 1);
+  // The system is handed the whole text at once, however many lines it has.
+  EXPECT_EQ(written_pieces,
+            std::vector<std::string>{"MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n"});
   EXPECT_EQ(ReadFile(path_), "MAIN.OBJ+\r\nUTIL.OBJ\r\nMAIN.EXE /B\r\n;\r\n");
 }
 

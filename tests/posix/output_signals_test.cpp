@@ -1,5 +1,6 @@
-// The response file on a real disk: what it never writes through, and the
-// signals that delete it and end velm; a reader that went away.
+// The response file on a POSIX disk: the entries only it has, which velm
+// never writes through, and the signals that delete the file and end velm;
+// a reader that went away.
 
 #include "platform/system_parts.h"
 
@@ -15,6 +16,7 @@
 
 #include "common/child_status.h"
 #include "common/labelled_cases.h"
+#include "platform/output_file_contract.h"
 #include "posix/posix_test_support.h"
 
 namespace velm {
@@ -22,77 +24,37 @@ namespace {
 
 using Kind = CommandOutcome::Kind;
 
-TEST(OutputFile, EmptiesAnExistingFileWritesAndDeletes) {
-  TempDir dir;
-  const std::string path = dir.Path("VELM.RSP");
-  WriteFile(path, "an older and longer content");
-  SystemParts platform;
+}  // namespace
 
-  ASSERT_TRUE(platform.files.CreateOutputFile(path).ok());
-  EXPECT_TRUE(platform.files.WriteOutput("A.OBJ+\r\n").ok());
-  EXPECT_TRUE(platform.files.CloseOutputFile().ok());
-  EXPECT_EQ(ReadFile(path), "A.OBJ+\r\n");
+namespace platform_test {
 
-  platform.files.RemoveOutputFile(path);
-  EXPECT_FALSE(EntryExists(path));
-  struct sigaction action {};
-  sigaction(SIGTERM, nullptr, &action);
-  EXPECT_EQ(action.sa_handler, SIG_DFL) << "cleanup still installed";
-}
-
-struct RefusedCase {
-  const char* label;
-  void (*plant)(const std::string& path, const std::string& target);
-};
-
-class OutputRefusalTest : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(OutputRefusalTest, LeavesAnythingButASingleRegularFileAlone) {
-  TempDir dir;
-  const std::string path = dir.Path("VELM.RSP");
-  const std::string target = dir.Path("precious");
-  GetParam().plant(path, target);
-  struct stat before {};
-  ASSERT_EQ(lstat(path.c_str(), &before), 0);
-  const std::optional<std::string> target_before = ReadFile(target);
-  SystemParts platform;
-
-  EXPECT_FALSE(platform.files.CreateOutputFile(path).ok());
-  EXPECT_FALSE(platform.files.WriteOutput("written").ok());
-  platform.files.RemoveOutputFile(path);
-
-  struct stat after {};
-  ASSERT_EQ(lstat(path.c_str(), &after), 0) << "the entry was removed";
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(ReadFile(target), target_before);
-}
-
+// The entries only a POSIX system has.
 INSTANTIATE_TEST_SUITE_P(
-    Entries, OutputRefusalTest,
+    PosixEntries, OutputRefusalTest,
     testing::Values(RefusedCase{"SymbolicLink",
-                                [](const std::string& path, const std::string& target) {
-                                  WriteFile(target, "keep me");
-                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-                                }},
+                                [](const Folder& folder, SystemParts&) {
+                                  ASSERT_EQ(symlink(folder.Path("precious").c_str(),
+                                                    folder.Path("VELM.RSP").c_str()),
+                                            0);
+                                },
+                                "it is a symbolic link"},
                     RefusedCase{"DanglingLink",
-                                [](const std::string& path, const std::string& target) {
-                                  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-                                }},
-                    RefusedCase{"HardLink",
-                                [](const std::string& path, const std::string& target) {
-                                  WriteFile(target, "keep me");
-                                  ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
-                                }},
-                    RefusedCase{"Directory",
-                                [](const std::string& path, const std::string&) {
-                                  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-                                }},
+                                [](const Folder& folder, SystemParts&) {
+                                  ASSERT_EQ(symlink(folder.Path("nowhere").c_str(),
+                                                    folder.Path("VELM.RSP").c_str()),
+                                            0);
+                                },
+                                "it is a symbolic link"},
                     RefusedCase{"Fifo",
-                                [](const std::string& path, const std::string&) {
-                                  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-                                }}),
+                                [](const Folder& folder, SystemParts&) {
+                                  ASSERT_EQ(mkfifo(folder.Path("VELM.RSP").c_str(), 0644), 0);
+                                },
+                                "it is not a regular file"}),
     test_support::CaseName());
+
+}  // namespace platform_test
+
+namespace {
 
 TEST(OutputFile, DanglingLinkTargetIsNotCreated) {
   TempDir dir;

@@ -14,6 +14,7 @@
 
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "platform/commands_contract.h"
 #include "platform/system_parts.h"
 #include "posix/posix_test_support.h"
 
@@ -40,48 +41,28 @@ struct Module {
 
 enum class Way { kRun, kStart };
 
-struct PartialCase {
-  const char* label;
-  // {object} stands for the object's name.
-  std::string command;
-  bool gone;
-};
+}  // namespace
 
-class PartialOutputTest : public testing::TestWithParam<std::tuple<Way, PartialCase>> {};
-
-TEST_P(PartialOutputTest, GoesOnlyWhenAFailedCommandChangedTheObject) {
-  const auto& [way, c] = GetParam();
-  Module module;
-  std::string command = c.command;
-  command.replace(command.find("{object}"), 8, "'" + module.object + "'");
-  SystemParts platform;
-
-  if (way == Way::kRun) {
-    platform.commands.RunCommand(command, module.Outputs());
-  } else {
-    platform.commands.StartCommand(command, module.Outputs());
-    test_support::NextFinished(platform.commands);
-  }
-
-  EXPECT_EQ(module.Gone(), c.gone);
-  EXPECT_EQ(module.Kept(), !c.gone);
-}
+// What only a POSIX command does: ends by a signal after writing, removes
+// the object itself.
+namespace platform_test {
+namespace {
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PartialOutputTest,
-    testing::Combine(
-        testing::Values(Way::kRun, Way::kStart),
-        testing::Values(
-            PartialCase{"FailsAfterWriting", "printf half > {object}; exit 1", true},
-            PartialCase{"EndedBySignalAfterWriting", "printf half > {object}; kill -TERM $$", true},
-            PartialCase{"InterruptedAfterWriting", "printf half > {object}; kill -INT $$", true},
-            PartialCase{"FailsWithoutTouchingIt", ": {object}; exit 1", false},
-            PartialCase{"SucceedsAfterWriting", "printf whole > {object}", false},
-            PartialCase{"RemovesItAndFails", "rm {object}; exit 1", true})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param) == Way::kRun ? "Run" : "Start") +
-             std::get<1>(info.param).label;
-    });
+    PosixCases, PartialOutputTest,
+    testing::Combine(testing::Values(Way::kRun, Way::kStart),
+                     testing::Values(PartialCase{"EndedBySignalAfterWriting",
+                                                 "printf half > util.obj; kill -TERM $$", true},
+                                     PartialCase{"InterruptedAfterWriting",
+                                                 "printf half > util.obj; kill -INT $$", true},
+                                     PartialCase{"RemovesItAndFails", "rm util.obj; exit 1",
+                                                 true})),
+    WayAndLabel);
+
+}  // namespace
+}  // namespace platform_test
+
+namespace {
 
 // A compile of an object that was not there: what it left goes.
 TEST(PartialOutput, ANewObjectGoesWhenTheCompileFails) {

@@ -1,4 +1,4 @@
-// What the POSIX platform's tests share: scoped environment and time zone,
+// What the POSIX platform's tests share: a scoped time zone,
 // lookup results, packed stamps, cases that print as their label.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "common/labelled_cases.h"
 #include "common/temp_dir.h"
 #include "platform/files.h"
+#include "platform/platform_test_support.h"
 
 // Inside the unnamed namespace of each test file, so that the cases
 // defined there find PrintTo by their own namespace.
@@ -26,34 +27,14 @@ using test_support::SetModificationTime;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-// Sets an environment variable (nullptr unsets it) and puts it back after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-
- private:
-  void Set(const char* value) {
-    if (value != nullptr) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
+// Local time is that of the zone (a TZ value) while the object lives.
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* zone) : env_("TZ", zone) { tzset(); }
+  explicit ScopedTimeZone(const char* zone) : zone_("TZ", zone) { tzset(); }
   ~ScopedTimeZone() { tzset(); }
 
  private:
-  ScopedEnv env_;
+  platform_test::ScopedEnvironment zone_;
 };
 
 inline bool Found(const FileLookup& lookup) { return lookup.result == FileLookup::Result::kFound; }

@@ -1,5 +1,5 @@
-// Stamps on a real disk: the modification time packed as local DOS words,
-// and the finer time that decides between equal stamps.
+// Stamps on a real disk as only POSIX gives them: the time of the zone a
+// process sets, and the finer time to the nanosecond.
 
 #include "platform/system_parts.h"
 
@@ -15,9 +15,7 @@
 namespace velm {
 namespace {
 
-using Kind = CommandOutcome::Kind;
-
-struct StampCase {
+struct LocalStampCase {
   const char* label;
   const char* zone;
   std::time_t modified;
@@ -25,10 +23,12 @@ struct StampCase {
   std::uint16_t time;
 };
 
-class StampTest : public testing::TestWithParam<StampCase> {};
+class LocalStampTest : public testing::TestWithParam<LocalStampCase> {};
 
-TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
-  const StampCase& c = GetParam();
+// The stamp packs the time of the zone velm runs in (the contract suite
+// holds the packing itself, in UTC).
+TEST_P(LocalStampTest, PacksTheModificationTimeAsLocalDosWords) {
+  const LocalStampCase& c = GetParam();
   ScopedTimeZone zone(c.zone);
   TempDir dir;
   WriteFile(dir.Path("file.bas"), "x");
@@ -42,44 +42,13 @@ TEST_P(StampTest, PacksTheModificationTimeAsLocalDosWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Times, StampTest,
+    Zones, LocalStampTest,
     testing::Values(
-        // 2024-03-15 10:31:07 UTC: the seconds are halved and dropped.
-        StampCase{"Utc", "UTC0", 1710498667, 0x586F, 0x53E3},
-        StampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F, 0x7BE3},
-        StampCase{"Before1980", "UTC0", 170856000, 0x0021, 0},
-        StampCase{"FirstMomentOf1980", "UTC0", 315532800, 0x0021, 0},
-        StampCase{"LastSecondBefore1980", "UTC0", 315532799, 0x0021, 0},
+        // 2024-03-15 10:31:07 UTC.
+        LocalStampCase{"LocalTimeFivehoursEast", "XST-5", 1710498667, 0x586F, 0x7BE3},
         // 23:59:59 UTC on the last day of 1979 is already 1980 there.
-        StampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29},
-        StampCase{"LastPackableMoment", "UTC0", 4354819199, 0xFF9F, 0xBF7D},
-        StampCase{"After2107", "UTC0", 4417977600, 0xFF9F, 0xBF7D}),
+        LocalStampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29}),
     test_support::CaseName());
-
-TEST(StampResolution, TwoSecondUnitsDecideEquality) {
-  ScopedTimeZone zone("UTC0");
-  const std::time_t half_past_ten = 1710498600;  // 2024-03-15 10:30:00
-  struct {
-    std::time_t first, second;
-    bool equal;
-  } const cases[] = {
-      {half_past_ten, half_past_ten + 1, true},
-      {half_past_ten + 1, half_past_ten + 2, false},
-      {half_past_ten + 2, half_past_ten + 3, true},
-  };
-  TempDir dir;
-  WriteFile(dir.Path("a"), "");
-  WriteFile(dir.Path("b"), "");
-  SystemParts platform;
-  for (const auto& c : cases) {
-    SetModificationTime(dir.Path("a"), c.first);
-    SetModificationTime(dir.Path("b"), c.second);
-    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp ==
-                  platform.files.FindEntry(dir.Path("b")).stamp,
-              c.equal)
-        << c.first << " and " << c.second;
-  }
-}
 
 // Within one two-second unit, and for dates that clamp to 1980, the finer
 // time is the modification time to the nanosecond.

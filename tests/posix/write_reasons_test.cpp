@@ -128,21 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                    std::strerror(EIO)}),
     test_support::CaseName());
 
-// A file of another user is never opened for writing: it stays as it was.
-TEST(OutputFileOwner, AFileOfAnotherUserIsLeftAlone) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  TempDir dir;
-  const std::string path = dir.Path("VELM.RSP");
-  WriteFile(path, "planted");
-  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-  SystemParts platform;
-
-  EXPECT_EQ(platform.files.CreateOutputFile(path).failure, "it belongs to another user");
-  platform.files.RemoveOutputFile(path);
-
-  EXPECT_EQ(ReadFile(path), "planted");
-}
-
 // compile_commands.json may be a link the user made to the file a build
 // folder holds. In a folder anyone may write to (sticky, as /tmp), a link
 // of another user is followed only as the system follows one there: when

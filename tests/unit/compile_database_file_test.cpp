@@ -9,7 +9,7 @@
 
 #include "common/blocks.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -34,15 +34,7 @@ const std::string kText =
 // MAIN -O2 and UTIL, UTIL out of date.
 struct DatabaseRun {
   explicit DatabaseRun(const std::string& options_word) {
-    run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
-    run.files.AddFile("MAIN.BAS",
-                      CrLfLines(MakeScript({.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}})),
-                      At(9, 50));
-    run.files.AddFile("UTIL.BAS", "", At(10, 5));
-    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-    run.files.AddFile("UTIL.OBJ", "", At(9, 58));
-    run.files.AddFile("MAIN.EXE", "", At(10, 0));
     // The database is written before the first compile starts.
     run.commands.on_command = [this](const std::string&) {
       written_before_commands = written_before_commands || !run.files.replacements.empty();
@@ -55,7 +47,9 @@ struct DatabaseRun {
     return false;
   }
 
-  FakeRun run;
+  FakeProject project{
+      {.compiler = "cc -c", .sources = {"MAIN -O2", "UTIL"}, .edited = {"UTIL.BAS"}}};
+  FakeRun& run = project.run;
   bool written_before_commands = false;
 };
 

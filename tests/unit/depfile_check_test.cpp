@@ -16,7 +16,7 @@
 #include "common/depfile_cases.h"
 #include "common/labelled_cases.h"
 #include "unit/case_times.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -36,32 +36,24 @@ TEST(DepfileNameTest, ReplacesTheExtensionOfTheLastComponent) {
 
 // Whole runs of the project of the depfile cases: MAIN and UTIL, up to
 // date, each file's time as the real platform gives it.
-struct HeaderProject {
-  explicit HeaderProject(const std::vector<std::string>& modules = {"MAIN", "UTIL"}) {
-    run.console.plain_mode = true;
-    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = modules})), 0);
-    for (const std::string& module : modules) {
-      SetTime(run.files.files[module + ".BAS"], "09:50");
-      SetTime(run.files.files[module + ".OBJ"], "09:58");
-    }
-    SetTime(run.files.files["MAIN.EXE"], "10:00");
-    run.commands.on_command = [this](const std::string&) {
-      if (!before_first_command) before_first_command = run.files.lookups;
-    };
+struct HeaderProject : FakeProject {
+  explicit HeaderProject(const std::vector<std::string>& modules = {"MAIN", "UTIL"})
+      : FakeProject({.sources = modules, .disk_times = true}) {
+    commands.on_command = [this](const std::string&) { NoteCommand(); };
   }
 
   void Change(const std::vector<std::pair<std::string, std::string>>& changes) {
     for (const auto& [name, time] : changes) {
       if (time == kMissing) {
-        run.files.files.erase(name);
+        Remove(name);
       } else {
-        SetTime(run.files.files[name], time);
+        SetTime(File(name), time);
       }
     }
   }
 
   FakeFile& Add(const AddedFile& added) {
-    FakeFile& file = run.files.files[added.name];
+    FakeFile& file = File(added.name);
     file.contents = added.contents;
     file.is_directory = added.kind == AddedFile::Kind::kDirectory;
     file.not_regular = added.kind == AddedFile::Kind::kNotRegular;
@@ -74,37 +66,61 @@ struct HeaderProject {
     for (const AddedFile& added : c.added) Add(added);
   }
 
-  // The run with /W and the options; its exit status.
+  // The run with /W and the options, as a fresh run on the same files; its
+  // exit status.
   int Make(const std::string& options) {
-    run.command_tail = "MAIN /W" + options;
-    return run.Make();
+    Output().clear();
+    commands.runs.clear();
+    files.lookups.clear();
+    files.reads.clear();
+    decided_.reset();
+    return FakeProject::Make("MAIN /W" + options);
   }
-
-  const std::string& Output() const { return run.console.plain_output; }
 
   // The sources compiled, in order: the compiler is BC.
   std::vector<std::string> Compiled() const {
     std::vector<std::string> sources;
-    for (const std::string& command : run.commands.Commands()) {
+    for (const std::string& command : commands.Commands()) {
       if (command.rfind("BC ", 0) == 0) sources.push_back(command.substr(3, command.find(',') - 3));
     }
     return sources;
   }
 
   long Lookups(const std::string& name) const {
-    const std::vector<std::string>& lookups = run.files.lookups;
-    return std::count(lookups.begin(), lookups.end(), name);
+    return std::count(files.lookups.begin(), files.lookups.end(), name);
+  }
+  bool LookedUp(const std::string& name) const { return Lookups(name) != 0; }
+
+  // What the decisions did, before the first command ran: a compile that
+  // succeeds has its depfile read when it ends.
+  bool DecisionsLookedUp(const std::string& name) const {
+    const auto end = files.lookups.begin() + static_cast<long>(Decided().lookups);
+    return std::find(files.lookups.begin(), end, name) != end;
+  }
+  bool DecisionsRead(const std::string& name) const {
+    const auto end = files.reads.begin() + static_cast<long>(Decided().reads);
+    return std::find(files.reads.begin(), end, name) != end;
+  }
+  bool ReadAfterTheFirstCommand(const std::string& name) const {
+    const auto begin = files.reads.begin() + static_cast<long>(Decided().reads);
+    return std::find(begin, files.reads.end(), name) != files.reads.end();
   }
 
-  // The lookups of the decisions, before the first command ran: a compile
-  // that succeeds has its depfile read when it ends.
-  long DecisionLookups(const std::string& name) const {
-    const std::vector<std::string>& lookups = before_first_command.value_or(run.files.lookups);
-    return std::count(lookups.begin(), lookups.end(), name);
+  // Marks where the decisions end: at the first command of the run.
+  void NoteCommand() {
+    if (!decided_) decided_ = Marks{files.lookups.size(), files.reads.size()};
   }
 
-  FakeRun run;
-  std::optional<std::vector<std::string>> before_first_command;
+ private:
+  struct Marks {
+    std::size_t lookups;
+    std::size_t reads;
+  };
+  Marks Decided() const {
+    return decided_.value_or(Marks{files.lookups.size(), files.reads.size()});
+  }
+
+  std::optional<Marks> decided_;
 };
 
 // The modules compiled, each block with its reason, and the link for them;
@@ -199,8 +215,9 @@ TEST_P(UnreadDepfileTest, IsNeverOpened) {
   project.Add({"UTIL.d", "UTIL.OBJ: GONE.H\n", "09:58"});
   project.Change(c.changes);
   ASSERT_EQ(project.Make(c.options), 0) << project.Output();
-  EXPECT_EQ(project.DecisionLookups("UTIL.d"), 0);
-  EXPECT_EQ(project.Lookups("GONE.H"), 0);
+  EXPECT_FALSE(project.DecisionsRead("UTIL.d"));
+  EXPECT_FALSE(project.DecisionsLookedUp("UTIL.d"));
+  EXPECT_FALSE(project.LookedUp("GONE.H"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,14 +240,10 @@ class DepfileRecordTest : public ::testing::Test {
     project_.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS COMMON.H\n", "09:58"});
   }
 
-  // A fresh run on the same files; whether it read UTIL.d.
+  // A fresh run on the same files; whether its decisions read UTIL.d.
   bool MakeReads(const std::string& options = "") {
-    project_.run.console.plain_output.clear();
-    project_.run.commands.runs.clear();
-    project_.run.files.lookups.clear();
-    project_.before_first_command.reset();
     EXPECT_EQ(project_.Make(options), 0) << project_.Output();
-    return project_.DecisionLookups("UTIL.d") == 2;
+    return project_.DecisionsRead("UTIL.d");
   }
 
   HeaderProject project_;
@@ -277,41 +290,40 @@ TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
 TEST_F(DepfileRecordTest, ACompiledModulesDepfileIsReadWhenItsCompileEnds) {
   ASSERT_TRUE(MakeReads());
   project_.run.commands.on_command = [this](const std::string& command) {
-    if (!project_.before_first_command) project_.before_first_command = project_.run.files.lookups;
+    project_.NoteCommand();
     // The compiler writes the depfile anew, within the old one's times.
     if (command.rfind("BC UTIL.BAS", 0) == 0) {
       project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS NEW.H\n";
     }
   };
-  MakeReads("/F");
+  EXPECT_FALSE(MakeReads("/F"));
   EXPECT_EQ(project_.Compiled(), (std::vector<std::string>{"MAIN.BAS", "UTIL.BAS"}));
-  EXPECT_EQ(project_.Lookups("UTIL.d"), 2);
+  EXPECT_TRUE(project_.ReadAfterTheFirstCommand("UTIL.d"));
 
+  // Looked up, to see that its times are those the log kept, and not read.
   EXPECT_FALSE(MakeReads());
-  EXPECT_EQ(project_.DecisionLookups("UTIL.d"), 1);
+  EXPECT_TRUE(project_.DecisionsLookedUp("UTIL.d"));
   // What it says now is what the compile wrote.
   ExpectCompiled(project_, {{"UTIL", "NEW.H does not exist."}});
 }
 
 // A module whose compile wrote no depfile has none looked for, until its
-// object changes; one that had no record is looked for once.
+// object changes; one that had no record is looked for.
 TEST(DepfileProbeTest, NoneIsLookedForWhereTheCompileWroteNone) {
   HeaderProject project;
   ASSERT_EQ(project.Make(""), 0) << project.Output();
-  EXPECT_EQ(project.Lookups("MAIN.d"), 1);
-  EXPECT_EQ(project.Lookups("UTIL.d"), 1);
+  EXPECT_TRUE(project.LookedUp("MAIN.d"));
+  EXPECT_TRUE(project.LookedUp("UTIL.d"));
 
-  project.run.files.lookups.clear();
   ASSERT_EQ(project.Make(""), 0) << project.Output();
-  EXPECT_EQ(project.Lookups("MAIN.d"), 0);
-  EXPECT_EQ(project.Lookups("UTIL.d"), 0);
+  EXPECT_FALSE(project.LookedUp("MAIN.d"));
+  EXPECT_FALSE(project.LookedUp("UTIL.d"));
 
   // Built again outside velm, with a depfile now: judged afresh.
-  project.run.files.lookups.clear();
   project.Add({"UTIL.d", "UTIL.OBJ: UTIL.BAS GONE.H\n", "09:59"});
   SetTime(project.run.files.files["UTIL.OBJ"], "09:59");
   ASSERT_EQ(project.Make(""), 0) << project.Output();
-  EXPECT_EQ(project.Lookups("MAIN.d"), 0);
+  EXPECT_FALSE(project.LookedUp("MAIN.d"));
   ExpectCompiled(project, {{"UTIL", "GONE.H does not exist."}});
 }
 
@@ -341,6 +353,9 @@ TEST(PrerequisiteLookupTest, EachNameIsLookedUpOncePerRun) {
   ASSERT_EQ(project.Make(""), 0) << project.Output();
 
   EXPECT_EQ(project.Compiled(), std::vector<std::string>{"UTIL.BAS"});
+  // Once per run is the promise, not a cost counted: a header that every
+  // module includes costs one lookup, and every module is judged by the
+  // same time of it.
   EXPECT_EQ(project.Lookups("COMMON.H"), 1);
   EXPECT_EQ(project.Lookups("NEW.H"), 1);
   // A source is looked up as the script's entry, not again for its depfile.

@@ -13,7 +13,7 @@
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -28,13 +28,10 @@ const std::string kReport = test_blocks::CompletionReport("0");
 // nothing.
 struct LockRun {
   explicit LockRun(const std::string& options_word = "") {
-    run.console.plain_mode = true;
     run.command_tail = "main " + options_word;
-    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
-    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-    run.files.AddFile("MAIN.EXE", "", At(10, 0));
   }
-  FakeRun run;
+  FakeProject project{{.sources = {"MAIN"}}};
+  FakeRun& run = project.run;
 };
 
 struct LockCase {

@@ -15,7 +15,7 @@
 
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -51,13 +51,11 @@ std::vector<std::string> Compiles(const std::vector<int>& modules) {
 // Modules A to D, every one out of date, and no executable: a link is due
 // once the compiles succeed. /K is given; jobs 1 runs one compile after
 // another, with the compilers writing to velm's own output.
-struct Project {
-  Project(int jobs, const std::map<int, CommandOutcome>& outcomes) {
-    make.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
-    for (const std::string& module : kModules) {
-      make.run.files.AddFile(module + ".BAS", "", At(10, 5));
-      make.run.files.AddFile(module + ".OBJ", "", At(9, 58));
-    }
+struct Project : FakeProject {
+  Project(int jobs, const std::map<int, CommandOutcome>& outcomes)
+      : FakeProject({.sources = kModules,
+                     .linked = false,
+                     .edited = {"A.BAS", "B.BAS", "C.BAS", "D.BAS"}}) {
     make.options.jobs = jobs;
     make.options.keep_going = true;
     FakeCommands& commands = make.run.commands;
@@ -83,13 +81,9 @@ struct Project {
 
   // The module loop and the link stage: what they showed, the stop's line
   // included.
-  std::string Make() {
-    OrStop<Script> script = make.Read();
-    EXPECT_FALSE(script.stopped()) << make.Output();
-    make.Output().clear();
-    MaybeStop stop = make.Compile(*script);
-    if (!stop) stop = make.Link(*script, true);
-    return make.Output() + (stop ? Shown(*stop) : std::string("(no stop)"));
+  std::string MakeAndShow() {
+    const MaybeStop stop = CompileAndLink();
+    return stop ? OutputWith(stop) : Output() + "(no stop)";
   }
 
   // The modules whose objects have a record of the command that built them.
@@ -104,8 +98,6 @@ struct Project {
     }
     return recorded;
   }
-
-  FakeMake make;
 };
 
 struct FailureCase {
@@ -133,7 +125,7 @@ TEST_P(KeepGoingTest, CompilesEveryOtherModuleThenStopsWithTheFirstFailure) {
   const std::string stop = FatalStopLine("Compile error in " + kModules[failing.front()] + ".BAS");
 
   Project sequential(1, outcomes);
-  EXPECT_EQ(sequential.Make(), Blocks({0, 1, 2, 3}) + stop) << "each block as it runs";
+  EXPECT_EQ(sequential.MakeAndShow(), Blocks({0, 1, 2, 3}) + stop) << "each block as it runs";
   EXPECT_EQ(sequential.make.run.commands.Commands(), Compiles({0, 1, 2, 3})) << "nothing linked";
   EXPECT_EQ(sequential.Recorded(), succeeding);
 
@@ -145,7 +137,7 @@ TEST_P(KeepGoingTest, CompilesEveryOtherModuleThenStopsWithTheFirstFailure) {
       Project parallel(jobs, outcomes);
       parallel.make.run.commands.finish_order = order;
 
-      EXPECT_EQ(parallel.Make(), Blocks(parallel_order) + stop);
+      EXPECT_EQ(parallel.MakeAndShow(), Blocks(parallel_order) + stop);
       EXPECT_EQ(parallel.make.run.commands.Commands(), Compiles({0, 1, 2, 3}));
       EXPECT_EQ(parallel.Recorded(), succeeding);
     } while (std::next_permutation(order.begin(), order.end()));
@@ -164,7 +156,7 @@ TEST(KeepGoingTest, ACompileThatCannotStartStopsNoOther) {
   for (const int jobs : {1, 3}) {
     SCOPED_TRACE(jobs);
     Project project(jobs, {{1, {Kind::kCouldNotStart, 2}}});
-    const std::string shown = project.Make();
+    const std::string shown = project.MakeAndShow();
     const std::string stop = FatalStopLine("Compile error in B.BAS");
     EXPECT_NE(shown.find("Error:  Cannot run /bin/sh\r\n"), std::string::npos) << shown;
     ASSERT_GE(shown.size(), stop.size());
@@ -204,7 +196,7 @@ TEST_P(KeepGoingStopTest, EscapeAndCtrlCStopTheRunAsWithoutK) {
     };
   }
 
-  EXPECT_EQ(project.Make(), Blocks(c.shown) + FatalStopLine(c.message));
+  EXPECT_EQ(project.MakeAndShow(), Blocks(c.shown) + FatalStopLine(c.message));
   EXPECT_EQ(project.make.run.commands.Commands(), Compiles(c.started));
 }
 
@@ -286,7 +278,7 @@ TEST(KeepGoingTest, ADryRunShowsWhatItShowsWithoutK) {
     project.make.options.dry_run = true;
     project.make.options.show_reasons = true;
     project.make.options.keep_going = keep_going;
-    shown[keep_going] = project.Make();
+    shown[keep_going] = project.MakeAndShow();
     EXPECT_TRUE(project.make.run.commands.runs.empty());
   }
   EXPECT_EQ(shown[1], shown[0]);

@@ -270,12 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
                        [](FakeFiles& files) { files.files["PROG.BAS"].read_error_at = 10; }, 2}),
     test_support::CaseName());
 
-// Each read takes a whole piece, not a byte; the bound allows one read per
-// piece and one for the end of the file.
+// Each read asks for a whole piece at the least, never for a byte.
 struct ReadCountCase {
   const char* name;
   std::string bytes;
-  int most_reads;
 };
 
 class ReadCountTest : public ::testing::TestWithParam<ReadCountCase> {};
@@ -287,14 +285,13 @@ TEST_P(ReadCountTest, ReadsPiecesNotBytes) {
   do {
     ASSERT_FALSE(script.reader.ReadPhysicalLine().stopped());
   } while (!script.reader.AtEndOfFile());
-  EXPECT_LE(script.files.read_calls, c.most_reads);
+  ASSERT_FALSE(script.files.input_read_sizes.empty());
+  for (const int asked : script.files.input_read_sizes) EXPECT_GE(asked, 128);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadCountTest,
-                         ::testing::Values(ReadCountCase{"OneLongLine", Repeat(3000, 'A') + "\r\n",
-                                                         (3002 + 127) / 128 + 1},
-                                           ReadCountCase{"ManyShortLines", TwentyScriptLines(),
-                                                         20 + 1}),
+                         ::testing::Values(ReadCountCase{"OneLongLine", Repeat(3000, 'A') + "\r\n"},
+                                           ReadCountCase{"ManyShortLines", TwentyScriptLines()}),
                          test_support::CaseName());
 
 }  // namespace

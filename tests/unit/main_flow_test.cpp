@@ -14,7 +14,7 @@
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -44,20 +44,12 @@ class WholeRunTest : public ::testing::TestWithParam<WholeRunCase> {};
 
 TEST_P(WholeRunTest, WritesRunsAndEndsWithItsStatus) {
   const WholeRunCase& c = GetParam();
-  FakeRun run;
-  run.console.plain_mode = true;
+  FakeProject project({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}});
+  FakeRun& run = project.run;
   run.command_tail = c.command_tail;
   run.velm_options = c.velm_options;
   // The report's seconds: 27 ticks from the start to the end.
   run.clock.tick_sequence = {5000, 5027};
-  run.files.AddFile("MAIN.BAS",
-                    CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}, .objects = {"EXTRA"}})),
-                    At(9, 50));
-  run.files.AddFile("UTIL.BAS", "", At(9, 50));
-  for (const char* object : {"MAIN.OBJ", "UTIL.OBJ", "EXTRA.OBJ"}) {
-    run.files.AddFile(object, "", At(9, 58));
-  }
-  run.files.AddFile("MAIN.EXE", "", At(10, 0));
   c.change(run);
 
   EXPECT_EQ(run.Make(), c.exit_status);

@@ -14,7 +14,7 @@
 
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -41,15 +41,19 @@ std::string Block(int module, const std::string& output) {
   return CompileBlock({.command = CompileCommand(module), .output = output});
 }
 
+std::vector<std::string> Sources(const std::vector<bool>& out_of_date) {
+  std::vector<std::string> sources;
+  for (std::size_t i = 0; i < kModules.size(); ++i) {
+    if (out_of_date[i]) sources.push_back(kModules[i] + ".BAS");
+  }
+  return sources;
+}
+
 // Modules A to D, each out of date unless a test says otherwise, and no
 // executable, so a link is due after the compiles.
-struct Project {
-  explicit Project(int jobs, std::vector<bool> out_of_date = {true, true, true, true}) {
-    make.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
-    for (std::size_t i = 0; i < kModules.size(); ++i) {
-      make.run.files.AddFile(kModules[i] + ".BAS", "", out_of_date[i] ? At(10, 5) : At(9, 50));
-      make.run.files.AddFile(kModules[i] + ".OBJ", "", At(9, 58));
-    }
+struct Project : FakeProject {
+  explicit Project(int jobs, const std::vector<bool>& out_of_date = {true, true, true, true})
+      : FakeProject({.sources = kModules, .linked = false, .edited = Sources(out_of_date)}) {
     make.options.jobs = jobs;
   }
 
@@ -64,47 +68,6 @@ struct Project {
       commands.started_scripts.push_back(script);
     }
   }
-
-  // The module loop and the link stage on the script read; the output and
-  // the lookups are then theirs alone. The stop when they ended the run.
-  MaybeStop Make() {
-    script.emplace(make.Read());
-    EXPECT_FALSE(script->stopped()) << make.Output();
-    make.Output().clear();
-    make.run.files.lookups.clear();
-    if (MaybeStop stop = make.Compile(script->value())) return stop;
-    return make.Link(script->value(), true);
-  }
-
-  // The output with the stop's line behind it, as the run shows it.
-  std::string OutputWith(const MaybeStop& stop) {
-    return make.Output() + (stop ? Shown(*stop) : std::string());
-  }
-
-  std::vector<std::string> Started() const {
-    std::vector<std::string> started;
-    for (const CommandRun& command : commands.runs) {
-      if (command.started) started.push_back(command.command);
-    }
-    return started;
-  }
-
-  int MostRunning() const {
-    int most = 0;
-    for (const CommandRun& command : commands.runs) {
-      most = std::max(most, command.running_at_start);
-    }
-    return most;
-  }
-
-  long Lookups(const std::string& name) const {
-    const std::vector<std::string>& lookups = make.run.files.lookups;
-    return std::count(lookups.begin(), lookups.end(), name);
-  }
-
-  FakeMake make;
-  FakeCommands& commands = make.run.commands;
-  std::optional<OrStop<Script>> script;
 };
 
 std::vector<std::string> Compiles(const std::vector<int>& modules) {
@@ -124,10 +87,10 @@ void CompilersWriteTheirOutput(FakeRun& run) {
   };
 }
 
-std::string SequentialOutput(std::vector<bool> out_of_date = {true, true, true, true}) {
-  Project project(1, std::move(out_of_date));
+std::string SequentialOutput(const std::vector<bool>& out_of_date = {true, true, true, true}) {
+  Project project(1, out_of_date);
   CompilersWriteTheirOutput(project.make.run);
-  EXPECT_EQ(project.Make(), std::nullopt);
+  EXPECT_EQ(project.CompileAndLink(), std::nullopt);
   EXPECT_EQ(project.Started(), std::vector<std::string>{}) << "without /J nothing is captured";
   return project.make.Output();
 }
@@ -154,7 +117,7 @@ TEST(ParallelCompileTest, EveryFinishingOrderPrintsTheSequentialBytes) {
         }
         project.commands.finish_order = order;
 
-        ASSERT_EQ(project.Make(), std::nullopt);
+        ASSERT_EQ(project.CompileAndLink(), std::nullopt);
         EXPECT_EQ(project.make.Output(), sequential);
         EXPECT_EQ(project.Started(), Compiles({0, 1, 2, 3}));
         EXPECT_EQ(project.commands.Commands().back(), kLink) << "the link comes last";
@@ -173,7 +136,7 @@ TEST(ParallelCompileTest, OnlyOutOfDateModulesAreCompiled) {
   project.commands.started_scripts = {{CompilerOutput(1), {}, 0}, {CompilerOutput(3), {}, 0}};
   project.commands.finish_order = {1, 0};
 
-  ASSERT_EQ(project.Make(), std::nullopt);
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
   EXPECT_EQ(project.make.Output(), SequentialOutput(out_of_date));
   EXPECT_EQ(project.Started(), Compiles({1, 3}));
 }
@@ -189,7 +152,7 @@ TEST(ParallelCompileTest, ReasonsAreThoseOfTheModuleDecided) {
       {CompilerOutput(0), {}, 0}, {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0}};
   project.commands.finish_order = {2, 1, 0};
 
-  ASSERT_EQ(project.Make(), std::nullopt);
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
   const std::string& shown = project.make.Output();
   EXPECT_NE(shown.find("Reason:  A.BAS is newer than A.OBJ."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Reason:  D.OBJ does not exist."), std::string::npos) << shown;
@@ -198,7 +161,7 @@ TEST(ParallelCompileTest, ReasonsAreThoseOfTheModuleDecided) {
   sequential.make.options.show_reasons = true;
   sequential.make.run.files.files.erase("D.OBJ");
   CompilersWriteTheirOutput(sequential.make.run);
-  ASSERT_EQ(sequential.Make(), std::nullopt);
+  ASSERT_EQ(sequential.CompileAndLink(), std::nullopt);
   EXPECT_EQ(shown, sequential.make.Output());
 }
 
@@ -206,18 +169,21 @@ TEST(ParallelCompileTest, NothingOutOfDateRunsOnlyTheLink) {
   const std::vector<bool> up_to_date = {false, false, false, false};
   Project project(4, up_to_date);
 
-  ASSERT_EQ(project.Make(), std::nullopt);
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
   EXPECT_EQ(project.make.Output(), SequentialOutput(up_to_date));
   EXPECT_EQ(project.commands.Commands(), std::vector<std::string>{kLink});
-  // The module loop looked every object up, though it compiled nothing.
-  for (const std::string& module : kModules) EXPECT_EQ(project.Lookups(module + ".OBJ"), 1);
+  // The module loop looked every object up as it decided its module, in
+  // script order, though it compiled nothing; the link stage took them from
+  // the loop.
+  EXPECT_EQ(project.LookupsEndingIn(".OBJ"),
+            (std::vector<std::string>{"A.OBJ", "B.OBJ", "C.OBJ", "D.OBJ"}));
 }
 
 TEST(ParallelCompileTest, WithoutJobsOrInADryRunNothingRunsBesideEachOther) {
   for (const auto& [jobs, dry_run] : {std::pair{1, false}, std::pair{4, true}}) {
     Project project(jobs);
     project.make.options.dry_run = dry_run;
-    project.Make();
+    project.CompileAndLink();
     EXPECT_EQ(project.Started(), std::vector<std::string>{})
         << jobs << " jobs, dry run " << dry_run;
   }
@@ -261,7 +227,7 @@ TEST_P(ParallelStopTest, RunningCompilesFinishAndShowThenTheRunStops) {
   project.commands.finish_order = c.finish_order;
   project.make.run.console.keys.assign(c.keys.begin(), c.keys.end());
 
-  const MaybeStop stop = project.Make();
+  const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
 
@@ -448,7 +414,7 @@ TEST(ParallelCompileTest, EscapeWithNothingToCompileStopsAfterTheModuleCheck) {
   Project project(4, {false, false, false, false});
   project.make.run.console.keys = {0, 27};
 
-  const MaybeStop stop = project.Make();
+  const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(project.OutputWith(stop), FatalStopLine("ESC pressed"));
@@ -469,7 +435,7 @@ TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
       if (command == CompileCommand(2)) commands.interrupt_received = true;
     };
 
-    const MaybeStop stop = project.Make();
+    const MaybeStop stop = project.CompileAndLink();
 
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(project.OutputWith(stop), Block(0, CompilerOutput(0)) + Block(1, CompilerOutput(1)) +
@@ -483,10 +449,8 @@ TEST(ParallelCompileTest, CtrlCReachingVelmStartsNothingFurther) {
 // Two entries of one module: the second compile of its object waits for
 // the first, and is decided once it has finished, as one after another.
 TEST(ParallelCompileTest, ACompileOfAnObjectWaitsForTheOneRunning) {
-  FakeMake make;
-  make.SetScript(MakeScript({.sources = {"A", "B", "A.BAS /D"}}));
-  make.run.files.AddFile("A.BAS", "", At(10, 5));
-  make.run.files.AddFile("B.BAS", "", At(10, 5));
+  FakeProject project({.sources = {"A", "B", "A.BAS /D"}, .edited = {"A.BAS", "B.BAS"}});
+  FakeMake& make = project.make;
   make.options.jobs = 3;
   make.options.force_all = true;
   OrStop<Script> script = make.Read();
@@ -536,7 +500,7 @@ TEST(ParallelCompileTest, ARefusedStartIsTriedAgainOnceACompileHasEnded) {
       {CompilerOutput(2), {}, 0}, {CompilerOutput(3), {}, 0},
   };
 
-  ASSERT_EQ(project.Make(), std::nullopt) << project.make.Output();
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt) << project.make.Output();
 
   EXPECT_EQ(project.make.Output(), SequentialOutput({true, true, true, true}));
   EXPECT_EQ(project.Started(),
@@ -549,7 +513,7 @@ TEST(ParallelCompileTest, ARefusedStartWithNothingRunningStopsTheRun) {
   const CommandOutcome refused{Kind::kNoResources, 24, "Too many open files"};
   project.commands.started_scripts = {{"", refused, 0, true}};
 
-  const MaybeStop stop = project.Make();
+  const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(project.OutputWith(stop), FatalStopLine("Cannot run /bin/sh: Too many open files"));
@@ -573,7 +537,7 @@ TEST(ParallelCompileTest, ProgressLineStandsWhileVelmWaits) {
   for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
   project.commands.finish_order = {1, 0};
 
-  ASSERT_EQ(project.Make(), std::nullopt);
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
 
   const std::vector<std::string>& lines = project.make.run.console.progress_lines;
   ASSERT_FALSE(lines.empty());
@@ -596,7 +560,7 @@ TEST(ParallelCompileTest, ProgressLineCountsTheModulesFoundUpToDate) {
   for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
   project.commands.finish_order = {1, 0};
 
-  ASSERT_EQ(project.Make(), std::nullopt);
+  ASSERT_EQ(project.CompileAndLink(), std::nullopt);
 
   EXPECT_EQ(project.make.run.console.progress_lines,
             (std::vector<std::string>{"[1/4] 2 running: B.BAS C.BAS",
@@ -612,7 +576,7 @@ TEST(ParallelCompileTest, ProgressLineSaysStoppingOnceEscapeStopsNewStarts) {
   for (Ticks tick = 0; tick < 200; tick += 3) project.make.run.clock.tick_sequence.push_back(tick);
   project.make.run.console.keys = {0, 0, 27};
 
-  const MaybeStop stop = project.Make();
+  const MaybeStop stop = project.CompileAndLink();
 
   ASSERT_TRUE(stop.has_value());
   const std::vector<std::string>& lines = project.make.run.console.progress_lines;

@@ -12,7 +12,7 @@
 
 #include "common/blocks.h"
 #include "common/labelled_cases.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -21,38 +21,14 @@ using test_blocks::CompileBlock;
 using test_blocks::LinkBlock;
 
 // MAIN.BAS /Q and UTIL with the object entry EXTRA and the library TOOLS,
-// everything up to date: sources 09:50, objects 09:58, MAIN.EXE 10:00,
-// EXTRA.OBJ and TOOLS.LIB 09:00.
-struct WholeRun : FakeRun {
-  WholeRun() {
-    console.plain_mode = true;
-    files.AddFile("MAIN.BAS",
-                  CrLfLines(MakeScript({.compiler = "CompilerName /A",
-                                        .linker = "LinkerName /B",
-                                        .sources = {"MAIN.BAS /Q", "UTIL"},
-                                        .objects = {"EXTRA"},
-                                        .libraries = {"TOOLS"}})),
-                  At(9, 50));
-    files.AddFile("UTIL.BAS", "", At(9, 50));
-    files.AddFile("MAIN.OBJ", "", At(9, 58));
-    files.AddFile("UTIL.OBJ", "", At(9, 58));
-    files.AddFile("MAIN.EXE", "", At(10, 0));
-    files.AddFile("EXTRA.OBJ", "", At(9, 0));
-    files.AddFile("TOOLS.LIB", "", At(9, 0));
-  }
-
-  // The whole run, from the command tail on; its exit status.
-  int Make(const std::string& tail) {
-    command_tail = tail;
-    return FakeRun::Make();
-  }
-
-  FakeFile& File(const std::string& name) { return files.files[name]; }
-  void Touch(const std::string& name, FileStamp stamp) { File(name).stamp = stamp; }
-
-  const std::string& Output() const { return console.plain_output; }
-  // Every "Reason:  " line, in order.
-  std::vector<std::string> Reasons() const { return ReasonLines(Output()); }
+// everything up to date.
+struct WholeRun : FakeProject {
+  WholeRun()
+      : FakeProject({.compiler = "CompilerName /A",
+                     .linker = "LinkerName /B",
+                     .sources = {"MAIN.BAS /Q", "UTIL"},
+                     .objects = {"EXTRA"},
+                     .libraries = {"TOOLS"}}) {}
 };
 
 struct ReasonCase {

@@ -16,7 +16,7 @@
 #include "common/labelled_cases.h"
 #include "common/rebuild_cases.h"
 #include "unit/case_times.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -72,17 +72,9 @@ class RebuildDecisionTest : public ::testing::TestWithParam<RebuildCase> {};
 
 TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   const RebuildCase& c = GetParam();
-  FakeMake make;
-  make.SetScript(MakeScript({.sources = {"MAIN", "UTIL"}, .libraries = {"TOOLS"}}));
+  FakeProject project({.sources = {"MAIN", "UTIL"}, .libraries = {"TOOLS"}, .disk_times = true});
+  FakeMake& make = project.make;
   std::map<std::string, FakeFile>& files = make.run.files.files;
-  for (const auto& [name, time] : {std::pair{"MAIN.BAS", "09:50"},
-                                   {"UTIL.BAS", "09:50"},
-                                   {"MAIN.OBJ", "09:58"},
-                                   {"UTIL.OBJ", "09:58"},
-                                   {"MAIN.EXE", "10:00"},
-                                   {"TOOLS.LIB", "09:00"}}) {
-    SetTime(files[name], time);
-  }
   for (const auto& [name, time] : c.changes) {
     if (time == kMissing) {
       files.erase(name);
@@ -109,30 +101,38 @@ TEST_P(RebuildDecisionTest, CompilesAndLinksWhatIsOutOfDate) {
   // The objects the build itself writes are never reported missing.
   EXPECT_EQ(make.Output().find("Error:"), std::string::npos) << make.Output();
 
-  // Each module's object is looked up once, and once more when its compile
-  // has ended; the main module's once more for the reference when the
-  // executable is missing.
-  const std::vector<std::string>& lookups = make.run.files.lookups;
-  const auto was_compiled = [&c](const char* module) {
-    return std::count(c.compiled.begin(), c.compiled.end(), module);
-  };
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "UTIL.OBJ"), 1 + was_compiled("UTIL"));
-  EXPECT_EQ(std::count(lookups.begin(), lookups.end(), "MAIN.OBJ"),
-            (executable != 0 ? 1 : 2) + was_compiled("MAIN"));
+  // The objects looked up, in order: the main module's first for the
+  // reference when the executable is missing, then each as its module is
+  // decided, and a compiled one again once its compile has ended, so that
+  // its record holds what the compile wrote.
+  std::vector<std::string> objects;
+  if (executable == 0) objects.push_back("MAIN.OBJ");
+  for (const std::string module : {"MAIN", "UTIL"}) {
+    const std::string object = module + ".OBJ";
+    objects.push_back(object);
+    if (std::find(c.compiled.begin(), c.compiled.end(), module) == c.compiled.end()) continue;
+    objects.push_back(object);
+    std::size_t cursor = 0;
+    const CompileRecord* record = make.log.FindCompile(object, cursor);
+    ASSERT_NE(record, nullptr) << object;
+    EXPECT_EQ(record->object_state.stamp, kBuildTime) << object;
+  }
+  EXPECT_EQ(project.LookupsEndingIn(".OBJ"), objects);
 
   // The response file is written whenever the link stage runs, and never
   // outlives it.
   EXPECT_EQ(files.count("VELM.RSP"), 0u);
-  EXPECT_EQ(make.run.files.deletions.size(), make.options.compile_only ? 0u : 1u);
+  EXPECT_EQ(make.run.files.deletions, make.options.compile_only
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"VELM.RSP"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RebuildDecisionTest, ::testing::ValuesIn(test_cases::kRebuildCases),
                          test_support::CaseName());
 
 TEST(RebuildNoSourcesTest, ReferenceFromTheBareExtensionsAndALink) {
-  FakeMake make;
-  make.SetScript(MakeScript({.sources = {}, .objects = {"FAST"}}));
-  make.run.files.AddFile("FAST.OBJ", "", At(9, 0));
+  FakeProject project({.sources = {}, .objects = {"FAST"}});
+  FakeMake& make = project.make;
 
   OrStop<Script> script = make.Read();
   ASSERT_FALSE(script.stopped()) << make.Output();

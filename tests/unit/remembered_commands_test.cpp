@@ -15,7 +15,7 @@
 #include "common/labelled_cases.h"
 #include "depend/command_log.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -70,14 +70,9 @@ class RememberedCommandsTest : public ::testing::TestWithParam<LogCase> {};
 // MAIN and UTIL /Z, up to date by their times.
 TEST_P(RememberedCommandsTest, BuildsWhatAnotherCommandBuilt) {
   const LogCase& c = GetParam();
-  FakeRun run;
-  run.console.plain_mode = true;
+  FakeProject project({.sources = {"MAIN", "UTIL /Z"}});
+  FakeRun& run = project.run;
   run.command_tail = "main /W" + c.options_word;
-  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})), At(9, 50));
-  run.files.AddFile("UTIL.BAS", "", At(9, 50));
-  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-  run.files.AddFile("UTIL.OBJ", "", At(9, 58));
-  run.files.AddFile("MAIN.EXE", "", At(10, 0));
   if (c.log) run.files.AddFile(kLogName, *c.log, At(10, 0));
   if (c.change) c.change(run);
 
@@ -228,12 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
-  FakeRun run;
-  run.console.plain_mode = true;
+  FakeProject project({.sources = {"MAIN"}});
+  FakeRun& run = project.run;
   run.command_tail = "main";
-  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN"}})), At(9, 50));
-  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-  run.files.AddFile("MAIN.EXE", "", At(10, 0));
   run.files.failing_replace[kLogName] = "No space left on device";
 
   EXPECT_EQ(run.Make(), 0);
@@ -247,12 +239,9 @@ TEST(RememberedCommandsFile, AFailureToWriteItIsSaidBeforeTheReport) {
 // one at once: two modules of one object, the second with other options,
 // compile the object for the second, though no log was there before.
 TEST(RememberedCommandsInTheRun, ALaterModuleSeesWhatAnEarlierOneKept) {
-  FakeRun run;
-  run.console.plain_mode = true;
+  FakeProject project({.sources = {"MAIN", "MAIN /X"}});
+  FakeRun& run = project.run;
   run.command_tail = "main /W";
-  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "MAIN /X"}})), At(9, 50));
-  run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-  run.files.AddFile("MAIN.EXE", "", At(10, 0));
 
   EXPECT_EQ(run.Make(), 0);
 
@@ -274,19 +263,15 @@ TEST(RememberedCommandsFile, AnotherFileIsLeftAfterItsFirstLine) {
       "# velm command log 1\ncompile 8 23\nMAIN.OBJ\nBC MAIN.BAS, MAIN.OBJ ;\n";
   for (const std::string& start : {older, std::string(1 << 20, 'x')}) {
     SCOPED_TRACE(start.substr(0, 20));
-    FakeRun run;
-    run.console.plain_mode = true;
+    FakeProject project({.sources = {"MAIN", "UTIL /Z"}});
+    FakeRun& run = project.run;
     run.command_tail = "main";
-    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL /Z"}})),
-                      At(9, 50));
-    run.files.AddFile("UTIL.BAS", "", At(9, 50));
-    run.files.AddFile("MAIN.OBJ", "", At(9, 58));
-    run.files.AddFile("UTIL.OBJ", "", At(9, 58));
-    run.files.AddFile("MAIN.EXE", "", At(10, 0));
     run.files.AddFile(kLogName, start + std::string(1 << 20, '\n'), At(10, 0));
 
     EXPECT_EQ(run.Make(), 0);
 
+    // The bytes taken are the behaviour here: however large the file, no
+    // more of it is read than a version line would fill.
     EXPECT_LE(run.files.own_bytes_read, kCommandLogVersionLine.size());
     EXPECT_EQ(run.commands.Commands(), std::vector<std::string>{});
     EXPECT_EQ(run.files.files[kLogName].contents, kCurrentLog);
@@ -297,16 +282,19 @@ TEST(RememberedCommandsFile, AnotherFileIsLeftAfterItsFirstLine) {
 // that ends before it needs the log never waits for it (the fake does side
 // work when it is waited for, so it reads nothing here).
 TEST(RememberedCommandsFile, IsReadBesideTheScriptAndWaitedForOnlyWhenWanted) {
-  FakeRun run;
-  run.console.plain_mode = true;
+  FakeProject project({.sources = {"MAIN", "GONE"}});
+  for (const char* gone : {"GONE.BAS", "GONE.OBJ"}) project.Remove(gone);
+  FakeRun& run = project.run;
   run.command_tail = "main";
-  run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "GONE"}})), At(9, 50));
   run.files.AddFile(kLogName, kCurrentLog, At(10, 0));
 
   EXPECT_EQ(run.Make(), 1);
 
+  // The read was handed to a side thread, and the run that stopped before
+  // it wanted the log never waited for it: the log was never read.
   EXPECT_EQ(run.side_threads.started, 1);
-  EXPECT_EQ(std::count(run.files.lookups.begin(), run.files.lookups.end(), kLogName), 0);
+  EXPECT_EQ(std::find(run.files.lookups.begin(), run.files.lookups.end(), kLogName),
+            run.files.lookups.end());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "common/labelled_cases.h"
 #include "common/response_file_cases.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -30,59 +30,28 @@ using test_blocks::LinkBlock;
 const char* const kResponseFile = "VELM.RSP";
 const std::string kCompletionReport = test_blocks::CompletionReport("0");
 
-// A project of two modules, MAIN.BAS /Q and UTIL, by default, with
-// every file the tests name present and each source older than its object.
-// The executable is missing unless a test adds it, so a link is needed.
-struct Project {
-  explicit Project(const ScriptParts& parts = StandardParts()) {
-    make.SetScript(MakeScript(parts));
-    make.run.files.files["MAIN.BAS"].stamp = At(9, 50);
-    for (const char* name : {"UTIL.BAS", "MORE.BAS"}) make.run.files.AddFile(name, "", At(9, 50));
-    for (const char* name : {"MAIN.OBJ", "UTIL.OBJ", "MORE.OBJ", "EXTRA.OBJ", "SPARE.OBJ"}) {
-      make.run.files.AddFile(name, "", At(9, 58));
-    }
-    for (const char* name : {"TOOLS.LIB", "MATH.LIB"}) make.run.files.AddFile(name, "", At(9, 0));
-  }
+// The project of two modules, MAIN.BAS /Q and UTIL, by default, each
+// source older than its object. The executable is missing unless a test
+// says otherwise, so a link is needed.
+ProjectLayout StandardLayout() {
+  return {.compiler = "CompilerName /A",
+          .linker = "LinkerName /B",
+          .sources = {"MAIN.BAS /Q", "UTIL"},
+          .linked = false};
+}
 
-  static ScriptParts StandardParts() {
-    return {.compiler = "CompilerName /A",
-            .linker = "LinkerName /B",
-            .sources = {"MAIN.BAS /Q", "UTIL"}};
-  }
-
-  void Touch(const std::string& name, FileStamp stamp) { make.run.files.files[name].stamp = stamp; }
-
-  // Reads the script; what the stages show and look up is then all of the
-  // output and of the lookups.
-  const Script& Read() {
-    script.emplace(make.Read());
-    EXPECT_FALSE(script->stopped()) << make.Output();
-    make.Output().clear();
-    make.run.files.lookups.clear();
-    return script->value();
-  }
-
-  // The module loop, then the link stage, as the run takes them when the
-  // script has a compiler line.
-  MaybeStop CompileAndLink() {
-    const Script& read = Read();
-    if (MaybeStop stop = make.Compile(read)) return stop;
-    return make.Link(read, true);
-  }
-
-  long Lookups(const std::string& name) const {
-    const std::vector<std::string>& lookups = make.run.files.lookups;
-    return std::count(lookups.begin(), lookups.end(), name);
-  }
-
-  FakeMake make;
-  std::optional<OrStop<Script>> script;
-};
-
-// A compiler that reports its work.
+// A compiler that reports its work and writes the object of the module it
+// compiles.
+const FileStamp kCompiledAt = At(10, 7);
 void CompilerTalks(FakeRun& run) {
   run.commands.on_command = [&run](const std::string& command) {
-    if (command.rfind("CompilerName ", 0) == 0) run.console.WriteBytes("Compiled.\r\n");
+    if (command.rfind("CompilerName ", 0) != 0) return;
+    run.console.WriteBytes("Compiled.\r\n");
+    for (const char* module : {"MAIN", "UTIL"}) {
+      if (command.find(std::string(module) + ".BAS") != std::string::npos) {
+        run.files.AddFile(std::string(module) + ".OBJ", "compiled", kCompiledAt);
+      }
+    }
   };
 }
 
@@ -97,7 +66,7 @@ class CompileBlockTest : public ::testing::TestWithParam<CompileCase> {};
 
 TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   const CompileCase& c = GetParam();
-  Project project;
+  FakeProject project(StandardLayout());
   project.Touch("UTIL.BAS", At(10, 5));
   if (c.main_out_of_date) project.Touch("MAIN.BAS", At(10, 6));
   project.make.options.short_compile_form = c.short_form;
@@ -111,11 +80,23 @@ TEST_P(CompileBlockTest, ShowsEachCompileAsItRunsIt) {
   }
   EXPECT_EQ(project.make.Output(), shown);
   EXPECT_EQ(project.make.run.commands.Commands(), c.commands);
-  // Every object is looked up as its module is decided, so the link stage
-  // need not look again; a compiled one once more when its compile has
-  // ended, for the log.
-  EXPECT_EQ(project.Lookups("MAIN.OBJ"), c.main_out_of_date ? 2 : 1);
-  EXPECT_EQ(project.Lookups("UTIL.OBJ"), 2);
+  // Each object is looked up as its module is decided, in script order,
+  // which the link stage then takes from the loop; a compiled one once more
+  // when its compile has ended, so that its record holds what the compile
+  // wrote.
+  const std::vector<std::string> decided_main =
+      c.main_out_of_date ? std::vector<std::string>{"MAIN.OBJ", "MAIN.OBJ"}
+                         : std::vector<std::string>{"MAIN.OBJ"};
+  std::vector<std::string> objects = decided_main;
+  objects.insert(objects.end(), {"UTIL.OBJ", "UTIL.OBJ"});
+  EXPECT_EQ(project.LookupsEndingIn(".OBJ"), objects);
+  for (const char* compiled : {"MAIN.OBJ", "UTIL.OBJ"}) {
+    if (std::string(compiled) == "MAIN.OBJ" && !c.main_out_of_date) continue;
+    std::size_t cursor = 0;
+    const CompileRecord* record = project.make.log.FindCompile(compiled, cursor);
+    ASSERT_NE(record, nullptr) << compiled;
+    EXPECT_EQ(record->object_state, (EntryState{kCompiledAt, 0, 8})) << compiled;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 TEST(CompileScreenTest, StatusTextIsBrightWhiteBehindOneBlank) {
-  Project project;
+  FakeProject project(StandardLayout());
   FakeConsole& console = project.make.run.console;
   console.plain_mode = false;
   project.Touch("UTIL.BAS", At(10, 5));
@@ -163,9 +144,9 @@ class SkippedCompileTest : public ::testing::TestWithParam<SkippedCompileCase> {
 // link stage alone.
 TEST_P(SkippedCompileTest, ShowsAndChecksNothing) {
   const SkippedCompileCase& c = GetParam();
-  ScriptParts parts = Project::StandardParts();
-  parts.compiler = c.compiler;
-  Project project(parts);
+  ProjectLayout layout = StandardLayout();
+  layout.compiler = c.compiler;
+  FakeProject project(layout);
   project.Touch("UTIL.BAS", At(10, 5));
   project.make.run.command_tail = "MAIN " + c.options;
 
@@ -190,11 +171,12 @@ class ResponseFileTest : public ::testing::TestWithParam<ResponseFileCase> {};
 
 TEST_P(ResponseFileTest, HandsTheLinkerItsInputLineByLine) {
   const ResponseFileCase& c = GetParam();
-  Project project({.compiler = "CompilerName /A",
-                   .linker = c.linker_line,
-                   .sources = c.sources,
-                   .objects = c.objects,
-                   .libraries = c.libraries});
+  FakeProject project({.compiler = "CompilerName /A",
+                       .linker = c.linker_line,
+                       .sources = c.sources,
+                       .objects = c.objects,
+                       .libraries = c.libraries,
+                       .linked = false});
   FakeFiles& files = project.make.run.files;
   for (const std::string& name : test_cases::kLinkInputFiles) {
     if (files.files.count(name) == 0) files.AddFile(name, "", At(9, 0));
@@ -226,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResponseFileTest,
 TEST(ResponseFileForTest, NamesCutAtTheLastDotOfTheLastComponent) {
   const std::vector<std::string> sources = {"v1.2/main.c", "../lib/lz4.c", "foo.test.c",
                                             "v1.2/util"};
-  Project project({.linker = "LINK /B", .sources = sources});
+  FakeProject project({.linker = "LINK /B", .sources = sources, .linked = false});
   for (const std::string& source : sources) {
     project.make.run.files.AddFile(source, "", At(9, 50));
   }
@@ -252,11 +234,11 @@ class QuietLinkTest : public ::testing::TestWithParam<QuietLinkCase> {};
 
 TEST_P(QuietLinkTest, ShowsNothingAndRunsNothing) {
   const QuietLinkCase& c = GetParam();
-  ScriptParts parts = Project::StandardParts();
-  parts.linker = c.linker;
-  Project project(parts);
+  ProjectLayout layout = StandardLayout();
+  layout.linker = c.linker;
+  layout.linked = true;
+  FakeProject project(layout);
   FakeFiles& files = project.make.run.files;
-  files.AddFile("MAIN.EXE", "", At(10, 0));
   files.AddFile(kResponseFile, "KEEP\r\n", At(8, 0));
   project.make.options.compile_only = c.compile_only;
 
@@ -295,15 +277,14 @@ class CommandFailureTest : public ::testing::TestWithParam<std::tuple<Stage, Fai
 // but the executable is missing, so only the linker runs.
 TEST_P(CommandFailureTest, EndsTheRunWithItsMessage) {
   const auto& [stage, failure] = GetParam();
-  ScriptParts parts = Project::StandardParts();
-  parts.compiler = "BC";
-  parts.sources = {"MAIN", "UTIL", "MORE"};
-  Project project(parts);
+  ProjectLayout layout = StandardLayout();
+  layout.compiler = "BC";
+  layout.sources = {"MAIN", "UTIL", "MORE"};
   if (stage == Stage::kCompile) {
-    project.make.run.files.AddFile("MAIN.EXE", "", At(10, 0));
-    project.Touch("UTIL.BAS", At(10, 5));
-    project.Touch("MORE.BAS", At(10, 5));
+    layout.linked = true;
+    layout.edited = {"UTIL.BAS", "MORE.BAS"};
   }
+  FakeProject project(layout);
   project.make.run.commands.outcomes.push_back(failure.outcome);
 
   const MaybeStop stop = project.CompileAndLink();
@@ -441,9 +422,10 @@ class UnwritableResponseFileTest : public ::testing::TestWithParam<UnwritableCas
 
 TEST_P(UnwritableResponseFileTest, StopsBeforeTheLinkerRuns) {
   const UnwritableCase& c = GetParam();
-  Project project;
+  ProjectLayout layout = StandardLayout();
+  layout.linked = !c.link_needed;
+  FakeProject project(layout);
   FakeFiles& files = project.make.run.files;
-  if (!c.link_needed) files.AddFile("MAIN.EXE", "", At(10, 0));
   c.spoil(files);
 
   const MaybeStop stop = project.CompileAndLink();
@@ -485,16 +467,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Every missing file is named while the script is read; the whole run then
 // rings the bell and ends before anything is compiled, linked or looked up.
 TEST(MissingFileTest, BeepsAndEndsBeforeAnyCompile) {
-  ScriptParts parts = Project::StandardParts();
-  parts.sources = {"MAIN", "GONE"};
-  Project read_only(parts);
+  ProjectLayout layout = StandardLayout();
+  layout.sources = {"MAIN", "GONE"};
+  FakeProject read_only(layout);
+  for (const char* gone : {"GONE.BAS", "GONE.OBJ"}) read_only.Remove(gone);
   read_only.Touch("MAIN.BAS", At(10, 30));
   const OrStop<Script> read = read_only.make.Read();
   ASSERT_FALSE(read.stopped());
   EXPECT_EQ(read_only.make.Output(), "Error:  Cannot find GONE.BAS\r\n");
   EXPECT_TRUE(read->reported_missing);
 
-  Project project(parts);
+  FakeProject project(layout);
+  for (const char* gone : {"GONE.BAS", "GONE.OBJ"}) project.Remove(gone);
   project.Touch("MAIN.BAS", At(10, 30));
   project.make.run.command_tail = "MAIN";
   EXPECT_EQ(project.make.run.Make(), 1);
@@ -521,13 +505,12 @@ class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 // Three modules; UTIL and MORE out of date.
 TEST_P(EscapeTest, TypedAheadStopsAfterTheNextModuleCheck) {
   const EscapeCase& c = GetParam();
-  ScriptParts parts = Project::StandardParts();
-  parts.compiler = "BC";
-  parts.sources = {"MAIN", "UTIL", "MORE"};
-  Project project(parts);
-  project.make.run.files.AddFile("MAIN.EXE", "", At(10, 0));
-  project.Touch("UTIL.BAS", At(10, 5));
-  project.Touch("MORE.BAS", At(10, 5));
+  ProjectLayout layout = StandardLayout();
+  layout.compiler = "BC";
+  layout.sources = {"MAIN", "UTIL", "MORE"};
+  layout.linked = true;
+  layout.edited = {"UTIL.BAS", "MORE.BAS"};
+  FakeProject project(layout);
   if (c.main_out_of_date) project.Touch("MAIN.BAS", At(10, 5));
   project.make.run.console.keys.assign(c.keys.begin(), c.keys.end());
 

@@ -15,7 +15,7 @@
 #include "common/labelled_cases.h"
 #include "driver/trace_file.h"
 #include "fake/fake_run.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -40,32 +40,26 @@ std::string Event(const std::string& name, const std::string& category, int star
 // MAIN and UTIL, both up to date, and the executable: a run compiles and
 // links only what a case changes. Each command runs for a millisecond on
 // the fake clock.
-struct Project {
+struct Project : FakeProject {
   explicit Project(const std::string& tail) {
-    run.console.plain_mode = true;
     run.command_tail = tail;
     run.clock.microseconds = 40000;
-    run.files.AddFile("MAIN.BAS", CrLfLines(MakeScript({.sources = {"MAIN", "UTIL"}})), At(9, 50));
-    run.files.AddFile("UTIL.BAS", "", At(9, 50));
-    for (const char* object : {"MAIN.OBJ", "UTIL.OBJ"}) run.files.AddFile(object, "", At(9, 58));
-    run.files.AddFile("MAIN.EXE", "", At(10, 0));
-    run.commands.on_command = [this](const std::string&) { run.clock.microseconds += 1000; };
+    commands.on_command = [this](const std::string&) {
+      run.clock.microseconds += 1000;
+      trace_while_commands_ran = trace_while_commands_ran || files.files.count(kTraceFile) != 0;
+    };
   }
 
-  void UtilChanged() { run.files.files["UTIL.BAS"].stamp = At(10, 5); }
+  void UtilChanged() { Touch("UTIL.BAS", At(10, 5)); }
 
   std::optional<std::string> Trace() const {
-    const auto found = run.files.files.find(kTraceFile);
-    if (found == run.files.files.end()) return std::nullopt;
+    const auto found = files.files.find(kTraceFile);
+    if (found == files.files.end()) return std::nullopt;
     return found->second.contents;
   }
 
-  int Replaced() const {
-    return static_cast<int>(
-        std::count(run.files.replacements.begin(), run.files.replacements.end(), kTraceFile));
-  }
-
-  FakeRun run;
+  // Whether a trace file stood while a command ran.
+  bool trace_while_commands_ran = false;
 };
 
 TEST(TraceFileTest, ACompletedRunWritesEveryCommandItRan) {
@@ -74,7 +68,8 @@ TEST(TraceFileTest, ACompletedRunWritesEveryCommandItRan) {
 
   EXPECT_EQ(project.run.Make(), 0);
 
-  EXPECT_EQ(project.Replaced(), 1);
+  // Written once the run has ended, not as its commands run.
+  EXPECT_FALSE(project.trace_while_commands_ran);
   EXPECT_EQ(project.Trace(), "{\"traceEvents\": [\n" +
                                  Event("velm", "run", 0, 2000, "velm main /T", "\"completed\"") +
                                  ",\n" + Event("UTIL.BAS", "compile", 0, 1000, kCompileUtil, "0") +
@@ -119,8 +114,8 @@ TEST_P(NoTraceFileTest, LeavesTheFileAsItWas) {
 
   EXPECT_EQ(project.run.Make(), 0);
 
-  EXPECT_EQ(project.Replaced(), 0);
   EXPECT_EQ(project.Trace(), "earlier");
+  EXPECT_EQ(project.File(kTraceFile).stamp, At(8, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoTraceFileTest,

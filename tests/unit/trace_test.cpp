@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "make/trace_events.h"
-#include "unit/fake_make.h"
+#include "unit/project_harness.h"
 
 namespace velm {
 namespace {
@@ -92,24 +92,13 @@ TEST(RunTraceTest, OffItRecordsNothing) {
 
 // Modules A to D, each out of date, and no executable: compiled, then
 // linked.
-struct Project {
-  explicit Project(int jobs) {
-    make.SetScript(MakeScript({.compiler = "BC", .linker = "LINK", .sources = kModules}));
-    for (const std::string& module : kModules) {
-      make.run.files.AddFile(module + ".BAS", "", At(10, 5));
-      make.run.files.AddFile(module + ".OBJ", "", At(9, 58));
-    }
+struct Project : FakeProject {
+  explicit Project(int jobs)
+      : FakeProject({.sources = {"A", "B", "C", "D"},
+                     .linked = false,
+                     .edited = {"A.BAS", "B.BAS", "C.BAS", "D.BAS"}}) {
     make.options.jobs = jobs;
   }
-
-  void Make() {
-    OrStop<Script> script = make.Read();
-    ASSERT_FALSE(script.stopped());
-    if (!make.Compile(*script)) make.Link(*script, true);
-  }
-
-  inline static const std::vector<std::string> kModules = {"A", "B", "C", "D"};
-  FakeMake make;
 };
 
 // A compile's start is read as the run hands it over, its end as the run
@@ -127,7 +116,7 @@ TEST(TracedRunTest, CompilesBesideEachOtherTakeTheSlotsFreed) {
     clock.microseconds = ends.at(index);
   };
 
-  project.Make();
+  project.CompileAndLink();
 
   EXPECT_EQ(Seen(project.make.trace),
             (std::vector<Traced>{
@@ -147,7 +136,7 @@ TEST(TracedRunTest, OneCommandAfterAnotherRunsInSlotZeroAndTheLinkIsTracedToo) {
     clock.microseconds += 100 * static_cast<std::int64_t>(runs.size());
   };
 
-  project.Make();
+  project.CompileAndLink();
 
   EXPECT_EQ(Seen(project.make.trace),
             (std::vector<Traced>{
@@ -171,7 +160,7 @@ TEST(TracedRunTest, ARefusedStartIsTracedAsItRunsAgain) {
   FakeClock& clock = project.make.run.clock;
   project.make.run.commands.on_finish = [&clock](int) { clock.microseconds += 10; };
 
-  project.Make();
+  project.CompileAndLink();
 
   std::vector<std::string> traced;
   for (const TracedCommand& command : project.make.trace.Commands()) {

@@ -9,9 +9,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/labelled_cases.h"
 #include "common/next_finished.h"
+#include "platform/commands_contract.h"
 #include "platform/parts/running_records.h"
 #include "platform/system_parts.h"
 #include "platform/windows/command_tail.h"
@@ -26,12 +29,6 @@ using Kind = CommandOutcome::Kind;
 
 // Cases print as their label when a test fails.
 using test_support::PrintTo;
-
-std::string SystemInterpreter() {
-  wchar_t directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  return Utf8FromWide(std::wstring(directory, length)) + "\\cmd.exe";
-}
 
 // Runs the test in a fresh folder as the current directory, as velm runs in
 // the project's.
@@ -58,64 +55,42 @@ constexpr char kExitTool[] =
     "echo %*> args.txt\r\n"
     "exit /b %1\r\n";
 
-// ---------------------------------------------------------------- commands
+}  // namespace
 
-struct CommandCase {
-  const char* label;
-  std::string command;
-  const wchar_t* comspec;  // nullptr: unset; "system": the system's cmd.exe
-  Kind kind;
-  int code;
-  std::string interpreter;  // empty: the system's cmd.exe
-};
+// What only Windows runs: cmd.exe's words, and how a process that Ctrl-C
+// ended reports itself.
+namespace platform_test {
+namespace {
 
-class RunCommandTest : public testing::TestWithParam<CommandCase> {};
+using Kind = CommandOutcome::Kind;
 
-TEST_P(RunCommandTest, DeliversTheOutcome) {
-  const CommandCase& c = GetParam();
-  InFreshFolder here;
-  WriteFile(here.folder().Path("tool.cmd"), kExitTool);
-  const std::wstring system = WideFromUtf8(SystemInterpreter());
-  const std::wstring comspec = c.comspec == nullptr ? L"" : c.comspec;
-  ScopedEnvironment environment(L"COMSPEC", c.comspec == nullptr   ? nullptr
-                                            : comspec == L"system" ? system.c_str()
-                                                                   : c.comspec);
-  SystemParts platform;
-
-  const CommandOutcome outcome = platform.commands.RunCommand(c.command, {});
-
-  EXPECT_EQ(outcome.kind, c.kind);
-  if (c.kind != Kind::kCouldNotStart) {
-    EXPECT_EQ(outcome.code, c.code);
-  }
-  EXPECT_EQ(platform.commands.InterpreterName(),
-            c.interpreter.empty() ? SystemInterpreter() : c.interpreter);
-}
+const std::vector<std::pair<std::string, std::string>> kTool = {{"tool.cmd", kExitTool}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, RunCommandTest,
+    WindowsCommands, RunCommandTest,
     testing::Values(
-        CommandCase{"ToolSucceeds", "tool.cmd 0", nullptr, Kind::kExited, 0, ""},
-        CommandCase{"ToolExitsTwo", "tool.cmd 2 MAIN.BAS, MAIN.OBJ /Q;", nullptr, Kind::kExited, 2,
-                    ""},
-        CommandCase{"ToolExitsThree", "tool.cmd 3", L"system", Kind::kExited, 3, ""},
-        CommandCase{"UnknownCommand", "velm-no-such-tool", nullptr, Kind::kExited, 9009, ""},
+        CommandCase{"ToolSucceeds", "tool.cmd 0", std::nullopt, Kind::kExited, 0, "", kTool},
+        CommandCase{"ToolExitsTwo", "tool.cmd 2 MAIN.BAS, MAIN.OBJ /Q;", std::nullopt,
+                    Kind::kExited, 2, "", kTool},
+        CommandCase{"ToolExitsThree", "tool.cmd 3", SystemInterpreter(), Kind::kExited, 3, "",
+                    kTool},
+        CommandCase{"UnknownCommand", "velm-no-such-tool", std::nullopt, Kind::kExited, 9009},
         // How a process that Ctrl-C ended reports itself.
-        CommandCase{"EndedByCtrlC", "exit -1073741510", nullptr, Kind::kInterrupted,
-                    static_cast<int>(0xC000013A), ""},
-        CommandCase{"EmptyComspecMeansCmd", "exit 6", L"", Kind::kExited, 6, ""},
+        CommandCase{"EndedByCtrlC", "exit -1073741510", std::nullopt, Kind::kInterrupted,
+                    static_cast<int>(0xC000013A)},
         // velm itself, ended by a Ctrl-C that reached it, ends so.
-        CommandCase{"VelmEndedByCtrlC", HelperProgram() + " interrupted-end", nullptr,
-                    Kind::kInterrupted, static_cast<int>(0xC000013A), ""},
-        CommandCase{"MissingInterpreter", "exit 0", L"C:\\nonexistent\\velm-shell.exe",
-                    Kind::kCouldNotStart, 0, "C:\\nonexistent\\velm-shell.exe"},
-        CommandCase{"ComspecIsNotSearchedOnPath", "exit 0", L"cmd.exe", Kind::kCouldNotStart, 0,
-                    "cmd.exe"},
-        CommandCase{"LongCommandPassedWhole", "tool.cmd 9 " + std::string(3000, 'a'), nullptr,
-                    Kind::kExited, 9, ""},
-        CommandCase{"LongerThanACommandLine", "tool.cmd 0 " + std::string(33000, 'a'), nullptr,
-                    Kind::kTooLong, static_cast<int>(ERROR_FILENAME_EXCED_RANGE), ""}),
+        CommandCase{"VelmEndedByCtrlC", windows_tests::HelperProgram() + " interrupted-end",
+                    std::nullopt, Kind::kInterrupted, static_cast<int>(0xC000013A)},
+        CommandCase{"LongCommandPassedWhole", "tool.cmd 9 " + std::string(3000, 'a'), std::nullopt,
+                    Kind::kExited, 9, "", kTool},
+        CommandCase{"LongerThanACommandLine", "tool.cmd 0 " + std::string(33000, 'a'), std::nullopt,
+                    Kind::kTooLong, static_cast<int>(ERROR_FILENAME_EXCED_RANGE), "", kTool}),
     test_support::CaseName());
+
+}  // namespace
+}  // namespace platform_test
+
+namespace {
 
 TEST(RunCommand, PassesTheCommandTextWhole) {
   InFreshFolder here;
@@ -126,50 +101,6 @@ TEST(RunCommand, PassesTheCommandTextWhole) {
 
   EXPECT_EQ(ReadFile(here.folder().Path("args.txt")), "0 /A MAIN.BAS, MAIN.OBJ /Q;\r\n");
 }
-
-// The files a command writes: a failed one that changed its object takes
-// the object and its depfile with it; one that touched nothing, or
-// succeeded, leaves them.
-struct PartialCase {
-  const char* label;
-  bool started;         // beside others, rather than run and waited for
-  const char* command;  // run in the folder of util.obj and util.d
-  bool gone;
-};
-
-class PartialOutputTest : public testing::TestWithParam<PartialCase> {};
-
-TEST_P(PartialOutputTest, GoesOnlyWhenAFailedCommandChangedTheObject) {
-  const PartialCase& c = GetParam();
-  InFreshFolder here;
-  const std::string object = here.folder().Path("util.obj");
-  const std::string depfile = here.folder().Path("util.d");
-  WriteFile(object, "whole object");
-  WriteFile(depfile, "util.obj: util.c\n");
-  SetLastWriteTime(object, FileTimeOf(2020, 1, 2, 3, 4, 5));
-  SystemParts platform;
-
-  if (c.started) {
-    platform.commands.StartCommand(c.command, {object, depfile});
-    test_support::NextFinished(platform.commands);
-  } else {
-    platform.commands.RunCommand(c.command, {object, depfile});
-  }
-
-  EXPECT_EQ(!EntryExists(object) && !EntryExists(depfile), c.gone);
-  EXPECT_EQ(EntryExists(object) && EntryExists(depfile), !c.gone);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PartialOutputTest,
-    testing::Values(PartialCase{"RunFailsAfterWriting", false, "echo half>util.obj& exit 1", true},
-                    PartialCase{"StartedFailsAfterWriting", true, "echo half>util.obj& exit 1",
-                                true},
-                    PartialCase{"RunFailsWithoutTouchingIt", false, "exit 1", false},
-                    PartialCase{"StartedFailsWithoutTouchingIt", true, "exit 1", false},
-                    PartialCase{"RunSucceedsAfterWriting", false, "echo whole>util.obj", false},
-                    PartialCase{"StartedSucceedsAfterWriting", true, "echo whole>util.obj", false}),
-    test_support::CaseName());
 
 // A run ended outright (TerminateProcess) leaves its compiles running; the
 // next run holds the folder's lock but waits until no command in the file
@@ -316,20 +247,6 @@ TEST(StartedCommands, CaptureOutputAndErrorInOnePipeWithNoInput) {
   EXPECT_FALSE(platform.commands.WaitForCommand(0).has_value()) << "none is running";
 }
 
-TEST(StartedCommands, WaitingEndsWhenTheTimeIsUpOrACommandFinished) {
-  InFreshFolder here;
-  SystemParts platform;
-  const CommandId id = platform.commands.StartCommand(Helper("wait-for go.txt"), {});
-
-  EXPECT_FALSE(platform.commands.WaitForCommand(20).has_value());
-  WriteFile(here.folder().Path("go.txt"), "");
-  const std::optional<FinishedCommand> finished = platform.commands.WaitForCommand(60000);
-
-  ASSERT_TRUE(finished.has_value());
-  EXPECT_EQ(finished->id, id);
-  EXPECT_TRUE(finished->outcome.Succeeded());
-}
-
 // Finished once the command has ended, though a process it left behind
 // holds its pipe: what the command wrote is all there.
 TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
@@ -355,7 +272,7 @@ TEST(StartedCommands, FinishedOnceTheCommandHasEnded) {
 }
 
 TEST(StartedCommands, ACommandThatCannotStartIsDeliveredToo) {
-  ScopedEnvironment comspec(L"COMSPEC", L"C:\\nonexistent\\velm-shell.exe");
+  const platform_test::ScopedEnvironment comspec("COMSPEC", "C:\\nonexistent\\velm-shell.exe");
   SystemParts platform;
   const CommandId missing = platform.commands.StartCommand("exit 0", {});
   const CommandId too_long = platform.commands.StartCommand(std::string(33000, 'a'), {});
@@ -388,30 +305,6 @@ TEST(CommandTail, IsTheCommandLineAfterTheProgramName) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8FromWide(TailAfterProgramName(c.line)), c.tail) << Utf8FromWide(c.line);
-  }
-}
-
-// ---------------------------------------------------------------- unexpected end
-
-// A part that throws while a started command runs: the command is ended and
-// waited for, the response file goes, a line says why, and the status is 1.
-TEST(UnexpectedEnd, EndsTheCommandsRemovesTheResponseFileAndSaysWhy) {
-  InFreshFolder here;
-  SystemParts platform;
-
-  platform.commands.StartCommand(Helper("unexpected-end"), {});
-  const FinishedCommand finished = test_support::NextFinished(platform.commands);
-
-  EXPECT_EQ(finished.outcome.kind, Kind::kExited);
-  EXPECT_EQ(finished.outcome.code, 1);
-  EXPECT_EQ(finished.output, " Out of memory.\r\n");
-  EXPECT_FALSE(EntryExists(here.folder().Path("VELM.RSP")));
-  const std::optional<std::string> pid = ReadFile(here.folder().Path("started.pid"));
-  ASSERT_TRUE(pid.has_value());
-  HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(*pid));
-  if (started != nullptr) {
-    EXPECT_EQ(WaitForSingleObject(started, 0), WAIT_OBJECT_0) << "the command outlived velm";
-    CloseHandle(started);
   }
 }
 

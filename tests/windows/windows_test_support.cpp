@@ -1,11 +1,6 @@
 #include "windows_test_support.h"
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/windows/wide_text.h"
 
@@ -13,59 +8,11 @@ namespace velm::windows_tests {
 
 namespace {
 
-std::filesystem::path PathOf(const std::string& utf8) { return WideFromUtf8(utf8); }
-
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": error " + std::to_string(GetLastError()));
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-  static std::atomic<int> made{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate =
-        base /
-        ("velm-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = Utf8FromWide(candidate.wstring());
-      return;
-    }
-  }
-  throw std::runtime_error("no fresh temporary folder");
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(PathOf(path_), ignored);
-}
-
-std::string TempFolder::Path(std::string_view relative) const {
-  return path_ + "\\" + std::string(relative);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void MakeFolder(const std::string& path) {
-  if (!CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr)) Fail("mkdir " + path);
-}
-
-bool EntryExists(const std::string& path) {
-  return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 FILETIME FileTimeOf(int year, int month, int day, int hour, int minute, int second,
                     int milliseconds) {
@@ -90,20 +37,6 @@ void SetLastWriteTime(const std::string& path, const FILETIME& when) {
   const bool set = SetFileTime(file, nullptr, nullptr, &when) != 0;
   CloseHandle(file);
   if (!set) Fail("SetFileTime " + path);
-}
-
-ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value) : name_(name) {
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed > 0) {
-    std::wstring old(needed, L'\0');
-    old.resize(GetEnvironmentVariableW(name, old.data(), needed));
-    old_ = old;
-  }
-  SetEnvironmentVariableW(name, value);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
 }
 
 std::string HelperProgram() {

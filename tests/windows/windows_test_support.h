@@ -1,56 +1,28 @@
 #pragma once
 
-// Files, times and the environment for the tests of the Windows platform,
-// on the real file system (under Wine in CI).
+// Files, times and the helper program for the tests of the Windows
+// platform, on the real file system (under Wine in CI).
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/platform_test_support.h"
 
 namespace velm::windows_tests {
 
-// A fresh folder under the system's temporary folder, removed with
-// everything in it when the object goes. Paths are UTF-8 with backslashes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Path(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, std::string_view bytes);
-// None when there is no file of that name.
-std::optional<std::string> ReadFile(const std::string& path);
-void MakeFolder(const std::string& path);
-bool EntryExists(const std::string& path);
+// Folders and files as the platform's contract makes them: paths are UTF-8
+// with backslashes.
+using TempFolder = platform_test::Folder;
+using platform_test::EntryExists;
+using platform_test::MakeFolder;
+using platform_test::ReadFile;
+using platform_test::WriteFile;
 
 // A moment in UTC; the tests run with local time UTC (TZ=UTC under Wine).
 FILETIME FileTimeOf(int year, int month, int day, int hour, int minute, int second,
                     int milliseconds = 0);
 void SetLastWriteTime(const std::string& path, const FILETIME& when);
-
-// Sets an environment variable for this process (nullptr removes it) and
-// puts the old value back at the end.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const wchar_t* value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::wstring name_;
-  std::optional<std::wstring> old_;
-};
 
 // The test helper program, built next to the test program.
 std::string HelperProgram();

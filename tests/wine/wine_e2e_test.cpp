@@ -34,9 +34,9 @@ TEST_P(WineMakeTest, CompilesTheModulesAndLinksWithTheResponseFile) {
   const RunResult result = Make(GetParam());
 
   EXPECT_EQ(WithSecondsMasked(result.output),
-            CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
-                CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") + kLinkHeader + "linked\r\n" +
-                kCompletionReport);
+            CompileBlock({.command = kCompileMain, .output = "compiled MAIN.OBJ\r\n"}) +
+                CompileBlock({.command = kCompileUtil, .output = "compiled UTIL.OBJ\r\n"}) +
+                LinkBlock() + "linked\r\n" + kCompletionReport);
   EXPECT_EQ(Ending(result), "exit 0");
   EXPECT_EQ(ReadFile(InProject("cc.log")),
             "/A MAIN.BAS, MAIN.OBJ /Q;\r\n/A UTIL.BAS, UTIL.OBJ ;\r\n");
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.exit_status = 2},
                  {},
                  {},
-                 CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
+                 CompileBlock({.command = kCompileMain, .output = "compiled MAIN.OBJ\r\n"}) +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false},
         // Both compiles have started when the first fails; both blocks are
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {.exit_status = 2},
                  {},
                  {},
-                 CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") +
-                     CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
+                 CompileBlock({.command = kCompileUtil, .output = "compiled UTIL.OBJ\r\n"}) +
+                     CompileBlock({.command = kCompileMain, .output = "compiled MAIN.OBJ\r\n"}) +
                      FatalStopLine("Compile error in MAIN.BAS"),
                  false},
         StopCase{"FailedLink",
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.exit_status = 1},
                  {},
-                 CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
-                     CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") + kLinkHeader +
-                     "linked\r\n" + FatalStopLine("Link error"),
+                 CompileBlock({.command = kCompileMain, .output = "compiled MAIN.OBJ\r\n"}) +
+                     CompileBlock({.command = kCompileUtil, .output = "compiled UTIL.OBJ\r\n"}) +
+                     LinkBlock() + "linked\r\n" + FatalStopLine("Link error"),
                  true},
         // How a process that Ctrl-C ended reports itself.
         StopCase{"LinkerEndedByCtrlC",
@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {.exit_status = -1073741510},
                  {},
-                 CompileBlock(kCompileMain, "compiled MAIN.OBJ\r\n") +
-                     CompileBlock(kCompileUtil, "compiled UTIL.OBJ\r\n") + kLinkHeader +
-                     "linked\r\n" + FatalStopLine("CTRL-C pressed"),
+                 CompileBlock({.command = kCompileMain, .output = "compiled MAIN.OBJ\r\n"}) +
+                     CompileBlock({.command = kCompileUtil, .output = "compiled UTIL.OBJ\r\n"}) +
+                     LinkBlock() + "linked\r\n" + FatalStopLine("CTRL-C pressed"),
                  true},
         StopCase{"InterpreterCannotStart",
                  {"main"},

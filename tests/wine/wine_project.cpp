@@ -31,9 +31,7 @@ std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
-WineProjectTest::WineProjectTest() : project_(root_.Path("project")) {
-  e2e::UseUtcLocalTime();
-  e2e::MakeDirectory(project_);
+WineProjectTest::WineProjectTest() {
   InstallCompiler({});
   InstallLinker({});
 }
@@ -101,14 +99,6 @@ RunResult WineProjectTest::Make(const std::vector<std::string>& arguments,
   EXPECT_EQ(e2e::SnapshotDifferences(before, after), std::vector<std::string>{})
       << "the run changed files it does not own";
   return result;
-}
-
-std::string CompileBlock(const std::string& command, const std::string& output) {
-  return " Compiling:  Press ESC to abort.\r\n\r\n" + command + "\r\n" + output + "\r\n";
-}
-
-std::string FatalStopLine(const std::string& message) {
-  return " " + message + ".  Make terminated.\r\n";
 }
 
 }  // namespace velm::wine_tests

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/project_fixture_support.h"
 
 namespace velm::wine_tests {
 
@@ -20,11 +21,10 @@ struct FakeTool {
   int exit_status = 0;
 };
 
-class WineProjectTest : public ::testing::Test {
+// The project folder of the end-to-end suite, with the tools as .cmd files.
+class WineProjectTest : public ::testing::Test, public e2e::ProjectFolder {
  protected:
   WineProjectTest();
-
-  std::string InProject(const std::string& name) const { return project_ + "/" + name; }
 
   // MAIN.BAS (the script: CC.CMD /A, LINK.CMD /B, modules MAIN.BAS /Q and
   // UTIL) and UTIL.BAS dated 10:05, their objects 10:00 and MAIN.EXE 10:00:
@@ -44,9 +44,6 @@ class WineProjectTest : public ::testing::Test {
   // changed nothing but what the tools wrote.
   RunResult Make(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& windows_variables = {}, bool keep = false);
-
-  e2e::TempDir root_;
-  const std::string project_;
 };
 
 // A Linux path as Windows programs under Wine name it: drive Z: is the root.
@@ -55,10 +52,11 @@ std::string WindowsPath(const std::string& path);
 // What Wine needs from the test's environment, and the local time of UTC.
 std::vector<std::string> WineEnvironment();
 
-// What velm writes in plain mode around a compile.
-std::string CompileBlock(const std::string& command, const std::string& output);
-inline const std::string kLinkHeader = " Linking:  Press CTRL-C to abort.\r\n";
-std::string FatalStopLine(const std::string& message);
-inline const std::string kCompletionReport = "\r\n Make completed:  # seconds.\r\n\r\n";
+// What velm writes in plain mode around the commands it runs, as every
+// suite expects it.
+using e2e::CompileBlock;
+using e2e::FatalStopLine;
+using e2e::kCompletionReport;
+using e2e::LinkBlock;
 
 }  // namespace velm::wine_tests
