@@ -41,6 +41,23 @@ void RebuildDecisions::LookAheadAt(std::size_t module_index, ProductLookAhead& a
   lookup_.LookAhead(ahead.Next(script_.modules, kLookAheadChunk));
 }
 
+namespace {
+
+// The depfile the module's compile wrote has other times now, while its
+// object is as that compile left it: a compile rewrote the depfile and never
+// got to the object (it was killed, or its disk filled), so what the depfile
+// says now (perhaps nothing: a file emptied as it was opened) is not what
+// the object was made from.
+bool RewrittenWithoutItsObject(const DepfileRecord& kept,
+                               const std::optional<DepfileReading>& found) {
+  const bool written_by_the_compile =
+      kept.kind == DepfileKind::kComplete || kept.kind == DepfileKind::kUnparsable;
+  return written_by_the_compile && found && found->kind != DepfileKind::kNone &&
+         (found->stamp != kept.stamp || found->fine_time != kept.fine_time);
+}
+
+}  // namespace
+
 OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceModule& module,
                                                                  const EntryState& object,
                                                                  ModulePlan& plan) {
@@ -63,6 +80,9 @@ OrStop<std::optional<std::string>> RebuildDecisions::RecordCause(const SourceMod
     return Cause();
   }
   if (!as_recorded) return Cause(module.object_file + " was changed since velm built it.");
+  if (RewrittenWithoutItsObject(record->depfile, found)) {
+    return Cause(module.depfile + " cannot be read.");
+  }
   if (record->command_hash != CommandHash(module.compile_command)) {
     return Cause(module.object_file + " was built by another command.");
   }

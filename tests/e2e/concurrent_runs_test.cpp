@@ -225,10 +225,12 @@ TEST_P(KilledRunTest, TheNextRunWaitsForItsCompilesOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KilledRunTest,
     ::testing::Values(
-        KilledRunCase{"ACompileThatGoesOn", "sleep 1\nprintf part2 >> \"$2\"\n", "part1part2"},
+        // Long enough that the next run, however slow to start on a loaded
+        // machine, finds the compile still running.
+        KilledRunCase{"ACompileThatGoesOn", "sleep 2\nprintf part2 >> \"$2\"\n", "part1part2"},
         // The server stays in the compile's group with its descriptors.
         KilledRunCase{"ACompileThatLeavesAServer",
-                      "sleep 30 &\necho $! > server.pid\nsleep 0.5\nprintf part2 >> \"$2\"\n",
+                      "sleep 30 &\necho $! > server.pid\nsleep 2\nprintf part2 >> \"$2\"\n",
                       "part1part2"}),
     test_support::CaseName());
 

@@ -284,6 +284,29 @@ TEST_F(DepfileRecordTest, ADepfileWhoseTimesChangedIsReadAgain) {
   }
 }
 
+// A compile ended while it wrote the depfile, before it got to the object
+// (every process of the build killed at once): the depfile, emptied as it
+// was opened or cut after a whole name, says less than the object was made
+// from, so the module is compiled; only its times tell it changed.
+TEST_F(DepfileRecordTest, ADepfileRewrittenBesideAnUnchangedObjectAsksForACompile) {
+  const std::vector<std::pair<const char*, std::string>> cut_short = {
+      {"Emptied", ""},
+      {"CutAfterAWholeName", "UTIL.OBJ: UTIL.BAS\n"},
+  };
+  for (const auto& [name, contents] : cut_short) {
+    SCOPED_TRACE(name);
+    // Built whole, so the log keeps the depfile as the compile wrote it.
+    project_.run.files.files["UTIL.d"].contents = "UTIL.OBJ: UTIL.BAS COMMON.H\n";
+    MakeReads("/F");
+    FakeFile& depfile = project_.run.files.files["UTIL.d"];
+    depfile.contents = contents;
+    depfile.fine_time += 1;
+
+    EXPECT_TRUE(MakeReads());
+    ExpectCompiled(project_, {{"UTIL", "UTIL.d cannot be read."}});
+  }
+}
+
 // A compile rewrites its depfile, perhaps within the old one's times on a
 // disk that keeps coarse ones: it is read as the compile ends, and the run
 // after the build reads no depfile.
