@@ -17,9 +17,9 @@
 #include "driver/completion_report.h"
 #include "driver/folder_lock.h"
 #include "driver/trace_file.h"
+#include "make/build_command.h"
 #include "make/compile_database_file.h"
 #include "make/compile_stage.h"
-#include "make/build_command.h"
 #include "make/link_stage.h"
 #include "make/run_trace.h"
 #include "script/parser.h"
@@ -59,12 +59,12 @@ MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Sc
                          RunTrace& trace) {
   KeptInLog keeper(log);
   RebuildDecisions decisions(script, options, run.files, lookup, log, std::move(ahead));
-  LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
+  std::optional<LinkDue> due;
   if (!script.compiler_line.empty() && !options.link_only) {
     OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
                                            run.console, run.commands, run.clock, trace);
     if (compiled.stopped()) return compiled.stop();
-    due = [compiled = *compiled]() -> OrStop<LinkDue> { return compiled; };
+    due = *compiled;
   }
   return LinkProgram(script, options, due, decisions, keeper, run.console, run.files, run.commands,
                      trace);
