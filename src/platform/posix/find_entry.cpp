@@ -103,7 +103,7 @@ FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
     return lookup;
   }
   const timespec& modified = location.entry->modified;
-  const DosDateTime stamp = LocalDosDateTime(modified.tv_sec);
+  const DosDateTime stamp = memory.local_times.Of(modified.tv_sec);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
   lookup.fine_time = static_cast<ModificationTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
