@@ -127,6 +127,13 @@ OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisit
   if (kept != nullptr && WasRead(kept->kind) && kept->stamp == lookup.stamp &&
       kept->fine_time == lookup.fine_time) {
     const bool judged_all = kept->prerequisites.ForEach([&](NameNumber number) {
+      // A name looked up already that is there and not newer asks for
+      // nothing, whether it is the module's own source or not: thousands
+      // of modules share their headers.
+      if (const EntryState* known = prerequisites.Known(number);
+          known != nullptr && known->Exists() && !IsNewer(*known, object)) {
+        return true;
+      }
       const std::string_view name = log.Name(number);
       return judge.IsOwnSource(name) || judge.Judge(name, prerequisites.OfNumber(number));
     });
