@@ -51,6 +51,7 @@ std::optional<std::string> RefusalOf(const struct stat& entry, std::optional<Fil
   return std::nullopt;
 }
 
+// Takes the signal off the pending ones, without waiting when none is.
 void TakePending(int signal) {
   sigset_t only;
   sigemptyset(&only);
