@@ -144,12 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
                          test_support::CaseName());
 
 // The signal the write below raises, and the file that must exist then.
-int signalInWrite = 0;
-const char* fileInWrite = nullptr;
+int signal_in_write = 0;
+const char* file_in_write = nullptr;
 
 ssize_t WriteRaisingSignal(int fd, const void* bytes, std::size_t count) {
-  if (!EntryExists(fileInWrite)) _exit(4);
-  raise(signalInWrite);
+  if (!EntryExists(file_in_write)) _exit(4);
+  raise(signal_in_write);
   return kSystemCalls.write(fd, bytes, count);
 }
 
@@ -167,8 +167,8 @@ TEST_P(OutputSignalHeldTest, SignalWhileTheFileExistsEndsVelmOnceItIsGone) {
     signal(c.signal, SIG_DFL);  // as a run started from a shell has it
     SystemParts platform;
     test_support::ScopedSystemCalls calls;
-    signalInWrite = c.signal;
-    fileInWrite = path.c_str();
+    signal_in_write = c.signal;
+    file_in_write = path.c_str();
     systemCalls.write = WriteRaisingSignal;
     platform.files.WriteOutputAndRemove(path, "whole");
     _exit(3);

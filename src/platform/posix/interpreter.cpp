@@ -91,7 +91,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
 // run started under taskset or in a container limited to two of them has
 // two to share out.
 int ProcessorCount() {
-  static const int count = [] {
+  static const int kCount = [] {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
@@ -101,7 +101,7 @@ int ProcessorCount() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
   }();
-  return count;
+  return kCount;
 }
 
 }  // namespace velm

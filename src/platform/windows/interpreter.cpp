@@ -49,7 +49,7 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
 // started limited to two of them has two to share out. A process whose
 // threads span processor groups has no one mask: then every active one.
 int ProcessorCount() {
-  static const int count = [] {
+  static const int kCount = [] {
     DWORD_PTR process_mask = 0;
     DWORD_PTR system_mask = 0;
     if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
@@ -59,7 +59,7 @@ int ProcessorCount() {
     const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     return active > 0 ? static_cast<int>(active) : 1;
   }();
-  return count;
+  return kCount;
 }
 
 }  // namespace velm
