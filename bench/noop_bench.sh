@@ -18,7 +18,8 @@
 # lookup falls back to the directory's listing:
 #   - the copy as it is                  target: at most 1.2 times the run above
 #   - the copy in a directory of 100,000 files    target: under 200 ms
-# Every run is timed by spawn_timer.c (posix_spawn, no shell). Then, without
+# Every run is timed by spawn_timer.c (posix_spawn, no shell), velm and the
+# floors as copies in bench/out/installed/, as an install leaves them. Then, without
 # a target: `perf stat -r 300` of velm and both floors when perf works here,
 # and the system calls of velm and of the whole-job floor (strace -c -f).
 # Exits 1 when velm misses a target, 2 when a tool does not do its job.
@@ -47,13 +48,20 @@ fail() {
 }
 
 bench_build_velm "$repo"
-velm=$VELM
-floor="$BENCH_OUT/noop_floor"
-job_floor="$BENCH_OUT/noop_job_floor"
 for program in noop_floor noop_job_floor; do
   "${CC:-cc}" -static -O2 -o "$BENCH_OUT/$program" "$bench_dir/$program.c" ||
     fail "cannot build $program.c statically (a static C library is needed)"
 done
+# Every program is timed as installed: a copy. A file just written by the
+# linker starts more slowly than a copy of it (more page faults, as the
+# kernel keeps its pages), which weighs on a run of a millisecond.
+installed="$BENCH_OUT/installed"
+rm -rf "$installed"
+mkdir -p "$installed"
+install -m 755 "$VELM" "$BENCH_OUT/noop_floor" "$BENCH_OUT/noop_job_floor" "$installed/"
+velm="$installed/velm"
+floor="$installed/noop_floor"
+job_floor="$installed/noop_job_floor"
 bench_use_spawn_timer
 
 # Made afresh every time, so that no earlier run has left other file times.
@@ -185,7 +193,8 @@ ratio() {
 
 echo
 echo "No-op benchmark: $(bench_machine)"
-echo "Project: bench/out/noop, 32 modules up to date; timed with $timer, $((per_round * rounds)) runs each in $rounds rounds, warm"
+echo "Project: bench/out/noop, 32 modules up to date; timed with $timer, $((per_round * rounds)) runs each in $rounds rounds, warm;" \
+  "velm and the floors as installed copies"
 row "velm MAIN" "$velm_median" "$velm_mean"
 row "noop_floor MAIN.BAS (the file work alone)" "$floor_median" "$floor_mean"
 row "noop_job_floor MAIN.BAS (the whole job)" "$job_floor_median" "$job_floor_mean"

@@ -27,11 +27,13 @@ bool LastComponentHasDot(std::string_view name) {
   return LastComponent(name).find('.') != std::string_view::npos;
 }
 
-std::string CutAtDot(std::string_view name) {
+std::string_view WithoutExtension(std::string_view name) {
   const std::string_view last = LastComponent(name);
   const std::string_view::size_type dot = last.rfind('.');
-  if (dot == std::string_view::npos) return std::string(name);
-  return std::string(name.substr(0, name.size() - last.size() + dot));
+  if (dot == std::string_view::npos) return name;
+  return name.substr(0, name.size() - last.size() + dot);
 }
+
+std::string CutAtDot(std::string_view name) { return std::string(WithoutExtension(name)); }
 
 }  // namespace velm

@@ -19,5 +19,7 @@ bool LastComponentHasDot(std::string_view name);
 // "../lib/lz4", "v1.2/main.c" gives "v1.2/main", "foo.test.c" gives
 // "foo.test".
 std::string CutAtDot(std::string_view name);
+// The same, as a view into the name.
+std::string_view WithoutExtension(std::string_view name);
 
 }  // namespace velm

@@ -106,7 +106,11 @@ DepfileRead ReadDepfile(Files& files, const SourceModule& module, const FileLook
 OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisites,
                                     const CommandLog& log, const SourceModule& module,
                                     const EntryState& object, const DepfileRecord* kept) {
-  const std::optional<std::string> unreadable = module.depfile + " cannot be read.";
+  // Made only for the verdict that needs it: most modules judge their
+  // depfile without a word.
+  const auto unreadable = [&module] {
+    return std::optional<std::string>(module.depfile + " cannot be read.");
+  };
   PrerequisiteJudge judge(module, object);
 
   const FileLookup lookup = files.FindEntry(module.depfile);
@@ -123,11 +127,18 @@ OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisit
   if (kept != nullptr && WasRead(kept->kind) && kept->stamp == lookup.stamp &&
       kept->fine_time == lookup.fine_time) {
     const bool judged_all = kept->prerequisites.ForEach([&](NameNumber number) {
+      // A name looked up already that is there and not newer asks for
+      // nothing, whether it is the module's own source or not: thousands
+      // of modules share their headers.
+      if (const EntryState* known = prerequisites.Known(number);
+          known != nullptr && known->Exists() && !IsNewer(*known, object)) {
+        return true;
+      }
       const std::string_view name = log.Name(number);
       return judge.IsOwnSource(name) || judge.Judge(name, prerequisites.OfNumber(number));
     });
     if (!judged_all) return judge.Verdict();
-    return DepfileVerdict{kept->kind == DepfileKind::kUnparsable ? unreadable : std::nullopt,
+    return DepfileVerdict{kept->kind == DepfileKind::kUnparsable ? unreadable() : std::nullopt,
                           std::nullopt};
   }
 
@@ -142,13 +153,15 @@ OrStop<DepfileVerdict> JudgeDepfile(Files& files, PrerequisiteTimes& prerequisit
       // Not a depfile velm can read: nothing to look for next time.
       return DepfileVerdict{std::nullopt, DepfileReading{}};
     case FileRead::Status::kUnreadable:
-      return DepfileVerdict{unreadable, std::nullopt};
+      return DepfileVerdict{unreadable(), std::nullopt};
     case FileRead::Status::kLookupFailed:
       return LookupFailure(module.depfile, read.file.failure);
     case FileRead::Status::kRead:
       break;
   }
-  if (read.outcome == DepfileOutcome::kUnparsable) return DepfileVerdict{unreadable, std::nullopt};
+  if (read.outcome == DepfileOutcome::kUnparsable) {
+    return DepfileVerdict{unreadable(), std::nullopt};
+  }
   if (kept != nullptr && kept->kind == DepfileKind::kUnkept &&
       read.reading.kind == DepfileKind::kUnkept) {
     return DepfileVerdict{};

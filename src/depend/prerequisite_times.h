@@ -23,6 +23,10 @@ class PrerequisiteTimes {
   PrerequisiteTimes(Files& files, const CommandLog& log) : files_(files), log_(log) {}
 
   OrStop<EntryState> OfNumber(NameNumber number);
+  // The state of a name the log keeps, when it has been looked up this run.
+  const EntryState* Known(NameNumber number) const {
+    return number < by_number_.size() && by_number_[number] ? &*by_number_[number] : nullptr;
+  }
   OrStop<EntryState> OfName(std::string_view name);
 
  private:

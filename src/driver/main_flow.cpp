@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "console/banner_screen.h"
 #include "console/print.h"
@@ -27,6 +28,10 @@ namespace velm {
 
 namespace {
 
+// A script this long names a few hundred modules, whose log takes longer to
+// read than a thread to start.
+constexpr std::uint64_t kScriptBytesWorthAThread = 16 * 1024;
+
 // The one owner of the run's command log: what the stages give it to keep
 // is applied here, as they give it.
 class KeptInLog final : public LogKeeper {
@@ -39,18 +44,6 @@ class KeptInLog final : public LogKeeper {
   CommandLog& log_;
 };
 
-// The script file's own lookup, then the script read out of it. A missing
-// script has been reported; one dated 2044 or later has a negative stamp
-// and ends the run without a word.
-OrStop<Script> ReadScriptFile(const Invocation& run, const Options& options, StampLookup& lookup,
-                              const ProductsAhead& products_ahead) {
-  OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
-  if (script_file.stopped()) return script_file.stop();
-  if (script_file->state.stamp <= 0) return Stop::Silent();
-  // The script file is closed once it has been read.
-  return ReadScript(options, run.files, lookup, products_ahead);
-}
-
 // The compiles, then the link, of a script read whole, on the commands
 // that built the objects and linked the program before.
 MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Script& script,
@@ -58,12 +51,12 @@ MaybeStop CompileAndLink(const Invocation& run, const Options& options, const Sc
                          RunTrace& trace) {
   KeptInLog keeper(log);
   RebuildDecisions decisions(script, options, run.files, lookup, log, ahead);
-  LinkDueSource due = [&decisions] { return decisions.CheckObjects(); };
+  std::optional<LinkDue> due;
   if (!script.compiler_line.empty() && !options.link_only) {
     OrStop<LinkDue> compiled = RunCompiles(script, options, decisions, keeper, run.files,
                                            run.console, run.commands, run.clock, trace);
     if (compiled.stopped()) return compiled.stop();
-    due = [compiled = *compiled]() -> OrStop<LinkDue> { return compiled; };
+    due = *compiled;
   }
   return LinkProgram(script, options, due, decisions, keeper, run.console, run.files, run.commands,
                      trace);
@@ -77,14 +70,22 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options, RunTrace& 
   if (!options.dry_run) {
     if (MaybeStop stop = TakeFolderLock(run.console, run.files)) return stop;
   }
-  // Read and parsed beside the script, once no other run can change it.
-  CommandLog log;
-  const std::unique_ptr<SideWork> log_read =
-      run.side_threads.Start([&log, &files = run.files] { log = ReadCommandLog(files); });
-
   StampLookup lookup(
       run.files, [&run](const std::string& name) { PrintMissingFile(run.console, name); },
       options.missing_as_old);
+  // A missing script has been reported; one dated 2044 or later has a
+  // negative stamp and ends the run without a word.
+  OrStop<ListedLookup> script_file = lookup.LookUpListed(options.script_file);
+  if (script_file.stopped()) return script_file.stop();
+  if (script_file->state.stamp <= 0) return Stop::Silent();
+
+  // Read and parsed beside the script, once no other run can change it; a
+  // short script has a short log, which is read when it is wanted.
+  CommandLog log;
+  const std::unique_ptr<SideWork> log_read = run.side_threads.Start(
+      [&log, &files = run.files] { log = ReadCommandLog(files); },
+      script_file->state.size < kScriptBytesWorthAThread ? SideThreads::Weight::kLight
+                                                         : SideThreads::Weight::kHeavy);
   // The objects and depfiles are looked up ahead with the last sources,
   // once the log says which depfiles there are; not when compile_commands.json
   // is written meanwhile, which makes the system forget what it looked up.
@@ -95,7 +96,8 @@ MaybeStop MakeInFolder(const Invocation& run, const Options& options, RunTrace& 
     log_read->Wait();
     return ahead.Next(read.modules, room);
   };
-  OrStop<Script> script = ReadScriptFile(run, options, lookup, products_ahead);
+  // The script file is closed once it has been read.
+  OrStop<Script> script = ReadScript(options, run.files, lookup, products_ahead);
   if (script.stopped()) return script.stop();
   // Every missing file has been named already; the bell closes the list.
   if (script->reported_missing) return Stop::MissingFiles();

@@ -20,11 +20,11 @@ bool FailedOfItsOwn(const CommandOutcome& outcome) {
 
 void CompileBlocks::Add(CompileJob job, CommandId id, TraceStart traced) {
   blocks_.push_back(Block{std::move(job), id, State::kRunning, traced, std::nullopt});
-  Starts(blocks_.size() - 1, id, traced);
+  Starts(first_kept_ + blocks_.size() - 1, id, traced);
 }
 
 void CompileBlocks::Starts(std::size_t index, CommandId id, TraceStart traced) {
-  Block& block = blocks_[index];
+  Block& block = At(index);
   block.id = id;
   block.state = State::kRunning;
   block.traced = traced;
@@ -39,7 +39,7 @@ CompileBlocks::Block* CompileBlocks::Stops(CommandId id, State state) {
   const std::size_t index = running->second;
   running_.erase(running);
   running_blocks_.erase(index);
-  Block& block = blocks_[index];
+  Block& block = At(index);
   block.state = state;
   const auto object = running_objects_.find(block.job.object_file);
   if (--object->second == 0) running_objects_.erase(object);
@@ -71,7 +71,7 @@ void CompileBlocks::Refused(CommandId id) {
   if (const Block* block = Stops(id, State::kRefused)) trace_.Abandon(block->traced);
 }
 
-const CompileJob& CompileBlocks::FirstRefused() const { return blocks_[*refused_.begin()].job; }
+const CompileJob& CompileBlocks::FirstRefused() const { return At(*refused_.begin()).job; }
 
 void CompileBlocks::Restarted(CommandId id, TraceStart traced) {
   const std::size_t index = *refused_.begin();
@@ -80,7 +80,7 @@ void CompileBlocks::Restarted(CommandId id, TraceStart traced) {
 }
 
 void CompileBlocks::DropRefused() {
-  for (const std::size_t index : refused_) blocks_[index].state = State::kDropped;
+  for (const std::size_t index : refused_) At(index).state = State::kDropped;
   refused_.clear();
 }
 
@@ -90,20 +90,20 @@ bool CompileBlocks::Writes(const std::string& object_file) const {
 
 bool CompileBlocks::WillWrite(const std::string& object_file) const {
   for (const std::size_t index : refused_) {
-    if (blocks_[index].job.object_file == object_file) return true;
+    if (At(index).job.object_file == object_file) return true;
   }
   return false;
 }
 
 std::vector<std::string> CompileBlocks::RunningSources() const {
   std::vector<std::string> sources;
-  for (const std::size_t index : running_blocks_) sources.push_back(blocks_[index].job.source_file);
+  for (const std::size_t index : running_blocks_) sources.push_back(At(index).job.source_file);
   return sources;
 }
 
 CompileBlocks::Block* CompileBlocks::NextToPrint() {
-  while (printed_ < blocks_.size()) {
-    Block& block = blocks_[printed_];
+  while (printed_ < first_kept_ + blocks_.size()) {
+    Block& block = At(printed_);
     if (block.state == State::kDropped) {
       ++printed_;
     } else if (block.state != State::kFinished) {
@@ -130,13 +130,24 @@ void CompileBlocks::PrintFinished(Console& console, Commands& commands, const Op
     ++printed_;
     Print(*block, console, commands, options);
   }
+  Shed();
+}
+
+void CompileBlocks::Shed() {
+  // A block that did not succeed stays, and so does every one after it:
+  // the stop names the first of them.
+  while (first_kept_ < printed_ && blocks_.front().state == State::kFinished &&
+         blocks_.front().finished->outcome.Succeeded()) {
+    blocks_.pop_front();
+    ++first_kept_;
+  }
 }
 
 void CompileBlocks::PrintHeldBack(Console& console, Commands& commands, const Options& options) {
   const Block* first = FirstFailed();
   Block* first_held = nullptr;
   for (const std::size_t index : held_back_) {
-    Block& block = blocks_[index];
+    Block& block = At(index);
     if (&block == first) {
       first_held = &block;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -89,10 +90,20 @@ class CompileBlocks {
   // A running compile has ended, or was refused: its block, now in state.
   Block* Stops(CommandId id, State state);
   void Print(Block& block, Console& console, Commands& commands, const Options& options);
+  // The block of the compile at that place in script order.
+  Block& At(std::size_t index) { return blocks_[index - first_kept_]; }
+  const Block& At(std::size_t index) const { return blocks_[index - first_kept_]; }
+  // Lets go of the blocks printed whose compiles succeeded, from the first
+  // on: nothing asks for them again, and a build of many modules would
+  // otherwise keep every one.
+  void Shed();
 
   RunTrace& trace_;
   bool keep_going_;
-  std::vector<Block> blocks_;
+  // The blocks from the first not shed on, whose place in script order is
+  // first_kept_.
+  std::deque<Block> blocks_;
+  std::size_t first_kept_ = 0;
   std::size_t printed_ = 0;  // every block before it is printed, held back or dropped
   // The running compiles, by command id, and their blocks in script order;
   // the objects they write, with how many write each; the refused blocks.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include "core/options.h"
 #include "core/stop.h"
@@ -21,18 +21,17 @@ ResponseFile ResponseFileFor(const Script& script, const Options& options);
 // The command that links: LINKERNAME @VELM.RSP.
 std::string LinkCommand(const Script& script);
 
-// How the link stage learns why the program is due: from the module loop,
-// which looked every object up, or by looking them up now, once VELM.RSP is
-// there, as a linker would find them.
-using LinkDueSource = std::function<OrStop<LinkDue>()>;
-
 // Writes VELM.RSP, runs the linker when a link is due and deletes the file
 // again; the link the log is to keep (the one that succeeded, or the
-// program's command when it had none) goes to the keeper. A dry run shows
-// the link block and the lines the file would hold, and writes nothing.
-// Nothing at all with /C or without a linker. The link is traced.
-MaybeStop LinkProgram(const Script& script, const Options& options, const LinkDueSource& due,
-                      const RebuildDecisions& decisions, LogKeeper& keeper, Console& console,
-                      Files& files, Commands& commands, RunTrace& trace);
+// program's command when it had none) goes to the keeper. known_due is why
+// the program is due as the module loop found it, which looked every
+// object up; without it the objects are looked up once VELM.RSP is there,
+// as a linker would find them. A dry run shows the link block and the
+// lines the file would hold, and writes nothing. Nothing at all with /C or
+// without a linker. The link is traced.
+MaybeStop LinkProgram(const Script& script, const Options& options,
+                      const std::optional<LinkDue>& known_due, RebuildDecisions& decisions,
+                      LogKeeper& keeper, Console& console, Files& files, Commands& commands,
+                      RunTrace& trace);
 
 }  // namespace velm

@@ -131,6 +131,12 @@ class Files {
   // that: an entry velm did not create, or that has since been replaced,
   // is left alone.
   virtual void RemoveOutputFile(const std::string& name) = 0;
+  // The output file created, written, closed and removed again at once, as
+  // those four calls do it: for a file that no command reads, written to
+  // learn that it can be. Nothing in between waits on anything, so a system
+  // may hold back meanwhile the signals that would otherwise have to remove
+  // the file; one that comes then takes effect once the file is gone.
+  virtual FileWrite WriteOutputAndRemove(const std::string& name, std::string_view bytes);
 
   // What becomes of a symbolic link at the name of a file velm replaces.
   enum class LinkAtName {

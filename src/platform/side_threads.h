@@ -21,8 +21,14 @@ class SideWork {
 // for when it is dropped, or not done at all where no thread ran it.
 class SideThreads {
  public:
+  // How much work there is: too little to pay for a thread's start (which
+  // costs as much as a few dozen file lookups and a heap of the thread's
+  // own), or enough.
+  enum class Weight { kLight, kHeavy };
+
   virtual ~SideThreads() = default;
-  virtual std::unique_ptr<SideWork> Start(std::function<void()> work) = 0;
+  // Light work is done when it is waited for, on the run's own thread.
+  virtual std::unique_ptr<SideWork> Start(std::function<void()> work, Weight weight) = 0;
 };
 
 }  // namespace velm

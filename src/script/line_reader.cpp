@@ -92,13 +92,19 @@ void ScriptReader::EndPhysicalLine(PieceEnd last_piece_end) {
 
 OrStop<std::string> ScriptReader::ReadPhysicalLine() {
   std::string line;
+  if (MaybeStop stop = ReadPhysicalLineInto(line)) return *stop;
+  return line;
+}
+
+MaybeStop ScriptReader::ReadPhysicalLineInto(std::string& line) {
+  line.clear();
   for (;;) {
     OrStop<Piece> piece = NextPiece();
     if (piece.stopped()) return piece.stop();
     line.append(piece->text);
     if (piece->end != PieceEnd::kContinued) {
       EndPhysicalLine(piece->end);
-      return line;
+      return std::nullopt;
     }
   }
 }
@@ -160,19 +166,17 @@ OrStop<bool> ScriptReader::FindLineHolding(std::string_view key) {
 }
 
 OrStop<std::string> ScriptReader::ReadScriptLine() {
-  std::string line;
+  std::string_view line;
   do {
-    OrStop<std::string> physical = ReadPhysicalLine();
-    if (physical.stopped()) return physical.stop();
-    line = Trimmed(*physical, " ");
+    if (MaybeStop stop = ReadPhysicalLineInto(physical_line_)) return *stop;
+    line = Trimmed(physical_line_, " ");
   } while (line.empty() && !at_end_of_file_);
 
   if (line.empty() || line.front() != comment_mark_) return Stop::LineError(line_number_);
 
   // The trailing comment begins at the next comment mark.
-  int comment = FindText(line, std::string_view(&comment_mark_, 1), 2);
-  if (comment == 0) comment = static_cast<int>(line.size()) + 1;
-  return std::string(Trimmed(ExtractText(line, 2, comment - 2), " "));
+  const std::string_view content = line.substr(1);
+  return std::string(Trimmed(content.substr(0, content.find(comment_mark_)), " "));
 }
 
 }  // namespace velm

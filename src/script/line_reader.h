@@ -54,6 +54,8 @@ class ScriptReader {
   };
 
   OrStop<Piece> NextPiece();
+  // ReadPhysicalLine into line, in place of what it held.
+  MaybeStop ReadPhysicalLineInto(std::string& line);
   void EndPhysicalLine(PieceEnd last_piece_end);
   Stop Unreadable() const;
 
@@ -63,6 +65,8 @@ class ScriptReader {
   std::string script_file_;
   char comment_mark_;
   InputWindow input_;
+  // The physical line ReadScriptLine reads, kept for the next.
+  std::string physical_line_;
   int line_number_ = 0;
   bool at_end_of_file_ = false;
 };

@@ -201,9 +201,16 @@ class ScriptParser {
 }  // namespace
 
 SourceModule SplitSourceEntry(const std::string& completed_name, const std::string& rest) {
+  SourceModule module;
+  // A name of one word stays whole; one that its extension made two splits
+  // where the original split it.
+  if (!completed_name.empty() && completed_name.find(' ') == std::string::npos) {
+    module.source_file = completed_name;
+    module.options = Trimmed(rest, " ");
+    return module;
+  }
   const std::string entry = completed_name + " " + rest;
   int position = 1;
-  SourceModule module;
   module.source_file = NextWord(entry, position);
   module.options = Trimmed(ExtractText(entry, position), " ");
   return module;

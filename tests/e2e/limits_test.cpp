@@ -7,17 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_cases.h"
 #include "e2e/e2e_support.h"
 #include "e2e/project_fixture_support.h"
 
 namespace velm::e2e {
 namespace {
 
-using FileSizeLimitTest = ProjectTest;
+struct FileSizeCase {
+  const char* name;
+  std::string options;
+  std::string blocks;  // what the run prints before its stop
+};
+
+class FileSizeLimitTest : public ProjectTest, public testing::WithParamInterface<FileSizeCase> {};
 
 // The limit ends no process: the response file cannot be written whole, so
-// the run stops before the linker, with no file left.
-TEST_F(FileSizeLimitTest, StopsWithCannotWrite) {
+// the run stops before the linker, with no file left; also where the file
+// is written and removed at once because no link is due.
+TEST_P(FileSizeLimitTest, StopsWithCannotWrite) {
   // Libraries with long names give a response file of about 5.7 KB.
   ProjectScript script;
   for (int i = 0; i < 30; ++i) {
@@ -27,21 +35,30 @@ TEST_F(FileSizeLimitTest, StopsWithCannotWrite) {
   WriteStandardProject(script);
   for (const std::string& name : script.libraries) WriteProjectFile(name, "", At("09:00"));
 
-  const RunResult result =
-      RunProgram("/bin/sh", {.arguments = {"-c", "ulimit -f 2; exec \"$0\" main /F", VELM_BINARY},
-                             .working_directory = project_,
-                             .environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin",
-                                             "TZ=UTC", "COMSPEC=" + tools_.Interpreter()},
-                             .timeout_seconds = 30,
-                             .pid_file = ""});
+  const RunResult result = RunProgram(
+      "/bin/sh",
+      {.arguments = {"-c", "ulimit -f 2; exec \"$0\" main" + GetParam().options, VELM_BINARY},
+       .working_directory = project_,
+       .environment = {"PATH=" + tools_.BinDirectory() + ":/usr/bin:/bin", "TZ=UTC",
+                       "COMSPEC=" + tools_.Interpreter()},
+       .timeout_seconds = 30,
+       .pid_file = ""});
 
-  EXPECT_EQ(result.output, CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
-                               CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"}) +
-                               FatalStopLine("Cannot write VELM.RSP: File too large"));
+  EXPECT_EQ(result.output,
+            GetParam().blocks + FatalStopLine("Cannot write VELM.RSP: File too large"));
   EXPECT_EQ(Ending(result), "exit 1");
   EXPECT_FALSE(EntryExists(InProject("VELM.RSP")));
   EXPECT_EQ(tools_.LinkerCalls(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FileSizeLimitTest,
+    testing::Values(
+        FileSizeCase{"CompilesThenLinks", " /F",
+                     CompileBlock({.command = "CompilerName /A MAIN.BAS, MAIN.OBJ /Q;"}) +
+                         CompileBlock({.command = "CompilerName /A UTIL.BAS, UTIL.OBJ ;"})},
+        FileSizeCase{"UpToDate", "", ""}),
+    test_support::CaseName());
 
 // The longest argument Linux passes: 32 pages, its terminating NUL included.
 int LongestCommand() { return static_cast<int>(sysconf(_SC_PAGESIZE)) * 32 - 1; }

@@ -2,9 +2,11 @@
 // how many compiles velm lets run at once and that the link waits for the
 // last; the output and the response file are those of the sequential run.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,15 +123,53 @@ TEST_F(ParallelProjectTest, ACompileFinishesWhenItsInterpreterEnds) {
 struct JobsCase {
   const char* name;
   std::string option;
-  int jobs;  // 0: the number of online processors
+  int jobs;      // 0: the number of processors velm may run on
+  int cpus = 0;  // velm started on the first this many the test may use (0: all of them)
+};
+
+// The processors this process may run on.
+cpu_set_t AllowedProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  EXPECT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  return allowed;
+}
+
+// The first `count` of the processors allowed, for the test's lifetime (a
+// command started meanwhile inherits them).
+class ScopedProcessors {
+ public:
+  explicit ScopedProcessors(int count) : before_(AllowedProcessors()) {
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &fewer);
+        ++taken;
+      }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+  }
+  ~ScopedProcessors() { sched_setaffinity(0, sizeof before_, &before_); }
+  ScopedProcessors(const ScopedProcessors&) = delete;
+  ScopedProcessors& operator=(const ScopedProcessors&) = delete;
+
+ private:
+  cpu_set_t before_;
 };
 
 class JobsLimitTest : public ParallelProjectTest, public ::testing::WithParamInterface<JobsCase> {};
 
 // Each compile waits until `jobs` compiles have started: the run can only
-// end when velm lets that many run at once.
+// end when velm lets that many run at once. /J alone counts the processors
+// velm may run on, not those the machine has online.
 TEST_P(JobsLimitTest, RunsThatManyCompilesAtOnceAndNoMoreAndLinksAfterTheLast) {
-  const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const cpu_set_t allowed_processors = AllowedProcessors();
+  const int may_use = CPU_COUNT(&allowed_processors);
+  if (GetParam().cpus > may_use) GTEST_SKIP() << "fewer processors than the case needs";
+  std::optional<ScopedProcessors> limited;
+  if (GetParam().cpus != 0) limited.emplace(GetParam().cpus);
+  const int processors = GetParam().cpus != 0 ? GetParam().cpus : may_use;
   const int allowed = GetParam().jobs != 0 ? GetParam().jobs : processors;
   // A script names at most 32 files.
   const int modules = std::min(allowed + 2, 32);
@@ -169,7 +209,8 @@ TEST_P(JobsLimitTest, RunsThatManyCompilesAtOnceAndNoMoreAndLinksAfterTheLast) {
 INSTANTIATE_TEST_SUITE_P(Cases, JobsLimitTest,
                          ::testing::Values(JobsCase{"Two", "/F/J2", 2},
                                            JobsCase{"ThreeWithLeadingZero", "/F/J03", 3},
-                                           JobsCase{"ProcessorCount", "/F/J", 0}),
+                                           JobsCase{"ProcessorCount", "/F/J", 0},
+                                           JobsCase{"ProcessorsItMayRunOn", "/F/J", 0, 2}),
                          test_support::CaseName());
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace velm {
 // it, the same in every run; work never waited for is never done.
 class FakeSideThreads final : public SideThreads {
  public:
-  std::unique_ptr<SideWork> Start(std::function<void()> work) override {
+  std::unique_ptr<SideWork> Start(std::function<void()> work, Weight) override {
     ++started;
     return std::make_unique<Deferred>(std::move(work));
   }

@@ -16,6 +16,7 @@
 
 #include "common/child_status.h"
 #include "common/labelled_cases.h"
+#include "common/scoped_system_calls.h"
 #include "platform/output_file_contract.h"
 #include "posix/posix_test_support.h"
 
@@ -102,6 +103,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
                                          SignalCase{"Quit", SIGQUIT, false},
                                          SignalCase{"FileSizeLimit", SIGXFSZ, false},
                                          SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
+                         test_support::CaseName());
+
+// The signal the write below raises, and the file that must exist then.
+int signal_in_write = 0;
+const char* file_in_write = nullptr;
+
+ssize_t WriteRaisingSignal(int fd, const void* bytes, std::size_t count) {
+  if (!EntryExists(file_in_write)) _exit(4);
+  raise(signal_in_write);
+  return kSystemCalls.write(fd, bytes, count);
+}
+
+class OutputSignalHeldTest : public testing::TestWithParam<SignalCase> {};
+
+// A file written and removed at once holds the signals back instead of
+// handling them: one that comes while the file exists acts once the file
+// is gone, and ends velm as it would have.
+TEST_P(OutputSignalHeldTest, SignalWhileTheFileExistsEndsVelmOnceItIsGone) {
+  const SignalCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Path("VELM.RSP");
+
+  int status = StatusOfChild([&] {
+    signal(c.signal, SIG_DFL);  // as a run started from a shell has it
+    SystemParts platform;
+    test_support::ScopedSystemCalls calls;
+    signal_in_write = c.signal;
+    file_in_write = path.c_str();
+    system_calls.write = WriteRaisingSignal;
+    platform.files.WriteOutputAndRemove(path, "whole");
+    _exit(3);
+  });
+
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_FALSE(EntryExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalHeldTest,
+                         testing::Values(SignalCase{"Term", SIGTERM, false},
+                                         SignalCase{"Interrupt", SIGINT, false},
+                                         SignalCase{"HangUp", SIGHUP, false},
+                                         SignalCase{"Quit", SIGQUIT, false},
+                                         SignalCase{"FileSizeLimit", SIGXFSZ, false}),
                          test_support::CaseName());
 
 // A reader of velm's output that went away makes velm's writes fail

@@ -50,6 +50,27 @@ INSTANTIATE_TEST_SUITE_P(
         LocalStampCase{"1980InLocalTimeOnly", "XST-5", 315532799, 0x0021, 0x2000 | (59 << 5) | 29}),
     test_support::CaseName());
 
+// One run converts each moment once and keeps it: moments that are kept
+// side by side, or in place of one another, still give their own stamps.
+TEST(StampResolution, EveryMomentOfARunHasItsOwnStamp) {
+  ScopedTimeZone zone("UTC0");
+  const std::time_t half_past_ten = 1710498600;  // 2024-03-15 10:30:00
+  const std::uint16_t time_words[] = {
+      10 << 11 | 30 << 5,      // 10:30:00
+      10 << 11 | 31 << 5 | 2,  // 10:31:04, 64 seconds on
+      11 << 11 | 34 << 5,      // 11:34:00, 64 minutes on
+  };
+  const std::time_t moments[] = {half_past_ten, half_past_ten + 64, half_past_ten + 64 * 60};
+  TempDir dir;
+  WriteFile(dir.Path("a"), "");
+  SystemParts platform;
+  for (const int i : {0, 1, 0, 2, 0, 1}) {
+    SetModificationTime(dir.Path("a"), moments[i]);
+    EXPECT_EQ(platform.files.FindEntry(dir.Path("a")).stamp, StampOf(0x586F, time_words[i]))
+        << moments[i];
+  }
+}
+
 // Within one two-second unit, and for dates that clamp to 1980, the finer
 // time is the modification time to the nanosecond.
 TEST(StampResolution, FinerTimeKeepsTheNanoseconds) {

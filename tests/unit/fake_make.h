@@ -104,10 +104,8 @@ struct FakeMake {
   // up.
   MaybeStop Link(const Script& script, bool objects_checked) {
     RebuildDecisions& decisions = Decisions(script);
-    const LinkDueSource due = [&]() -> OrStop<LinkDue> {
-      if (objects_checked) return compiled_.value_or(LinkDue{});
-      return decisions.CheckObjects();
-    };
+    const std::optional<LinkDue> due =
+        objects_checked ? std::optional<LinkDue>(compiled_.value_or(LinkDue{})) : std::nullopt;
     return LinkProgram(script, options, due, decisions, keeper, run.console, run.files,
                        run.commands, trace);
   }

@@ -23,7 +23,8 @@ std::string InterpreterPath();
 CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
                               RunningCommandsFile& running);
 
-// How many commands the machine can run at once: its online processors.
+// How many commands the machine can run at once for velm: the processors
+// velm may run on. Read once a run.
 int ProcessorCount();
 
 }  // namespace velm

@@ -43,6 +43,11 @@ class OutputFile {
   void Delete(const std::string& path);
   // Removes the created file, if any, whether closed or not.
   void Discard();
+  // Creates the file as Create does, writes the bytes and closes and
+  // removes it again, before it returns: a file that nothing reads. Fails
+  // as Create, Write and Close fail; no file is left either way.
+  FileWrite WriteAndRemove(const std::string& path, std::string_view bytes,
+                           std::optional<FileIdentity> input);
 
  private:
   struct State;

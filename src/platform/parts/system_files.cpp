@@ -24,6 +24,11 @@ void SystemFiles::RemoveOutputFile(const std::string& name) {
   output_.Delete(name);
 }
 
+FileWrite SystemFiles::WriteOutputAndRemove(const std::string& name, std::string_view bytes) {
+  FilesChanged();
+  return output_.WriteAndRemove(name, bytes, input_identity_);
+}
+
 FileWrite SystemFiles::WriteFileAtomically(const std::string& name, std::string_view bytes,
                                            LinkAtName link) {
   FilesChanged();

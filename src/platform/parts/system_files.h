@@ -36,6 +36,7 @@ class SystemFiles final : public Files {
   FileWrite WriteOutput(std::string_view bytes) override;
   FileWrite CloseOutputFile() override;
   void RemoveOutputFile(const std::string& name) override;
+  FileWrite WriteOutputAndRemove(const std::string& name, std::string_view bytes) override;
   FileWrite WriteFileAtomically(const std::string& name, std::string_view bytes,
                                 LinkAtName link) override;
   std::string CurrentDirectory() override;

@@ -12,7 +12,8 @@ namespace {
 
 class ThreadWork final : public SideWork {
  public:
-  explicit ThreadWork(std::function<void()> work) : work_(std::move(work)) {
+  ThreadWork(std::function<void()> work, SideThreads::Weight weight) : work_(std::move(work)) {
+    if (weight == SideThreads::Weight::kLight) return;
     try {
       StartHelperThread([this] { thread_ = std::thread([this] { Do(); }); });
     } catch (const std::system_error&) {
@@ -53,8 +54,8 @@ class ThreadWork final : public SideWork {
 
 }  // namespace
 
-std::unique_ptr<SideWork> SystemSideThreads::Start(std::function<void()> work) {
-  return std::make_unique<ThreadWork>(std::move(work));
+std::unique_ptr<SideWork> SystemSideThreads::Start(std::function<void()> work, Weight weight) {
+  return std::make_unique<ThreadWork>(std::move(work), weight);
 }
 
 }  // namespace velm

@@ -7,11 +7,11 @@
 
 namespace velm {
 
-// Side work on threads of the system velm was built for; where no thread
-// can be started, the work is done when it is waited for.
+// Side work on threads of the system velm was built for; light work, and
+// work for which no thread can be started, is done when it is waited for.
 class SystemSideThreads final : public SideThreads {
  public:
-  std::unique_ptr<SideWork> Start(std::function<void()> work) override;
+  std::unique_ptr<SideWork> Start(std::function<void()> work, Weight weight) override;
 };
 
 // How the system wants a thread of the run's helpers started, as a

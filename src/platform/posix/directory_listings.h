@@ -81,6 +81,8 @@ class DirectoryListings {
   void MarkStale();
   // Whether a listing of the directory is kept, stale or not.
   bool Holds(const std::string& directory) const { return listings_.contains(directory); }
+  // Whether any listing is kept: most runs keep none.
+  bool HoldsAny() const { return !listings_.empty(); }
 
   // A name sought by its spellings in a large directory never read, and
   // what they found (see MatchComponent): one per directory until anything

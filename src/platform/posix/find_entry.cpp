@@ -14,8 +14,9 @@ namespace velm {
 namespace {
 
 // The entry at path, when there is one; the error of a stat that could not
-// tell. A stat taken ahead stands in for one taken now.
-std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntry>& ahead,
+// tell. A stat taken ahead stands in for one taken now. The path is copied
+// only for an entry found.
+std::optional<ResolvedEntry> Examine(const std::string& path, EntriesAhead<ExaminedEntry>& ahead,
                                      int& failure) {
   const ExaminedEntry* taken = ahead.Take(path);
   const ExaminedEntry examined = taken != nullptr ? *taken : ExamineAsWritten(path.c_str());
@@ -23,7 +24,7 @@ std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntr
     if (!MeansMissing(examined.error) && failure == 0) failure = examined.error;
     return std::nullopt;
   }
-  return ResolvedEntry{std::move(path), examined.mode, examined.modified, examined.size};
+  return ResolvedEntry{path, examined.mode, examined.modified, examined.size};
 }
 
 // What a listing read earlier in the run tells of a name's last component,
@@ -34,6 +35,7 @@ std::optional<ResolvedEntry> Examine(std::string path, EntriesAhead<ExaminedEntr
 enum class Listed { kUnknown, kAsWritten, kInOtherCase, kNowhere };
 
 Listed WhatListingTells(const std::string& name, const DirectoryListings& listings) {
+  if (!listings.HoldsAny()) return Listed::kUnknown;
   const std::size_t slash = name.rfind('/');
   // Without a slash, npos + 1 is 0: the whole name.
   const std::string_view last = std::string_view(name).substr(slash + 1);
@@ -75,9 +77,9 @@ Resolution ResolveName(const std::string& name, LookupMemory& memory) {
     location.entry = Examine(name, memory.ahead, location.failure);
     if (location.entry) return location;
   }
-  for (std::string& path : CandidatePaths(name, memory.listings, location.failure)) {
+  for (const std::string& path : CandidatePaths(name, memory.listings, location.failure)) {
     if (path == name) continue;
-    location.entry = Examine(std::move(path), memory.ahead, location.failure);
+    location.entry = Examine(path, memory.ahead, location.failure);
     if (location.entry) {
       location.failure = 0;
       return location;
@@ -97,7 +99,7 @@ FileLookup FindEntryOnDisk(const std::string& name, LookupMemory& memory) {
     return lookup;
   }
   const timespec& modified = location.entry->modified;
-  const DosDateTime stamp = LocalDosDateTime(modified.tv_sec);
+  const DosDateTime stamp = memory.local_times.Of(modified.tv_sec);
   lookup.result = FileLookup::Result::kFound;
   lookup.stamp = static_cast<FileStamp>(static_cast<std::uint32_t>(stamp.date) << 16 | stamp.time);
   lookup.fine_time = static_cast<ModificationTime>(modified.tv_sec) * 1000000000 + modified.tv_nsec;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -43,11 +45,35 @@ struct ExaminedEntry {
 // A stat of the name as written, with the error it gave.
 ExaminedEntry ExamineAsWritten(const char* name);
 
+// A moment as the MS-DOS date and time words of local time.
+DosDateTime LocalDosDateTime(std::time_t when);
+
+// LocalDosDateTime of the moments met in one run, kept: the files of a
+// build are written within a few seconds of one another, and converting a
+// moment to local time costs as much as looking the file up.
+class LocalDosTimes {
+ public:
+  DosDateTime Of(std::time_t when) {
+    Slot& slot = slots_[static_cast<std::size_t>(when) % slots_.size()];
+    if (!slot.filled || slot.when != when) slot = Slot{when, LocalDosDateTime(when), true};
+    return slot.local;
+  }
+
+ private:
+  struct Slot {
+    std::time_t when = 0;
+    DosDateTime local{};
+    bool filled = false;
+  };
+  std::array<Slot, 64> slots_{};
+};
+
 // What lookups keep between them: the listings the letter-case fallback
-// read and the stats taken ahead.
+// read, the stats taken ahead and the local times of the run.
 struct LookupMemory {
   DirectoryListings listings;
   EntriesAhead<ExaminedEntry> ahead{ProcessorCount, StartHelperThread};
+  LocalDosTimes local_times;
 
   // Velm or a command it ran may have created, renamed or removed files.
   void DiskChanged() {
@@ -61,9 +87,6 @@ struct LookupMemory {
 // dangling one is missing. The directories the letter-case fallback
 // searches are read through the listings.
 Resolution ResolveName(const std::string& name, LookupMemory& memory);
-
-// A moment as the MS-DOS date and time words of local time.
-DosDateTime LocalDosDateTime(std::time_t when);
 
 // ResolveName as a lookup: the modification time as packed local date and
 // time and to the nanosecond.

@@ -1,5 +1,6 @@
 #include "platform/parts/interpreter.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,10 +87,17 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   return outcome;
 }
 
-// Read once a run: each read opens and reads a file under /sys, and the
-// count is asked for wherever work is shared out.
+// Read once a run. The processors velm may run on, not those online: a
+// run started under taskset or in a container limited to two of them has
+// two to share out.
 int ProcessorCount() {
   static const int kCount = [] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+      return CPU_COUNT(&allowed);
+    }
+    // More processors than the set holds: those online.
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
   }();

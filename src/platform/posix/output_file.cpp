@@ -51,6 +51,23 @@ std::optional<std::string> RefusalOf(const struct stat& entry, std::optional<Fil
   return std::nullopt;
 }
 
+// Takes the signal off the pending ones, without waiting when none is.
+void TakePending(int signal) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  const timespec no_wait{};
+  sigtimedwait(&only, nullptr, &no_wait);
+}
+
+// Removes the entry at path if it is still the file created.
+void RemoveIfStill(const std::string& path, const FileIdentity& created) {
+  struct stat named {};
+  if (system_calls.lstat(path.c_str(), &named) == 0 && IdentityOf(named) == created) {
+    system_calls.unlink(path.c_str());
+  }
+}
+
 }  // namespace
 
 struct OutputFile::State {
@@ -59,6 +76,11 @@ struct OutputFile::State {
   bool armed = false;   // the cleanup stands for this file
   std::string pending;  // written at the close, in one call
 
+  // Opens the name and locks what it opened, as OpenLocked does, trying
+  // again while other runs delete and make files under it; on success fd
+  // is open.
+  FileWrite Open(const std::string& path, std::optional<FileIdentity> input, FileIdentity& locked,
+                 bool& empty);
   // Opens the name and locks what it opened, changing nothing in the file;
   // on kLocked, fd is open, locked names the file and empty tells whether
   // it holds no bytes; on kRefused, why tells why.
@@ -79,16 +101,9 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
   // Held back until the cleanup is armed, so no signal can leave the new
   // file behind.
   SignalBlock block(kOutputCleanupSignals);
-  Opening opening = Opening::kNameMoved;
   FileIdentity locked;
   bool empty = false;
-  std::string why;
-  for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
-    opening = state_->OpenLocked(path, input, locked, empty, why);
-  }
-  // Runs that keep deleting and making the file under the name.
-  if (opening == Opening::kNameMoved) return FileWrite::Failed(kUsedByAnotherRun);
-  if (opening == Opening::kRefused) return FileWrite::Failed(why);
+  if (FileWrite opened = state_->Open(path, input, locked, empty); !opened.ok()) return opened;
 
   ArmOutputCleanup(path, static_cast<dev_t>(locked.volume), static_cast<ino_t>(locked.index));
   state_->armed = true;
@@ -101,6 +116,45 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
     Discard();
     return SystemFailure(error);
   }
+  return {};
+}
+
+FileWrite OutputFile::WriteAndRemove(const std::string& path, std::string_view bytes,
+                                     std::optional<FileIdentity> input) {
+  Discard();
+  if (path.empty()) return SystemFailure(ENOENT);
+  if (!FitsOutputCleanup(path)) return SystemFailure(ENAMETOOLONG);
+  // The file lives only while this runs, which waits on nothing slow: the
+  // signals that would have to delete it are held back instead of handled,
+  // and one that came meanwhile acts once the file is gone.
+  SignalBlock block(kOutputCleanupSignals);
+  FileIdentity locked;
+  bool empty = false;
+  if (FileWrite opened = state_->Open(path, input, locked, empty); !opened.ok()) return opened;
+  int error = !empty && system_calls.ftruncate(state_->fd, 0) != 0 ? errno : 0;
+  if (error == 0) error = WriteAll(state_->fd, bytes);
+  // SIGXFSZ is held back too: a write past the file-size limit fails with
+  // EFBIG and leaves the signal pending, taken here so that it never ends
+  // velm.
+  if (error == EFBIG) TakePending(SIGXFSZ);
+  // Removed while the writing descriptor still holds the lock, so that no
+  // other run can have taken the file over by then.
+  RemoveIfStill(path, locked);
+  if (system_calls.close(state_->fd) != 0 && error == 0) error = errno;
+  state_->fd = -1;
+  return error == 0 ? FileWrite{} : SystemFailure(error);
+}
+
+FileWrite OutputFile::State::Open(const std::string& path, std::optional<FileIdentity> input,
+                                  FileIdentity& locked, bool& empty) {
+  Opening opening = Opening::kNameMoved;
+  std::string why;
+  for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
+    opening = OpenLocked(path, input, locked, empty, why);
+  }
+  // Runs that keep deleting and making the file under the name.
+  if (opening == Opening::kNameMoved) return FileWrite::Failed(kUsedByAnotherRun);
+  if (opening == Opening::kRefused) return FileWrite::Failed(why);
   return {};
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/parts/keyboard_modes.h"
 #include "platform/parts/written_files.h"
 #include "platform/windows/console_events.h"
@@ -42,9 +45,21 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   return outcome;
 }
 
+// The processors of the process's affinity, not those online: a run
+// started limited to two of them has two to share out. A process whose
+// threads span processor groups has no one mask: then every active one.
 int ProcessorCount() {
-  const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  return active > 0 ? static_cast<int>(active) : 1;
+  static const int kCount = [] {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
+        process_mask != 0) {
+      return std::popcount(static_cast<std::uint64_t>(process_mask));
+    }
+    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return active > 0 ? static_cast<int>(active) : 1;
+  }();
+  return kCount;
 }
 
 }  // namespace velm

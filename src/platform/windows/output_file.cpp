@@ -252,6 +252,17 @@ void OutputFile::Delete(const std::string& path) {
 
 void OutputFile::Discard() { RemoveOutputOnConsoleEvent(); }
 
+// A console event costs nothing to be ready for: the file is made and
+// removed as any other.
+FileWrite OutputFile::WriteAndRemove(const std::string& path, std::string_view bytes,
+                                     std::optional<FileIdentity> input) {
+  if (FileWrite created = Create(path, input); !created.ok()) return created;
+  const FileWrite written = Write(bytes);
+  const FileWrite closed = Close();
+  Delete(path);
+  return written.ok() ? closed : written;
+}
+
 void RemoveOutputOnConsoleEvent() {
   ArmedOutput& output = Armed();
   std::lock_guard<std::mutex> held(output.lock);
