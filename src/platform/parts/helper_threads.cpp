@@ -33,7 +33,12 @@ HelperThreads::~HelperThreads() {
 
 void HelperThreads::ForEach(std::size_t count, const std::function<void(std::size_t)>& work) {
   const std::size_t cores = static_cast<std::size_t>(std::max(1, processors_()));
-  const std::size_t wanted = std::min({count / kItemsPerHelper, cores - 1, kMostHelpers});
+  // Twice as many threads as cores, the caller's own among them: with one a
+  // core, the scheduler at times leaves a helper queued behind the caller
+  // on its core while another core idles (a no-op of 10,000 modules on two
+  // cores took 27 ms in some runs, 43 ms in others); with two a core, each
+  // core always has one ready.
+  const std::size_t wanted = std::min({count / kItemsPerHelper, 2 * cores - 1, kMostHelpers});
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     work_ = &work;

@@ -40,7 +40,7 @@ class HelperThreads {
   HelperThreads& operator=(const HelperThreads&) = delete;
 
   // Runs work(0) to work(count - 1), side by side on the caller and as
-  // many helpers as the count is worth and the machine has cores for; on
+  // many helpers as the count is worth and keep the cores busy; on
   // the caller alone when no thread can be started. Returns when every
   // item is done; an exception an item threw on any thread is thrown here
   // then (the first, should several throw).
