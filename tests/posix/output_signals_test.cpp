@@ -71,6 +71,20 @@ struct SignalCase {
   bool during_command;
 };
 
+// The signals that must not leave the response file behind.
+const SignalCase kCleanupSignals[] = {
+    {"Term", SIGTERM, false}, {"Interrupt", SIGINT, false},      {"HangUp", SIGHUP, false},
+    {"Quit", SIGQUIT, false}, {"FileSizeLimit", SIGXFSZ, false},
+};
+
+// The child ended by the signal, as a run ended by it would, and the file
+// gone.
+void ExpectEndedByLeavingNoFile(int status, int signal, const std::string& path) {
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_FALSE(EntryExists(path));
+}
+
 class OutputSignalTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
@@ -91,18 +105,13 @@ TEST_P(OutputSignalTest, SignalDeletesTheFileAndEndsVelmWithIt) {
     _exit(3);
   });
 
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_FALSE(EntryExists(path));
+  ExpectEndedByLeavingNoFile(status, c.signal, path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest,
-                         testing::Values(SignalCase{"Term", SIGTERM, false},
-                                         SignalCase{"Interrupt", SIGINT, false},
-                                         SignalCase{"HangUp", SIGHUP, false},
-                                         SignalCase{"Quit", SIGQUIT, false},
-                                         SignalCase{"FileSizeLimit", SIGXFSZ, false},
-                                         SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
+INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalTest, testing::ValuesIn(kCleanupSignals),
+                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(DuringACommand, OutputSignalTest,
+                         testing::Values(SignalCase{"TermWhileACommandRuns", SIGTERM, true}),
                          test_support::CaseName());
 
 // The signal the write below raises, and the file that must exist then.
@@ -136,17 +145,10 @@ TEST_P(OutputSignalHeldTest, SignalWhileTheFileExistsEndsVelmOnceItIsGone) {
     _exit(3);
   });
 
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_FALSE(EntryExists(path));
+  ExpectEndedByLeavingNoFile(status, c.signal, path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalHeldTest,
-                         testing::Values(SignalCase{"Term", SIGTERM, false},
-                                         SignalCase{"Interrupt", SIGINT, false},
-                                         SignalCase{"HangUp", SIGHUP, false},
-                                         SignalCase{"Quit", SIGQUIT, false},
-                                         SignalCase{"FileSizeLimit", SIGXFSZ, false}),
+INSTANTIATE_TEST_SUITE_P(Signals, OutputSignalHeldTest, testing::ValuesIn(kCleanupSignals),
                          test_support::CaseName());
 
 // A reader of velm's output that went away makes velm's writes fail

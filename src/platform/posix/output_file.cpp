@@ -78,7 +78,7 @@ struct OutputFile::State {
 
   // Opens the name and locks what it opened, as OpenLocked does, trying
   // again while other runs delete and make files under it; on success fd
-  // is open.
+  // is open. A name the cleanup on a signal could not hold is refused.
   FileWrite Open(const std::string& path, std::optional<FileIdentity> input, FileIdentity& locked,
                  bool& empty);
   // Opens the name and locks what it opened, changing nothing in the file;
@@ -96,8 +96,6 @@ OutputFile::~OutputFile() { Discard(); }
 
 FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity> input) {
   Discard();
-  if (path.empty()) return SystemFailure(ENOENT);
-  if (!FitsOutputCleanup(path)) return SystemFailure(ENAMETOOLONG);
   // Held back until the cleanup is armed, so no signal can leave the new
   // file behind.
   SignalBlock block(kOutputCleanupSignals);
@@ -122,8 +120,6 @@ FileWrite OutputFile::Create(const std::string& path, std::optional<FileIdentity
 FileWrite OutputFile::WriteAndRemove(const std::string& path, std::string_view bytes,
                                      std::optional<FileIdentity> input) {
   Discard();
-  if (path.empty()) return SystemFailure(ENOENT);
-  if (!FitsOutputCleanup(path)) return SystemFailure(ENAMETOOLONG);
   // The file lives only while this runs, which waits on nothing slow: the
   // signals that would have to delete it are held back instead of handled,
   // and one that came meanwhile acts once the file is gone.
@@ -147,6 +143,8 @@ FileWrite OutputFile::WriteAndRemove(const std::string& path, std::string_view b
 
 FileWrite OutputFile::State::Open(const std::string& path, std::optional<FileIdentity> input,
                                   FileIdentity& locked, bool& empty) {
+  if (path.empty()) return SystemFailure(ENOENT);
+  if (!FitsOutputCleanup(path)) return SystemFailure(ENAMETOOLONG);
   Opening opening = Opening::kNameMoved;
   std::string why;
   for (int attempt = 0; attempt < kOpenAttempts && opening == Opening::kNameMoved; ++attempt) {
