@@ -36,7 +36,7 @@ void SystemCommands::EndAll() { started_.EndAll(); }
 
 void SystemCommands::Finish() { running_.Close(); }
 
-int SystemCommands::ProcessorCount() { return velm::ProcessorCount(); }
+int SystemCommands::ProcessorCount() { return OnlineProcessorCount(); }
 
 std::string SystemCommands::InterpreterName() { return InterpreterPath(); }
 

@@ -123,7 +123,7 @@ TEST_F(ParallelProjectTest, ACompileFinishesWhenItsInterpreterEnds) {
 struct JobsCase {
   const char* name;
   std::string option;
-  int jobs;      // 0: the number of processors velm may run on
+  int jobs;      // 0: the number of online processors
   int cpus = 0;  // velm started on the first this many the test may use (0: all of them)
 };
 
@@ -162,14 +162,14 @@ class JobsLimitTest : public ParallelProjectTest, public ::testing::WithParamInt
 
 // Each compile waits until `jobs` compiles have started: the run can only
 // end when velm lets that many run at once. /J alone counts the processors
-// velm may run on, not those the machine has online.
+// the machine has online, also when velm may run on fewer of them.
 TEST_P(JobsLimitTest, RunsThatManyCompilesAtOnceAndNoMoreAndLinksAfterTheLast) {
   const cpu_set_t allowed_processors = AllowedProcessors();
   const int may_use = CPU_COUNT(&allowed_processors);
   if (GetParam().cpus > may_use) GTEST_SKIP() << "fewer processors than the case needs";
   std::optional<ScopedProcessors> limited;
   if (GetParam().cpus != 0) limited.emplace(GetParam().cpus);
-  const int processors = GetParam().cpus != 0 ? GetParam().cpus : may_use;
+  const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   const int allowed = GetParam().jobs != 0 ? GetParam().jobs : processors;
   // A script names at most 32 files.
   const int modules = std::min(allowed + 2, 32);
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobsLimitTest,
                          ::testing::Values(JobsCase{"Two", "/F/J2", 2},
                                            JobsCase{"ThreeWithLeadingZero", "/F/J03", 3},
                                            JobsCase{"ProcessorCount", "/F/J", 0},
-                                           JobsCase{"ProcessorsItMayRunOn", "/F/J", 0, 2}),
+                                           JobsCase{"OnlineProcessorsOnTwoOfThem", "/F/J", 0, 2}),
                          test_support::CaseName());
 
 }  // namespace

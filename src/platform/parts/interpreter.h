@@ -23,8 +23,10 @@ std::string InterpreterPath();
 CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& outputs,
                               RunningCommandsFile& running);
 
-// How many commands the machine can run at once for velm: the processors
-// velm may run on. Read once a run.
-int ProcessorCount();
+// How many commands the machine can run at once: its online processors.
+int OnlineProcessorCount();
+// The processors velm may run on (under taskset, or in a container, fewer
+// than those online), which its own threads share. Read once a run.
+int UsableProcessorCount();
 
 }  // namespace velm

@@ -72,7 +72,7 @@ class LocalDosTimes {
 // read, the stats taken ahead and the local times of the run.
 struct LookupMemory {
   DirectoryListings listings;
-  EntriesAhead<ExaminedEntry> ahead{ProcessorCount, StartHelperThread};
+  EntriesAhead<ExaminedEntry> ahead{UsableProcessorCount, StartHelperThread};
   LocalDosTimes local_times;
 
   // Velm or a command it ran may have created, renamed or removed files.

@@ -87,10 +87,13 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   return outcome;
 }
 
-// Read once a run. The processors velm may run on, not those online: a
-// run started under taskset or in a container limited to two of them has
-// two to share out.
-int ProcessorCount() {
+int OnlineProcessorCount() {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+// Read once a run: the count is asked for wherever work is shared out.
+int UsableProcessorCount() {
   static const int kCount = [] {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -98,8 +101,7 @@ int ProcessorCount() {
       return CPU_COUNT(&allowed);
     }
     // More processors than the set holds: those online.
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
+    return OnlineProcessorCount();
   }();
   return kCount;
 }

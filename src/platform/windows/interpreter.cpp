@@ -45,10 +45,14 @@ CommandOutcome RunInterpreter(const std::string& command, const CommandOutputs& 
   return outcome;
 }
 
-// The processors of the process's affinity, not those online: a run
-// started limited to two of them has two to share out. A process whose
-// threads span processor groups has no one mask: then every active one.
-int ProcessorCount() {
+int OnlineProcessorCount() {
+  const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return active > 0 ? static_cast<int>(active) : 1;
+}
+
+// The processors of the process's affinity mask. A process whose threads
+// span processor groups has no one mask: then every active one.
+int UsableProcessorCount() {
   static const int kCount = [] {
     DWORD_PTR process_mask = 0;
     DWORD_PTR system_mask = 0;
@@ -56,8 +60,7 @@ int ProcessorCount() {
         process_mask != 0) {
       return std::popcount(static_cast<std::uint64_t>(process_mask));
     }
-    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-    return active > 0 ? static_cast<int>(active) : 1;
+    return OnlineProcessorCount();
   }();
   return kCount;
 }

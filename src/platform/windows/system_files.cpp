@@ -91,7 +91,7 @@ class ScriptInput final : public InputFile {
 
 struct SystemFiles::State {
   // Lookups done ahead, until anything changes.
-  EntriesAhead<SearchResult> ahead{ProcessorCount, StartHelperThread};
+  EntriesAhead<SearchResult> ahead{UsableProcessorCount, StartHelperThread};
 
   // The name's location as found ahead, else as found now.
   SearchResult Locate(const std::string& name) {
