@@ -36,6 +36,8 @@ import os
 import random
 import time
 
+from project_files import gcc_depfile_text, write
+
 COMPONENTS = 20
 PER_FOLDER = 100
 
@@ -62,19 +64,6 @@ def headers_of(number, headers, per_module, core):
     return chosen
 
 
-def depfile_text(name, prerequisites):
-    # As gcc writes it: the object, then the source and the headers, lines
-    # continued before they pass 72 columns, continuations indented by one blank.
-    lines, line = [], name + ".o:"
-    for prerequisite in prerequisites:
-        if len(line) + 1 + len(prerequisite) > 72 and not line.endswith(":"):
-            lines.append(line + " \\")
-            line = ""
-        line += " " + prerequisite
-    lines.append(line)
-    return "\n".join(lines) + "\n"
-
-
 def script_text(names):
     lines = ["BEGIN MAKE", "'  cc -c -MMD", "'  velm-link", "'  begin c"]
     lines += ["'    %s.c -o %s.o" % (name, name) for name in names]
@@ -99,13 +88,6 @@ def ninja_text(names):
     lines.append("build main.EXE: link " + " ".join(name + ".o" for name in names))
     lines.append("default main.EXE")
     return "\n".join(lines) + "\n"
-
-
-def write(path, text, mtime_ns=None):
-    with open(path, "w") as out:
-        out.write(text)
-    if mtime_ns is not None:
-        os.utime(path, ns=(mtime_ns, mtime_ns))
 
 
 def main():
@@ -139,7 +121,7 @@ def main():
         write(path(".o"), "", objects_ns)
         prerequisites = [name + ".c"] + [header_name(h)
                                          for h in headers_of(number, headers, per_module, core)]
-        write(path(".d"), depfile_text(name, prerequisites), objects_ns)
+        write(path(".d"), gcc_depfile_text(name + ".o", prerequisites), objects_ns)
     write(os.path.join(velm_dir, "main.EXE"), "", executable_ns)
     if arguments.velm_only:
         return

@@ -23,6 +23,8 @@ import os
 import struct
 import time
 
+from project_files import write
+
 MODULES = ["MAIN"] + ["M%02d" % n for n in range(1, 32)]
 HEADERS = ["H%02d.H" % n for n in range(1, 11)]
 COMMAND = "false"
@@ -92,13 +94,6 @@ def ninja_log_text(output_mtimes_ns):
     lines += ["0\t1\t%d\t%s\t%x" % (mtime, output, command_hash)
               for output, mtime in output_mtimes_ns]
     return "\n".join(lines) + "\n"
-
-
-def write(path, text, mtime_ns=None):
-    with open(path, "w", newline="") as out:
-        out.write(text)
-    if mtime_ns is not None:
-        os.utime(path, ns=(mtime_ns, mtime_ns))
 
 
 def main():

@@ -35,6 +35,8 @@ import math
 import os
 import time
 
+from project_files import gcc_depfile_text, write
+
 HEADERS = 50
 PER_MODULE = 10
 HOT_HEADER = 0          # h00.h: included by exactly a fifth of the modules
@@ -160,23 +162,9 @@ def makefile_text(names):
 
 
 def depfile_text(name, module):
-    # As gcc writes it: the object, then the source and the headers in the
-    # order read, lines continued before they pass 72 columns and the
-    # continuations indented by one blank.
-    lines, line = [], name + ".o:"
-    for prerequisite in [name + ".c"] + [header_name(h) for h in headers_of(module)]:
-        if len(line) + 1 + len(prerequisite) > 72 and not line.endswith(":"):
-            lines.append(line + " \\")
-            line = ""
-        line += " " + prerequisite
-    return "\n".join(lines + [line]) + "\n"
-
-
-def write(path, text, mtime_ns=None):
-    with open(path, "w") as out:
-        out.write(text)
-    if mtime_ns is not None:
-        os.utime(path, ns=(mtime_ns, mtime_ns))
+    # The source, then the headers in the order read.
+    prerequisites = [name + ".c"] + [header_name(h) for h in headers_of(module)]
+    return gcc_depfile_text(name + ".o", prerequisites)
 
 
 def main():
